@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/form1.h"
+#include "app/global_state.h"
+#include "platform/clock.h"
+#include "platform/file_store.h"
+#include "platform/log.h"
+#include "platform/operator.h"
+#include "platform/serial_port.h"
+#include "platform/timers.h"
+
+namespace vu1 {
+
+inline constexpr const char* kAppTitle = "VU1 Tool";
+
+// Everything one running tool has: the global state, the state of the windows' controls and
+// the platform services. The program has one; every test builds its own. The services must
+// outlive the tool.
+struct Tool {
+  Tool(SerialPort& port, FileStore& files, Clock& clock, Operator& op, Log& log)
+      : timers(clock), port(port), files(files), clock(clock), op(op), log(log) {}
+
+  GlobalState g;
+  Form1 form1;
+  Timers timers;
+
+  SerialPort& port;
+  FileStore& files;
+  Clock& clock;
+  Operator& op;
+  Log& log;
+};
+
+// The main window is loaded: location table and editor set up, receive mode 100, the port search
+// due one second later. Called once, before any other handler.
+void Form_Load(Tool& t);
+// The main window closes: every file still open is closed, keeping what was written, and the
+// port is released. The shell then ends the process.
+void Form_Unload(Tool& t);
+// A key went down in the main window (before its controls see it).
+void Form_KeyDown(Tool& t, int keyCode, int shift);
+
+// Runs the handler of every timer that is due now, one at a time, earliest first. The shell
+// calls it when the time it was told by Timers::nextDue has come; tests after advancing a clock.
+void RunDueTimers(Tool& t);
+
+// "COM " followed by n, the port text shown in the status line and lblCOM.
+std::string PortText(int n);
+
+}  // namespace vu1

@@ -1,0 +1,45 @@
+#include "link/commands.h"
+
+#include <string>
+
+namespace vu1 {
+
+void WritePort(Tool& t, std::string_view bytes) {
+  const Status s = t.port.write(bytes);
+  if (s.ok()) return;
+  t.form1.lblStatus = s.kind() == Status::Kind::kNotOpen ? " No COM port open, nothing sent "
+                                                         : " COM port write failed ";
+  t.log.line("write failed: " + s.message());
+}
+
+void WriteFramed(Tool& t, char command) {
+  WritePort(t, std::string_view(&kStx, 1));
+  WritePort(t, std::string_view(&command, 1));
+  WritePort(t, std::string_view(&kEtx, 1));
+}
+
+void SendConnectRequest(Tool& t) {
+  t.form1.lblStatus = " Try to conect VU1 ";
+  WriteFramed(t, kCmdConnect);
+  t.timers.setInterval(TimerId::Timer3, 500);
+  t.timers.setEnabled(TimerId::Timer3, true);
+  t.g.receiveMode = mode::kConnect;
+}
+
+void cmdConnect_Click(Tool& t) { SendConnectRequest(t); }
+
+void Timer3_Timer(Tool& t) {
+  t.timers.setEnabled(TimerId::Timer3, false);
+  t.form1.lblStatus = "VU1 is not connect ! ";
+}
+
+void cmdUnconnect_Click(Tool& t) { WriteFramed(t, kCmdUnconnect); }
+
+void Command1_Click(Tool& t) { WritePort(t, std::string_view(&kSearchProbe, 1)); }
+
+void PortLost(Tool& t, std::string_view reason) {
+  t.form1.lblStatus = " " + PortText(t.port.selectedPort()) + " lost, port closed ";
+  t.log.line(PortText(t.port.selectedPort()) + " lost and closed: " + std::string(reason));
+}
+
+}  // namespace vu1

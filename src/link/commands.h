@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+// Command characters of the framed commands (3, command, 4).
+inline constexpr char kStx = '\x03';
+inline constexpr char kEtx = '\x04';
+inline constexpr char kCmdConnect = '@';
+inline constexpr char kCmdUnconnect = '&';
+inline constexpr char kCmdLightOn = '!';
+inline constexpr char kCmdLightOff = '\xA7';  // the paragraph sign
+inline constexpr char kCmdFactorySettings = '$';
+inline constexpr char kCmdClock = '%';
+inline constexpr char kSearchProbe = '\x06';
+
+// Writes bytes to the port as one write. A write that fails (no port open, or the port failed)
+// is reported in the status line and the log; nothing is retried.
+void WritePort(Tool& t, std::string_view bytes);
+// Writes the framed command: 3, command, 4, as three writes.
+void WriteFramed(Tool& t, char command);
+
+// The connect request of the "Connect " button and of a port chosen by hand: status text,
+// framed "@", the 500 ms time-out, receive mode 98.
+void SendConnectRequest(Tool& t);
+
+void cmdConnect_Click(Tool& t);
+// The connect time-out: no 9 arrived within 500 ms of the request.
+void Timer3_Timer(Tool& t);
+void cmdUnconnect_Click(Tool& t);
+void Command1_Click(Tool& t);
+
+// The shell found the open port lost (unplugged adapter, far end hung up) and has closed it.
+void PortLost(Tool& t, std::string_view reason);
+
+}  // namespace vu1

@@ -1,0 +1,167 @@
+#include "link/dispatcher.h"
+
+#include <cstdio>
+#include <string>
+
+#include "printer/printer_emulator.h"
+#include "texts/location_table.h"
+
+namespace vu1 {
+
+namespace {
+
+struct ModeRoute {
+  int32_t mode;
+  ModeHandler handler;  // nullptr while the part that owns the mode is not built
+  const char* owner;
+};
+
+// Every mode whose characters all go to one handler.
+constexpr ModeRoute kModeRoutes[] = {
+    {mode::kLocationRecord, nullptr, "location text download"},
+    {mode::kTestBookHeader, nullptr, "test book header"},
+    {mode::kTestBookEntry, nullptr, "test book entry"},
+    {mode::kExtStartCheck, nullptr, "external PC start check"},
+    {mode::kExtStatus, nullptr, "external PC status"},
+    {mode::kExtResult, nullptr, "external PC result"},
+    {mode::kExtConnect, nullptr, "external PC connect"},
+    {mode::kPrinter, PrinterCharReceived, "printer emulator"},
+};
+
+const ModeRoute* RouteFor(int32_t receiveMode) {
+  for (const ModeRoute& r : kModeRoutes) {
+    if (r.mode == receiveMode) return &r;
+  }
+  return nullptr;
+}
+
+std::string Hex(unsigned char c) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02X", c);
+  return buf;
+}
+
+// Mode 24: characters that are no control code are gathered into lines. No file is ever opened
+// for them, so a complete line goes to the log.
+void CollectLine(Tool& t, char c) {
+  GlobalState& g = t.g;
+  g.lineBuffer += c;
+  ++g.lineCharCount;
+  if (c == '\r') {
+    t.log.line("line received while waiting for location texts: " + g.lineBuffer);
+    t.form1.lblStatus = " line ";
+    g.lineCharCount = 0;
+    g.lineBuffer.clear();
+  }
+  if (g.lineCharCount > 40) {
+    g.lineCharCount = 0;
+    g.lineBuffer.clear();
+  }
+}
+
+// Code 6 outside the handler modes: the end of a location text download.
+void EndLocationDownload(Tool& t) {
+  t.g.receiveMode = mode::kIdle;
+  t.form1.STprogressBar1.value = t.form1.STprogressBar1.max;
+  t.form1.lblStatus = "Ortstexte Download beendet ";
+  t.form1.txtOrt = CurrentLocationText(t);
+  t.files.close(t.g.outFileNo);
+}
+
+// Code 8 outside the handler modes: the unit took over a location text record.
+void LocationRecordTaken(Tool& t) {
+  t.log.line("location text upload is not available: code 8 not answered");
+  ++t.g.uploadCount;
+  t.form1.lblStatus = "Ortstexte Upload gestartet ";
+  if (t.g.uploadLastSent) {
+    t.form1.lblStatus = std::to_string(t.g.uploadCount) + " Ortstexte wurden geladen ";
+  }
+}
+
+// The general modes 24, 98 and 99.
+void GeneralHandling(Tool& t, char c) {
+  GlobalState& g = t.g;
+  switch (static_cast<unsigned char>(c)) {
+    case 165:
+    case 99:
+      return;
+    case 1:
+      t.form1.lblStatus = " TQ-2 erkannt ";
+      g.lineCharCount = 0;
+      g.lineBuffer.clear();
+      return;
+    case 2:
+      t.form1.lblStatus = "  ";
+      return;
+    case 3:
+      if (g.receiveMode != mode::kConnect) {
+        t.form1.lblStatus = " Ende erreicht ";
+        t.timers.setInterval(TimerId::Timer2, 1700);
+        t.timers.setEnabled(TimerId::Timer2, true);
+      }
+      return;
+    case 5:
+      g.receiveMode = mode::kLocationRecord;
+      return;
+    case 6:
+      EndLocationDownload(t);
+      return;
+    case 7:
+      g.portAnswered = true;
+      t.form1.lblStatus = " COM Port found ";
+      return;
+    case 8:
+      LocationRecordTaken(t);
+      return;
+    case 9:
+      t.form1.lblStatus = " TQ-1 is connect ";
+      t.timers.setEnabled(TimerId::Timer3, false);
+      return;
+    default:
+      break;
+  }
+  if (g.receiveMode == mode::kLocationDownload) {
+    CollectLine(t, c);
+    return;
+  }
+  g.receiveMode = mode::kPrinter;
+  RestartCapture(t);
+  PrinterCharReceived(t);
+}
+
+}  // namespace
+
+ModeHandler HandlerForMode(int32_t receiveMode) {
+  const ModeRoute* route = RouteFor(receiveMode);
+  return route ? route->handler : nullptr;
+}
+
+void COM1_OnComm(Tool& t, char c) {
+  GlobalState& g = t.g;
+  g.inputString.assign(1, c);
+  if (const ModeRoute* route = RouteFor(g.receiveMode)) {
+    if (route->handler) {
+      route->handler(t);
+    } else {
+      t.log.line("dropped byte " + Hex(static_cast<unsigned char>(c)) + ": the " + route->owner +
+                 " is not available");
+    }
+    return;
+  }
+  if (g.receiveMode == mode::kSearch) {
+    if (c == '\x07') g.portAnswered = true;
+    return;
+  }
+  GeneralHandling(t, c);
+}
+
+void ReceiveChunk(Tool& t, std::string_view bytes) {
+  for (char c : bytes) COM1_OnComm(t, c);
+}
+
+void Timer2_Timer(Tool& t) {
+  t.timers.setEnabled(TimerId::Timer2, false);
+  t.form1.lblStatus = " Download komplett ";
+}
+
+}  // namespace vu1

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+// A handler that takes the character in inputString while its receive mode lasts.
+using ModeHandler = void (*)(Tool&);
+
+// The handler of a receive mode that hands every character to one place (5, 18 to 23, 100);
+// nullptr for a general mode, or for a mode whose handler is not there.
+ModeHandler HandlerForMode(int32_t receiveMode);
+
+// The receive event for one received byte: interprets it by receiveMode. Called once per byte,
+// in line order, on the event thread.
+void COM1_OnComm(Tool& t, char c);
+// A chunk of received bytes: COM1_OnComm for each, in order. The shell calls it on readyRead
+// and draws the window once afterwards.
+void ReceiveChunk(Tool& t, std::string_view bytes);
+
+// " Download komplett " 1.7 s after the unit's code 3.
+void Timer2_Timer(Tool& t);
+
+}  // namespace vu1

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+inline constexpr int kMainPortMenuEntries = 14;  // COM1 to COM14
+inline constexpr int kSearchLastPort = 30;
+
+// Removes the check mark from "Automatisch" and COM1 to COM14 of the main window's port menu.
+void ClearPortMenuChecks(Tool& t);
+// "Automatisch": only the check mark moves; the search is neither started nor stopped.
+void mnuAutomatisch_Click(Tool& t);
+// Main window's port menu entry COM n (1 to 14): check it, open port n and connect.
+void mnuCom_Click(Tool& t, int n);
+// Opens port n by hand, remembers it in "C:\PLW.txt" and sends the connect request; a port
+// that cannot be opened is reported in a box and the status line.
+void OpenPortAndConnect(Tool& t, int16_t n);
+// Opens port n for the external PC window; writes nothing and leaves the receive mode alone.
+void OpenPortForExtPC(Tool& t, int16_t n);
+// Writes "C:\PLW.txt" anew with the line "COM Port : n"; a failure is logged and ignored.
+void SavePortMemory(Tool& t, int16_t n);
+// One second after start: the port search begins.
+void Timer6_Timer(Tool& t);
+// One step of the port search.
+void Timer5_Timer(Tool& t);
+
+}  // namespace vu1

@@ -1,0 +1,149 @@
+#include "platform/file_store.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+
+#include "platform/win1252.h"
+
+namespace vu1 {
+
+namespace {
+
+constexpr int16_t kMaxFileNo = 511;
+
+std::filesystem::path FromWin1252(std::string_view text) {
+  const std::string utf8 = Win1252ToUtf8(text);
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool IsDriveC(std::string_view path) {
+  return path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
+
+Status IoError(const std::string& what, const std::filesystem::path& p) {
+  const int err = errno;
+  return Status::Error(Status::Kind::kIo,
+                       what + " " + p.string() + (err ? std::string(": ") + std::strerror(err) : ""));
+}
+
+}  // namespace
+
+DiskFileStore::DiskFileStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+
+DiskFileStore::~DiskFileStore() = default;
+
+std::filesystem::path DiskFileStore::nativePath(const std::string& path) const {
+  if (!IsDriveC(path)) return FromWin1252(path);
+  std::string rest = path.substr(3);
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  const std::filesystem::path relative = FromWin1252(rest).lexically_normal();
+  for (const auto& part : relative) {
+    if (part == "..") return {};
+  }
+  return rest.empty() ? dataDir_ : dataDir_ / relative;
+}
+
+int16_t DiskFileStore::freeFile() const {
+  for (int16_t no = 1; no <= kMaxFileNo; ++no) {
+    if (!open_.count(no)) return no;
+  }
+  return 0;
+}
+
+Status DiskFileStore::openStream(int16_t no, const std::string& path, std::ios::openmode mode) {
+  if (no < 1 || no > kMaxFileNo) {
+    return Status::Error(Status::Kind::kInvalid, "bad file number " + std::to_string(no));
+  }
+  if (open_.count(no)) {
+    return Status::Error(Status::Kind::kBusy, "file number " + std::to_string(no) + " in use");
+  }
+  const std::filesystem::path native = nativePath(path);
+  if (native.empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
+  if (mode & std::ios::out) {
+    std::error_code ec;
+    std::filesystem::create_directories(native.parent_path(), ec);
+  }
+  errno = 0;
+  auto stream = std::make_unique<std::fstream>(native, mode | std::ios::binary);
+  if (!stream->is_open()) return IoError("cannot open", native);
+  open_[no] = std::move(stream);
+  return Status::Ok();
+}
+
+Status DiskFileStore::create(int16_t no, const std::string& path) {
+  return openStream(no, path, std::ios::out | std::ios::trunc);
+}
+
+Status DiskFileStore::openRead(int16_t no, const std::string& path) {
+  return openStream(no, path, std::ios::in);
+}
+
+Status DiskFileStore::writeRaw(std::ostream& out, std::string_view bytes) {
+  errno = 0;
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.flush();
+  if (!out) return Status::Error(Status::Kind::kIo, std::string("write failed: ") +
+                                                        (errno ? std::strerror(errno) : "I/O error"));
+  return Status::Ok();
+}
+
+Status DiskFileStore::writeLine(int16_t no, std::string_view text) {
+  auto it = open_.find(no);
+  if (it == open_.end()) {
+    return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
+  }
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text).append("\r\n");
+  return writeRaw(*it->second, line);
+}
+
+Status DiskFileStore::readAll(int16_t no, std::string& out) {
+  auto it = open_.find(no);
+  if (it == open_.end()) {
+    return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
+  }
+  out.assign(std::istreambuf_iterator<char>(*it->second), std::istreambuf_iterator<char>());
+  if (it->second->bad()) return Status::Error(Status::Kind::kIo, "read failed");
+  return Status::Ok();
+}
+
+void DiskFileStore::close(int16_t no) { open_.erase(no); }
+
+bool DiskFileStore::isOpen(int16_t no) const { return open_.count(no) != 0; }
+
+bool DiskFileStore::exists(const std::string& path) const {
+  const std::filesystem::path native = nativePath(path);
+  std::error_code ec;
+  return !native.empty() && std::filesystem::is_regular_file(native, ec);
+}
+
+Status DiskFileStore::saveReplacing(const std::string& path, std::string_view content) {
+  const std::filesystem::path target = nativePath(path);
+  if (target.empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
+  std::filesystem::path temp = target;
+  temp += ".saving";
+  Status status = Status::Ok();
+  {
+    std::ofstream out(temp, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out.is_open()) return IoError("cannot create", temp);
+    status = writeRaw(out, content);
+    out.close();
+    if (status.ok() && out.fail()) status = IoError("cannot write", temp);
+  }
+  std::error_code ec;
+  if (status.ok()) {
+    std::filesystem::rename(temp, target, ec);
+    if (ec) status = Status::Error(Status::Kind::kIo, "cannot replace " + target.string() + ": " +
+                                                          ec.message());
+  }
+  if (!status.ok()) std::filesystem::remove(temp, ec);
+  return status;
+}
+
+}  // namespace vu1

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace vu1 {
+
+// Files by number, as the tool's handlers use them. Paths are Windows-1252 text; a path of the
+// form "C:\NAME" (any case) means NAME inside the data folder that stands for drive C:, any
+// other path is the operator's own choice and used as it stands.
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+
+  // The lowest file number (1 to 511) not in use; 0 when all are. Taking it reserves nothing.
+  virtual int16_t freeFile() const = 0;
+  // Creates (or empties) the file at path and opens it for writing under number no.
+  virtual Status create(int16_t no, const std::string& path) = 0;
+  // Opens the file at path for reading under number no.
+  virtual Status openRead(int16_t no, const std::string& path) = 0;
+  // Writes text and CR LF to file no and flushes, so that a crash keeps every line written.
+  virtual Status writeLine(int16_t no, std::string_view text) = 0;
+  // Reads the rest of file no into out.
+  virtual Status readAll(int16_t no, std::string& out) = 0;
+  // Closes file no, keeping what was written; harmless for a number not in use.
+  virtual void close(int16_t no) = 0;
+  virtual bool isOpen(int16_t no) const = 0;
+  // Closes every open file, keeping what was written (the end of the program).
+  virtual void closeAll() = 0;
+  virtual bool exists(const std::string& path) const = 0;
+  // Writes content to path as a whole: beside the target first, then renamed over it, so a
+  // failed save leaves an existing file unchanged.
+  virtual Status saveReplacing(const std::string& path, std::string_view content) = 0;
+};
+
+// Files on disk; "C:\NAME" lives in dataDir, which is created on first use.
+class DiskFileStore : public FileStore {
+ public:
+  explicit DiskFileStore(std::filesystem::path dataDir);
+  ~DiskFileStore() override;
+
+  int16_t freeFile() const override;
+  Status create(int16_t no, const std::string& path) override;
+  Status openRead(int16_t no, const std::string& path) override;
+  Status writeLine(int16_t no, std::string_view text) override;
+  Status readAll(int16_t no, std::string& out) override;
+  void close(int16_t no) override;
+  bool isOpen(int16_t no) const override;
+  void closeAll() override { open_.clear(); }
+  bool exists(const std::string& path) const override;
+  Status saveReplacing(const std::string& path, std::string_view content) override;
+
+  // The native path of a tool path; empty for a "C:\" name that would leave the data folder.
+  std::filesystem::path nativePath(const std::string& path) const;
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+ protected:
+  // Writes bytes to an open stream and flushes it; tests override it to inject failures.
+  virtual Status writeRaw(std::ostream& out, std::string_view bytes);
+
+ private:
+  Status openStream(int16_t no, const std::string& path, std::ios::openmode mode);
+
+  std::filesystem::path dataDir_;
+  std::map<int16_t, std::unique_ptr<std::fstream>> open_;
+};
+
+}  // namespace vu1

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace vu1 {
+
+// The one serial port of the tool (9600 baud, 8 data bits, no parity, 1 stop bit, no flow
+// control). Received bytes do not come through this interface: the shell hands every received
+// chunk to ReceiveChunk (link/dispatcher.h) on the event thread, in line order.
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Chooses port number n (COM n) for the next open(). Fails with kNotFound when no port n
+  // exists and with kBusy while a port is open.
+  virtual Status selectPort(int n) = 0;
+  // The port number chosen last, 0 before the first selectPort.
+  virtual int selectedPort() const = 0;
+  // Opens the selected port. Fails with kNotFound (missing), kBusy (in use by another program)
+  // or kNoPermission (access denied); the message says which device and why.
+  virtual Status open() = 0;
+  // Closes the port; harmless when it is not open.
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  // Sends bytes unchanged, in order, nothing added. Fails with kNotOpen when no port is open.
+  virtual Status write(std::string_view bytes) = 0;
+  // The device behind port number n, for display; empty when there is none.
+  virtual std::string deviceName(int /*n*/) const { return {}; }
+};
+
+}  // namespace vu1

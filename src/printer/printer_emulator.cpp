@@ -1,0 +1,126 @@
+#include "printer/printer_emulator.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vu1 {
+
+namespace {
+
+constexpr int kPrintJobPauseMs = 2000;
+
+void ArmTimeOut(Tool& t) {
+  t.timers.setEnabled(TimerId::TimeOut, false);
+  t.timers.setInterval(TimerId::TimeOut, kPrintJobPauseMs);
+  t.timers.setEnabled(TimerId::TimeOut, true);
+}
+
+// Creates the capture file of a new print job; false when it cannot be created.
+bool OpenCaptureFile(Tool& t) {
+  GlobalState& g = t.g;
+  g.captureFileNo = t.files.freeFile();
+  g.captureFileName = CaptureFileName(t.clock.now());
+  const Status s = t.files.create(g.captureFileNo, g.captureFileName);
+  if (!s.ok()) {
+    t.log.line("capture file not created: " + s.message());
+    g.captureFileNo = 0;
+    return false;
+  }
+  g.captureOpen = true;
+  return true;
+}
+
+}  // namespace
+
+std::string CaptureFileName(const DateTime& s) {
+  char name[64];
+  std::snprintf(name, sizeof name, "C:\\VU1_Emulator_%04d.%02d.%02d_%02d.%02d.%02d.txt", s.year,
+                s.month, s.day, s.hour, s.minute, s.second);
+  return name;
+}
+
+void PrinterCharReceived(Tool& t) {
+  GlobalState& g = t.g;
+  if (g.inputString == "\r") {
+    WriteCaptureLine(t);
+    g.rxIndex = 0;
+    return;
+  }
+  if (g.rxIndex < INT32_MAX) ++g.rxIndex;  // a line without end must not overflow the count
+  g.printerLine += g.inputString;
+}
+
+void WriteCaptureLine(Tool& t) {
+  GlobalState& g = t.g;
+  if (g.captureOpen || OpenCaptureFile(t)) {
+    const Status s = t.files.writeLine(g.captureFileNo, g.printerLine);
+    if (!s.ok()) t.log.line("capture line not written: " + s.message());
+    ArmTimeOut(t);
+  }
+  g.printerLine.clear();
+}
+
+void CaptureIdle(Tool& t) {
+  GlobalState& g = t.g;
+  t.timers.setEnabled(TimerId::TimeOut, false);
+  RestartCapture(t);
+  if (g.captureFileName.empty()) return;
+  g.auxFileNo = t.files.freeFile();
+  std::string text;
+  Status s = t.files.openRead(g.auxFileNo, g.captureFileName);
+  if (s.ok()) s = t.files.readAll(g.auxFileNo, text);
+  t.files.close(g.auxFileNo);
+  if (!s.ok()) {
+    t.log.line("capture file not shown: " + s.message());
+    return;
+  }
+  t.form1.setRtfDrucker(std::move(text));
+}
+
+void RestartCapture(Tool& t) {
+  GlobalState& g = t.g;
+  if (g.captureFileNo != 0) {
+    t.files.close(g.captureFileNo);
+    g.captureFileNo = 0;
+  }
+  g.captureOpen = false;
+}
+
+void cmdPortOpen_Click(Tool& t) {
+  t.g.receiveMode = mode::kPrinter;
+  RestartCapture(t);
+}
+
+void SavePrinterText(Tool& t) {
+  GlobalState& g = t.g;
+  g.saveFileNo = t.files.freeFile();
+  FileDialogSpec spec;
+  spec.title = "Adressen speichern";
+  spec.filter = "*.txt";
+  spec.defaultExt = "txt";
+  spec.initialDir = "c:\\";
+  spec.fileName = "*.txt";
+  const std::optional<std::string> path = t.op.showSave(spec);
+  if (!path) return;
+  if (t.files.exists(*path)) {
+    const int answer = t.op.msgBox(
+        "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
+        "berschreiben ?",
+        kMsgOkCancelQuestion, kAppTitle);
+    if (answer != kAnswerOk) return;
+  }
+  const DateTime now = t.clock.now();
+  std::string content;
+  content.reserve(t.form1.rtfDrucker.size() + 256);
+  content += "% File  : " + *path + "\r\n";
+  content += "% Datum : " + t.clock.shortDateText(now) + "\r\n";
+  content += "% Zeit  : " + t.clock.timeText(now) + "\r\n";
+  content += "%\r\n";
+  content += t.form1.rtfDrucker;
+  content += "\r\n";
+  const Status s = t.files.saveReplacing(*path, content);
+  if (!s.ok()) t.log.line("printer text not saved: " + s.message());
+}
+
+}  // namespace vu1

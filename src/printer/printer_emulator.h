@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+// The printer emulator: whatever the unit prints in receive mode 100 is collected line by line
+// into a capture file, one file per print job, and shown in rtfDrucker when the job is over.
+
+// One received character (in inputString) while the emulator collects.
+void PrinterCharReceived(Tool& t);
+// A carriage return ended printerLine: write it to the capture file, creating the file for the
+// first line of a print job, and restart the 2000 ms that end the job.
+void WriteCaptureLine(Tool& t);
+// TimeOut fired: the print job is over; close the capture file and show it.
+void CaptureIdle(Tool& t);
+// The next line starts a new print job; a capture file still open is closed first.
+void RestartCapture(Tool& t);
+// "Emulator Ein": receive mode 100, a new print job at the next line.
+void cmdPortOpen_Click(Tool& t);
+// "Daten speichern": saves the shown printer text with a heading to a file the operator chooses.
+void SavePrinterText(Tool& t);
+
+// The capture file name of a print job started at time s.
+std::string CaptureFileName(const DateTime& s);
+
+}  // namespace vu1

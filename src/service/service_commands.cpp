@@ -1,0 +1,35 @@
+#include "service/service_commands.h"
+
+#include "link/commands.h"
+
+namespace vu1 {
+
+std::optional<std::string> ClockCommand(const DateTime& t) {
+  if (t.year < 2000 || t.year > 2255) return std::nullopt;
+  const int data[] = {t.hour, t.minute, t.second, t.day, t.month, t.year - 2000, t.weekday};
+  std::string bytes{kStx, kCmdClock};
+  for (int v : data) bytes += static_cast<char>(static_cast<unsigned char>(v));
+  bytes += kCmdClock;
+  bytes += kEtx;
+  return bytes;
+}
+
+void cmdLichtOn_Click(Tool& t) { WriteFramed(t, kCmdLightOn); }
+
+void cmdLichtOff_Click(Tool& t) { WriteFramed(t, kCmdLightOff); }
+
+void cmdWerseinstellungen_Click(Tool& t) { WriteFramed(t, kCmdFactorySettings); }
+
+void cmdUhrzeit_Click(Tool& t) {
+  DateTime now = t.clock.now();
+  now.weekday = WeekdayOf(now.year, now.month, now.day);
+  const std::optional<std::string> bytes = ClockCommand(now);
+  if (!bytes) {
+    t.form1.lblStatus = " PC year " + std::to_string(now.year) + " outside 2000 to 2255, clock not set ";
+    return;
+  }
+  // One write per byte, as the unit expects the command.
+  for (char c : *bytes) WritePort(t, std::string_view(&c, 1));
+}
+
+}  // namespace vu1

@@ -1,0 +1,2 @@
+#pragma once
+// placeholder: the simulated unit arrives with its own change

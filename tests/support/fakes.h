@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_store.h"
+#include "platform/log.h"
+#include "platform/operator.h"
+#include "platform/serial_port.h"
+
+namespace vu1::test {
+
+// A serial port whose numbers, open failures and written bytes the test controls.
+class FakeSerialPort : public SerialPort {
+ public:
+  std::set<int> existing;           // port numbers that exist
+  std::set<int> failOpen;           // existing ports whose open() fails (in use)
+  std::string written;              // every byte written, in order
+  std::vector<std::string> writes;  // each write call
+  std::vector<std::string> events;  // "select 3", "open 3", "close"
+
+  Status selectPort(int n) override;
+  int selectedPort() const override { return selected_; }
+  Status open() override;
+  void close() override;
+  bool isOpen() const override { return open_; }
+  Status write(std::string_view bytes) override;
+
+  // Bytes written since the last call.
+  std::string takeWritten();
+
+ private:
+  int selected_ = 0;
+  bool open_ = false;
+  size_t taken_ = 0;
+};
+
+// A clock the test sets and advances. Local time follows the monotonic count.
+class FakeClock : public Clock {
+ public:
+  FakeClock();
+  DateTime now() const override;
+  int64_t monotonicMs() const override { return ms_; }
+  // Sets the local date and time (the monotonic count goes on from where it is).
+  void setLocal(int year, int month, int day, int hour, int minute, int second);
+  void setMs(int64_t ms) { ms_ = ms; }
+
+ private:
+  int64_t ms_ = 1'000'000;
+  int64_t localBaseSeconds_ = 0;  // local seconds since 1970 at ms_ == baseMs_
+  int64_t baseMs_ = 0;
+};
+
+// An operator whose answers the test scripts and whose questions it records.
+class FakeOperator : public Operator {
+ public:
+  struct Box {
+    std::string text;
+    int flags;
+    std::string title;
+    std::string detail;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;                       // next msgBox answers; kAnswerOk when empty
+  std::optional<std::string> saveAnswer;         // path the save dialog returns; empty: cancel
+  std::vector<FileDialogSpec> saveDialogs;
+  std::function<void()> onBox;                   // runs inside msgBox (input during a modal box)
+
+  int msgBox(const std::string& text, int flags, const std::string& title,
+             const std::string& detail) override;
+  std::optional<std::string> showSave(const FileDialogSpec& spec) override;
+  std::optional<std::string> showOpen(const FileDialogSpec& spec) override;
+};
+
+class RecordingLog : public Log {
+ public:
+  std::vector<std::string> lines;
+  void line(std::string_view text) override { lines.emplace_back(text); }
+};
+
+// Files in a fresh temporary folder, removed at the end; writes can be made to fail.
+class TempFileStore : public DiskFileStore {
+ public:
+  TempFileStore();
+  ~TempFileStore() override;
+  bool failWrites = false;
+
+  // The bytes of a file in the folder ("" when it does not exist).
+  std::string read(const std::string& name) const;
+
+ protected:
+  Status writeRaw(std::ostream& out, std::string_view bytes) override;
+};
+
+}  // namespace vu1::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "app/tool.h"
+#include "link/dispatcher.h"
+#include "support/fakes.h"
+
+namespace vu1::test {
+
+// A loaded tool on fakes: port, files in a temporary folder, clock, operator and log.
+class ToolFixture : public ::testing::Test {
+ protected:
+  ToolFixture() : tool(port, files, clock, op, log) { Form_Load(tool); }
+
+  // Lets ms milliseconds pass, firing every timer that falls due, in order.
+  void advance(int64_t ms) {
+    const int64_t end = clock.monotonicMs() + ms;
+    for (auto due = tool.timers.nextDue(); due && *due <= end; due = tool.timers.nextDue()) {
+      if (*due > clock.monotonicMs()) clock.setMs(*due);
+      RunDueTimers(tool);
+    }
+    clock.setMs(end);
+  }
+  void receive(std::string_view bytes) { ReceiveChunk(tool, bytes); }
+  // An open port COM n with nothing written yet.
+  void openPort(int n = 1) {
+    port.existing.insert(n);
+    ASSERT_TRUE(port.selectPort(n).ok());
+    ASSERT_TRUE(port.open().ok());
+  }
+  std::string& status() { return tool.form1.lblStatus; }
+
+  FakeSerialPort port;
+  TempFileStore files;
+  FakeClock clock;
+  FakeOperator op;
+  RecordingLog log;
+  Tool tool;
+};
+
+}  // namespace vu1::test
