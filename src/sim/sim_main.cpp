@@ -1,1 +1,2 @@
+// Replaced by the stand-alone simulator.
 int main() { return 0; }

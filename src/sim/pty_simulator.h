@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vu1::sim {
+
+// How the simulated unit behaves.
+struct SimOptions {
+  bool tq2 = false;     // answer the connect request as a TQ-2 (code 1) instead of a VU1 (code 9)
+  bool silent = false;  // answer nothing at all
+  bool paced = true;    // send at the real line rate of 9600 8N1 (about 1.04 ms per byte)
+};
+
+// Receives one readable log line of the simulated unit (what it got, what it answered).
+using SimLogFn = std::function<void(std::string_view)>;
+
+// The simulated unit on the far end of a new pseudo-terminal, run by a thread of its own.
+// The tool opens devicePath() like any serial device. Every member may be called from any
+// thread; the destructor stops the thread and closes the pseudo-terminal.
+class PtySimulator {
+ public:
+  virtual ~PtySimulator() = default;
+
+  // Starts a unit; nullptr with *error set when no pseudo-terminal could be made.
+  static std::unique_ptr<PtySimulator> start(const SimOptions& options, SimLogFn log,
+                                             std::string* error);
+
+  // The device the tool opens, e.g. /dev/pts/5.
+  virtual const std::string& devicePath() const = 0;
+  // The unit prints a report: lines of Windows-1252 text, each ended by CR LF as sent.
+  virtual void print(std::string report) = 0;
+  // The unit prints its built-in sample report.
+  virtual void printSample() = 0;
+  // The unit hangs up: its end of the line is closed for good.
+  virtual void hangUp() = 0;
+};
+
+}  // namespace vu1::sim

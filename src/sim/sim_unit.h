@@ -1,2 +1,0 @@
-#pragma once
-// placeholder: the simulated unit arrives with its own change
