@@ -30,7 +30,9 @@ struct Grid {
   uint64_t revision = 0;  // bumped on every change, so the shell knows what to redraw
 
   // The cell at (r, c); r and c must be inside the grid.
-  const std::string& cell(int r, int c) const { return cells[size_t(r) * size_t(cols) + size_t(c)]; }
+  const std::string& cell(int r, int c) const {
+    return cells[size_t(r) * size_t(cols) + size_t(c)];
+  }
   void setCell(int r, int c, std::string text) {
     cells[size_t(r) * size_t(cols) + size_t(c)] = std::move(text);
     ++revision;

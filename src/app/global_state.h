@@ -8,18 +8,18 @@ namespace vu1 {
 
 // Receive modes: how the dispatcher interprets the next received character.
 namespace mode {
-inline constexpr int32_t kSearch = 0;           // port search probe written
-inline constexpr int32_t kLocationRecord = 5;   // a location text record is arriving
+inline constexpr int32_t kSearch = 0;          // port search probe written
+inline constexpr int32_t kLocationRecord = 5;  // a location text record is arriving
 inline constexpr int32_t kTestBookHeader = 18;
 inline constexpr int32_t kTestBookEntry = 19;
 inline constexpr int32_t kExtStartCheck = 20;
 inline constexpr int32_t kExtStatus = 21;
 inline constexpr int32_t kExtResult = 22;
 inline constexpr int32_t kExtConnect = 23;
-inline constexpr int32_t kLocationDownload = 24; // download requested, no record begun
-inline constexpr int32_t kConnect = 98;          // connect request written
+inline constexpr int32_t kLocationDownload = 24;  // download requested, no record begun
+inline constexpr int32_t kConnect = 98;           // connect request written
 inline constexpr int32_t kIdle = 99;
-inline constexpr int32_t kPrinter = 100;         // printer emulation
+inline constexpr int32_t kPrinter = 100;  // printer emulation
 }  // namespace mode
 
 inline constexpr int kRxChars = 1103;  // rxChars has indices 0 to 1102
@@ -27,22 +27,22 @@ inline constexpr int kRxChars = 1103;  // rxChars has indices 0 to 1102
 // The process-wide variables through which the parts of the tool hand data to each other.
 // Every one starts as 0, empty or false unless noted; Form_Load sets the rest.
 struct GlobalState {
-  int32_t receiveMode = 0;          // set to 100 by Form_Load
-  std::string inputString;          // the character of the latest receive event
-  bool portAnswered = false;        // the unit answered the search probe
-  int16_t searchPort = 0;           // port number tried by the search
-  bool extPortOpen = false;         // the external PC window's port is open
-  int16_t outFileNo = 0;            // shared output file number
-  int16_t auxFileNo = 0;            // shared file number for reading back
-  int16_t openFileNo = 0;           // loading a location text file
-  int16_t saveFileNo = 0;           // saving location texts and printer text
-  int16_t lineFileNo = 0;           // never assigned: mode 24 lines go to the log
-  std::string lineBuffer;           // characters collected in mode 24
+  int32_t receiveMode = 0;    // set to 100 by Form_Load
+  std::string inputString;    // the character of the latest receive event
+  bool portAnswered = false;  // the unit answered the search probe
+  int16_t searchPort = 0;     // port number tried by the search
+  bool extPortOpen = false;   // the external PC window's port is open
+  int16_t outFileNo = 0;      // shared output file number
+  int16_t auxFileNo = 0;      // shared file number for reading back
+  int16_t openFileNo = 0;     // loading a location text file
+  int16_t saveFileNo = 0;     // saving location texts and printer text
+  int16_t lineFileNo = 0;     // never assigned: mode 24 lines go to the log
+  std::string lineBuffer;     // characters collected in mode 24
   int16_t lineCharCount = 0;
   std::array<std::string, kRxChars> rxChars{};
-  int32_t rxIndex = 0;              // next free element of rxChars
+  int32_t rxIndex = 0;  // next free element of rxChars
   std::array<std::string, 256> faultText{};
-  bool captureOpen = false;         // the printer capture file is open
+  bool captureOpen = false;  // the printer capture file is open
   int16_t transferAddress = 0;
   std::string downloadRecord;
   int32_t downloadCharCount = 0;
@@ -53,9 +53,9 @@ struct GlobalState {
   bool textsChanged = false;
 
   // Printer emulator.
-  std::string printerLine;          // the line being collected, without its CR
-  std::string captureFileName;      // name the capture file was created under
-  int16_t captureFileNo = 0;        // the capture file's own number while it is open
+  std::string printerLine;      // the line being collected, without its CR
+  std::string captureFileName;  // name the capture file was created under
+  int16_t captureFileNo = 0;    // the capture file's own number while it is open
 };
 
 }  // namespace vu1

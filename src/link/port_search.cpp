@@ -17,7 +17,9 @@ Status SelectAndOpen(Tool& t, int n) {
 // Opens port n by hand after closing the one open; reports a failure as a box and in the
 // status line. True when the port is open.
 bool OpenByHand(Tool& t, int16_t n) {
-  const std::string message = PortText(n) + " kann nicht ge\xF6" "ffnet werden !";
+  const std::string message = PortText(n) +
+                              " kann nicht ge\xF6"
+                              "ffnet werden !";
   if (t.port.isOpen()) t.port.close();
   const Status s = SelectAndOpen(t, n);
   if (s.ok()) return true;

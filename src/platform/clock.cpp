@@ -17,7 +17,8 @@ std::string TwoDigits(int v) {
 }  // namespace
 
 int WeekdayOf(int year, int month, int day) {
-  const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+  const std::chrono::year_month_day ymd{std::chrono::year{year},
+                                        std::chrono::month{unsigned(month)},
                                         std::chrono::day{unsigned(day)}};
   const std::chrono::weekday wd{std::chrono::sys_days{ymd}};
   return int((wd.c_encoding() + 6) % 7);  // c_encoding: Sunday 0

@@ -8,12 +8,12 @@ namespace vu1 {
 // A local date and time as the PC's clock shows it.
 struct DateTime {
   int year = 2000;
-  int month = 1;   // 1 to 12
-  int day = 1;     // 1 to 31
-  int hour = 0;    // 0 to 23
-  int minute = 0;  // 0 to 59
-  int second = 0;  // 0 to 59
-  int weekday = 5; // Monday 0 to Sunday 6 (1 January 2000 was a Saturday)
+  int month = 1;    // 1 to 12
+  int day = 1;      // 1 to 31
+  int hour = 0;     // 0 to 23
+  int minute = 0;   // 0 to 59
+  int second = 0;   // 0 to 59
+  int weekday = 5;  // Monday 0 to Sunday 6 (1 January 2000 was a Saturday)
 };
 
 // Weekday of a proleptic Gregorian date, Monday 0 to Sunday 6.

@@ -25,8 +25,8 @@ bool IsDriveC(std::string_view path) {
 
 Status IoError(const std::string& what, const std::filesystem::path& p) {
   const int err = errno;
-  return Status::Error(Status::Kind::kIo,
-                       what + " " + p.string() + (err ? std::string(": ") + std::strerror(err) : ""));
+  return Status::Error(Status::Kind::kIo, what + " " + p.string() +
+                                              (err ? std::string(": ") + std::strerror(err) : ""));
 }
 
 }  // namespace
@@ -87,8 +87,9 @@ Status DiskFileStore::writeRaw(std::ostream& out, std::string_view bytes) {
   errno = 0;
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.flush();
-  if (!out) return Status::Error(Status::Kind::kIo, std::string("write failed: ") +
-                                                        (errno ? std::strerror(errno) : "I/O error"));
+  if (!out)
+    return Status::Error(Status::Kind::kIo, std::string("write failed: ") +
+                                                (errno ? std::strerror(errno) : "I/O error"));
   return Status::Ok();
 }
 
@@ -139,8 +140,9 @@ Status DiskFileStore::saveReplacing(const std::string& path, std::string_view co
   std::error_code ec;
   if (status.ok()) {
     std::filesystem::rename(temp, target, ec);
-    if (ec) status = Status::Error(Status::Kind::kIo, "cannot replace " + target.string() + ": " +
-                                                          ec.message());
+    if (ec)
+      status = Status::Error(Status::Kind::kIo,
+                             "cannot replace " + target.string() + ": " + ec.message());
   }
   if (!status.ok()) std::filesystem::remove(temp, ec);
   return status;

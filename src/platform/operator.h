@@ -6,9 +6,9 @@
 namespace vu1 {
 
 // Message box flags the tool uses (the values of the Windows message box API).
-inline constexpr int kMsgCritical = 16;             // critical-stop icon, OK
-inline constexpr int kMsgOkCancelQuestion = 289;    // OK and Cancel, question icon, Cancel preset
-inline constexpr int kMsgYesNoCancelQuestion = 291; // Yes, No, Cancel, question icon, No preset
+inline constexpr int kMsgCritical = 16;              // critical-stop icon, OK
+inline constexpr int kMsgOkCancelQuestion = 289;     // OK and Cancel, question icon, Cancel preset
+inline constexpr int kMsgYesNoCancelQuestion = 291;  // Yes, No, Cancel, question icon, No preset
 
 // Message box answers (the values of the Windows message box API).
 inline constexpr int kAnswerOk = 1;
@@ -20,10 +20,10 @@ inline constexpr int kAnswerNo = 7;
 // "c:\" which means the data folder.
 struct FileDialogSpec {
   std::string title;
-  std::string filter;        // e.g. "*.txt"
-  std::string defaultExt;    // e.g. "txt"
+  std::string filter;      // e.g. "*.txt"
+  std::string defaultExt;  // e.g. "txt"
   std::string initialDir;
-  std::string fileName;      // preset name
+  std::string fileName;  // preset name
 };
 
 // The operator: modal message boxes and file dialogs. A call returns only when the operator has

@@ -25,7 +25,8 @@ void cmdUhrzeit_Click(Tool& t) {
   now.weekday = WeekdayOf(now.year, now.month, now.day);
   const std::optional<std::string> bytes = ClockCommand(now);
   if (!bytes) {
-    t.form1.lblStatus = " PC year " + std::to_string(now.year) + " outside 2000 to 2255, clock not set ";
+    t.form1.lblStatus =
+        " PC year " + std::to_string(now.year) + " outside 2000 to 2255, clock not set ";
     return;
   }
   // One write per byte, as the unit expects the command.

@@ -48,7 +48,8 @@ void FakeClock::setLocal(int year, int month, int day, int hour, int minute, int
   using namespace std::chrono;
   const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month(unsigned(month)),
                                        std::chrono::day(unsigned(day))};
-  localBaseSeconds_ = date.time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 + second;
+  localBaseSeconds_ =
+      date.time_since_epoch().count() * 86400LL + hour * 3600 + minute * 60 + second;
   baseMs_ = ms_;
 }
 

@@ -68,10 +68,10 @@ class FakeOperator : public Operator {
     std::string detail;
   };
   std::vector<Box> boxes;
-  std::deque<int> answers;                       // next msgBox answers; kAnswerOk when empty
-  std::optional<std::string> saveAnswer;         // path the save dialog returns; empty: cancel
+  std::deque<int> answers;                // next msgBox answers; kAnswerOk when empty
+  std::optional<std::string> saveAnswer;  // path the save dialog returns; empty: cancel
   std::vector<FileDialogSpec> saveDialogs;
-  std::function<void()> onBox;                   // runs inside msgBox (input during a modal box)
+  std::function<void()> onBox;  // runs inside msgBox (input during a modal box)
 
   int msgBox(const std::string& text, int flags, const std::string& title,
              const std::string& detail) override;

@@ -24,6 +24,8 @@ class ToolFixture : public ::testing::Test {
     }
     clock.setMs(end);
   }
+  // Keeps the start-up port search from running while a test lets time pass.
+  void skipPortSearch() { tool.timers.setEnabled(TimerId::Timer6, false); }
   void receive(std::string_view bytes) { ReceiveChunk(tool, bytes); }
   // An open port COM n with nothing written yet.
   void openPort(int n = 1) {

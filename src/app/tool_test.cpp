@@ -1,0 +1,68 @@
+#include "app/tool.h"
+
+#include "support/tool_fixture.h"
+
+namespace vu1::test {
+namespace {
+
+using ToolTest = ToolFixture;
+
+TEST_F(ToolTest, LoadLeavesTheStartState) {
+  EXPECT_EQ(tool.g.receiveMode, mode::kPrinter);
+  EXPECT_FALSE(tool.g.captureOpen);
+  EXPECT_EQ(tool.form1.txtOrt, "Keine Ortsangabe");
+  EXPECT_EQ(tool.form1.lblAdress, " Adresse : 1");
+  EXPECT_EQ(tool.form1.lblStatus, "- -");
+  EXPECT_EQ(tool.form1.lblCOM, "- -");
+  EXPECT_TRUE(tool.form1.mnuAutomatischChecked);
+  const Grid& grid = tool.form1.MSFlexGrid1;
+  ASSERT_EQ(grid.rows, 1000);
+  ASSERT_EQ(grid.cols, 2);
+  EXPECT_EQ(grid.cell(0, 0), "Adresse");
+  EXPECT_EQ(grid.cell(0, 1), "Ortsangabe");
+  EXPECT_EQ(grid.cell(7, 0), "007");
+  EXPECT_EQ(grid.cell(999, 0), "999");
+  EXPECT_EQ(grid.cell(2, 1), " Keine Ortsangabe ");
+  EXPECT_EQ(grid.cell(1, 1), "Keine Ortsangabe");  // the current cell gets the trimmed text
+  const struct {
+    TimerId id;
+    int interval;
+    bool enabled;
+  } timers[] = {{TimerId::TimeOut, 500, false},
+                {TimerId::Timer2, 0, false},
+                {TimerId::Timer3, 100, false},
+                {TimerId::Timer5, 2000, false},
+                {TimerId::Timer6, 1000, true}};
+  for (const auto& t : timers) {
+    EXPECT_EQ(tool.timers.interval(t.id), t.interval);
+    EXPECT_EQ(tool.timers.enabled(t.id), t.enabled);
+  }
+  EXPECT_FALSE(tool.form1.Command1.enabled);
+  EXPECT_FALSE(tool.form1.cmdUnconnect.enabled);
+}
+
+TEST_F(ToolTest, CharactersBeforeAnyCommandGoToThePrinter) {
+  receive("\x09hello");
+  EXPECT_EQ(tool.g.printerLine, "\x09hello");
+  EXPECT_EQ(tool.form1.lblStatus, "- -");
+}
+
+TEST_F(ToolTest, EveryKeyDownShowsTest) {
+  for (int key : {0x41, 0x7B, 0x0D}) {
+    tool.form1.lblStatus = "x";
+    Form_KeyDown(tool, key, 0);
+    EXPECT_EQ(tool.form1.lblStatus, " Test ");
+  }
+}
+
+TEST_F(ToolTest, UnloadKeepsWhatWasWrittenAndReleasesThePort) {
+  openPort(1);
+  receive("line one\rpart");
+  Form_Unload(tool);
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_FALSE(files.isOpen(tool.g.captureFileNo));
+  EXPECT_EQ(files.read(tool.g.captureFileName.substr(3)), "line one\r\n");
+}
+
+}  // namespace
+}  // namespace vu1::test

@@ -1,0 +1,179 @@
+#include "printer/printer_emulator.h"
+
+#include "support/tool_fixture.h"
+
+namespace vu1::test {
+namespace {
+
+class PrinterTest : public ToolFixture {
+ protected:
+  PrinterTest() {
+    skipPortSearch();
+    clock.setLocal(2026, 12, 12, 9, 8, 7);
+  }
+  std::string captureText() const { return files.read(tool.g.captureFileName.substr(3)); }
+};
+
+TEST_F(PrinterTest, PrintJobIsWrittenLineByLineAndShownAfterTwoSeconds) {
+  tool.form1.setRtfDrucker("old");
+  receive("AB\rCD\rE\r");
+  EXPECT_EQ(tool.g.captureFileName, "C:\\VU1_Emulator_2026.12.12_09.08.07.txt");
+  EXPECT_TRUE(tool.g.captureOpen);
+  EXPECT_EQ(captureText(), "AB\r\nCD\r\nE\r\n");  // flushed line by line, first line included
+  advance(1999);
+  EXPECT_EQ(tool.form1.rtfDrucker, "old");
+  advance(1);
+  EXPECT_EQ(tool.form1.rtfDrucker, "AB\r\nCD\r\nE\r\n");
+  EXPECT_FALSE(tool.g.captureOpen);
+  EXPECT_FALSE(files.isOpen(tool.g.captureFileNo));
+  EXPECT_FALSE(tool.timers.enabled(TimerId::TimeOut));
+}
+
+TEST_F(PrinterTest, OneLineJobIsWrittenAndShown) {
+  receive("only\r");
+  advance(2000);
+  EXPECT_EQ(tool.form1.rtfDrucker, "only\r\n");
+}
+
+TEST_F(PrinterTest, LineFeedAfterCarriageReturnStartsTheNextLine) {
+  receive("A\r\nB\r\n");
+  EXPECT_EQ(captureText(), "A\r\n\nB\r\n");
+  EXPECT_EQ(tool.g.printerLine, "\n");
+}
+
+TEST_F(PrinterTest, EachLineRestartsTheTwoSeconds) {
+  receive("1\r");
+  advance(1500);
+  receive("2\r");
+  advance(1500);
+  receive("3\r");
+  advance(1999);
+  EXPECT_TRUE(tool.form1.rtfDrucker.empty());
+  advance(1);
+  EXPECT_EQ(tool.form1.rtfDrucker, "1\r\n2\r\n3\r\n");
+}
+
+TEST_F(PrinterTest, NextJobGetsAFileOfItsOwn) {
+  receive("first\r");
+  advance(2000);
+  const std::string firstName = tool.g.captureFileName;
+  clock.setLocal(2026, 12, 12, 9, 10, 0);
+  receive("second\r");
+  advance(2000);
+  EXPECT_NE(tool.g.captureFileName, firstName);
+  EXPECT_EQ(files.read(firstName.substr(3)), "first\r\n");
+  EXPECT_EQ(tool.form1.rtfDrucker, "second\r\n");
+}
+
+TEST_F(PrinterTest, PartialLineIsKeptAndCounted) {
+  receive("XYZ");
+  EXPECT_EQ(tool.g.printerLine, "XYZ");
+  EXPECT_EQ(tool.g.rxIndex, 3);
+  EXPECT_FALSE(tool.g.captureOpen);
+  receive("\r");
+  EXPECT_EQ(tool.g.rxIndex, 0);
+}
+
+TEST_F(PrinterTest, StartingAfreshClosesTheOpenCaptureFile) {
+  receive("a\r");
+  const int16_t no = tool.g.captureFileNo;
+  ASSERT_TRUE(files.isOpen(no));
+  cmdPortOpen_Click(tool);
+  EXPECT_FALSE(files.isOpen(no));
+  EXPECT_FALSE(tool.g.captureOpen);
+  EXPECT_EQ(tool.g.receiveMode, mode::kPrinter);
+
+  receive("b\r");  // the dispatcher's fall-back does the same
+  const int16_t second = tool.g.captureFileNo;
+  tool.g.receiveMode = mode::kIdle;
+  receive("x");  // not "c": code 99 is ignored in the general modes
+  EXPECT_FALSE(files.isOpen(second));
+  EXPECT_EQ(tool.g.receiveMode, mode::kPrinter);
+  EXPECT_EQ(files.read(tool.g.captureFileName.substr(3)), "b\r\n");
+}
+
+TEST_F(PrinterTest, AnotherFileInOutFileNoIsNotClosedByTheEndOfAJob) {
+  receive("a\r");
+  tool.g.outFileNo = files.freeFile();
+  ASSERT_TRUE(files.create(tool.g.outFileNo, "C:\\other.txt").ok());
+  receive("b\r");
+  advance(2000);
+  EXPECT_TRUE(files.isOpen(tool.g.outFileNo));
+  EXPECT_EQ(tool.form1.rtfDrucker, "a\r\nb\r\n");
+}
+
+TEST_F(PrinterTest, CaptureFileThatCannotBeCreatedLosesNothingElse) {
+  files.failWrites = true;
+  receive("a\rb\r");
+  files.failWrites = false;
+  EXPECT_FALSE(log.lines.empty());
+  receive("c\r");
+  advance(2000);
+  EXPECT_EQ(tool.form1.rtfDrucker, "c\r\n");
+}
+
+class SavePrinterTextTest : public PrinterTest {
+ protected:
+  SavePrinterTextTest() : target((files.dataDir() / "druck.txt").string()) {
+    op.saveAnswer = target;
+  }
+  std::string saved() const { return files.read("druck.txt"); }
+  const std::string target;
+};
+
+TEST_F(SavePrinterTextTest, WritesHeadingAndText) {
+  tool.form1.setRtfDrucker("CD\r\nE\r\n");
+  SavePrinterText(tool);
+  ASSERT_EQ(op.saveDialogs.size(), 1u);
+  const FileDialogSpec& d = op.saveDialogs[0];
+  EXPECT_EQ(d.title, "Adressen speichern");
+  EXPECT_EQ(d.filter, "*.txt");
+  EXPECT_EQ(d.defaultExt, "txt");
+  EXPECT_EQ(d.initialDir, "c:\\");
+  EXPECT_EQ(d.fileName, "*.txt");
+  EXPECT_EQ(saved(), "% File  : " + target +
+                         "\r\n% Datum : 12.12.2026\r\n% Zeit  : 09:08:07\r\n%\r\n" +
+                         "CD\r\nE\r\n\r\n");
+  EXPECT_TRUE(op.boxes.empty());
+}
+
+TEST_F(SavePrinterTextTest, NothingReceivedGivesHeadingAndOneEmptyLine) {
+  SavePrinterText(tool);
+  EXPECT_EQ(saved(),
+            "% File  : " + target + "\r\n% Datum : 12.12.2026\r\n% Zeit  : 09:08:07\r\n%\r\n\r\n");
+}
+
+TEST_F(SavePrinterTextTest, OverwriteIsAskedAndCancelKeepsTheFile) {
+  ASSERT_TRUE(files.saveReplacing(target, "precious").ok());
+  op.answers = {kAnswerCancel};
+  SavePrinterText(tool);
+  ASSERT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(op.boxes[0].text,
+            "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
+            "berschreiben ?");
+  EXPECT_EQ(op.boxes[0].flags, kMsgOkCancelQuestion);
+  EXPECT_EQ(op.boxes[0].title, "VU1 Tool");
+  EXPECT_EQ(saved(), "precious");
+
+  op.answers = {kAnswerOk};
+  SavePrinterText(tool);
+  EXPECT_EQ(saved().rfind("% File  : ", 0), 0u);
+}
+
+TEST_F(SavePrinterTextTest, FailedWriteLeavesTheOldFileIntact) {
+  ASSERT_TRUE(files.saveReplacing(target, "precious").ok());
+  files.failWrites = true;
+  SavePrinterText(tool);
+  EXPECT_EQ(saved(), "precious");
+  EXPECT_FALSE(std::filesystem::exists(target + ".saving"));
+}
+
+TEST_F(SavePrinterTextTest, CancelledDialogWritesNothing) {
+  op.saveAnswer.reset();
+  SavePrinterText(tool);
+  EXPECT_FALSE(files.exists(target));
+  EXPECT_TRUE(op.boxes.empty());
+}
+
+}  // namespace
+}  // namespace vu1::test
