@@ -1,2 +1,263 @@
-// Replaced by the stand-alone simulator.
-int main() { return 0; }
+// vu1-sim: a simulated VU1 on a pseudo-terminal, for training, demonstrations and tests. The
+// tool (or any terminal program) opens the symbolic link given with --link as its serial device.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "sim/pty_simulator.h"
+#include "sim/sim_report.h"
+
+namespace {
+
+using vu1::sim::PtySimulator;
+
+constexpr const char* kUsage =
+    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE]\n"
+    "\n"
+    "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
+    "link to it; open PATH as the serial device. Every exchange is logged to stdout.\n"
+    "\n"
+    "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
+    "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
+    "  --silent      answer nothing (still log what arrives)\n"
+    "  --unpaced     send as fast as possible instead of at 9600 baud\n"
+    "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
+    "  --help        show this text\n"
+    "\n"
+    "Commands on stdin, one a line:\n"
+    "  print         print the report (see --print)\n"
+    "  print FILE    print FILE (line ends become CR LF)\n"
+    "  hangup        close the unit's end of the line for good\n"
+    "  quit          remove the link and end\n"
+    "  help          list these commands\n"
+    "SIGUSR1 prints the report; SIGINT or SIGTERM remove the link and end.\n";
+
+constexpr const char* kCommandHelp = "commands: print | print FILE | hangup | quit | help";
+
+struct Options {
+  std::string link;
+  std::string printFile;  // empty: the built-in sample
+  vu1::sim::SimOptions sim;
+};
+
+std::mutex stdoutMutex;
+
+// One line to stdout with the local time in front; called from the unit's thread as well.
+void logLine(std::string_view text) {
+  std::lock_guard lock(stdoutMutex);  // taken first, so the time stamps come out in order
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                local.tm_sec, static_cast<int>(millis));
+  std::fprintf(stdout, "%s %.*s\n", stamp, static_cast<int>(text.size()), text.data());
+  std::fflush(stdout);
+}
+
+// Returns 0 when the program is to run, -1 when --help has been answered (exit 0), or 2 for a
+// usage error, already reported on stderr.
+int parseArguments(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return -1;
+    } else if (arg == "--link" && hasValue) {
+      options->link = argv[++i];
+    } else if (arg == "--print" && hasValue) {
+      options->printFile = argv[++i];
+    } else if (arg == "--tq2") {
+      options->sim.tq2 = true;
+    } else if (arg == "--silent") {
+      options->sim.silent = true;
+    } else if (arg == "--unpaced") {
+      options->sim.paced = false;
+    } else {
+      std::fprintf(stderr, "vu1-sim: unexpected argument '%s'\n\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+  if (options->link.empty()) {
+    std::fprintf(stderr, "vu1-sim: --link PATH is required\n\n%s", kUsage);
+    return 2;
+  }
+  return 0;
+}
+
+// Points `link` at `target`. A symbolic link already there is replaced in one step (a new link
+// renamed over it); anything else is left alone and refused.
+bool makeLink(const std::string& target, const std::string& link, std::string* error) {
+  struct stat st {};
+  if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    *error = link + " exists and is not a symbolic link; not replaced";
+    return false;
+  }
+  const std::string temporary = link + ".vu1-sim-" + std::to_string(::getpid());
+  ::unlink(temporary.c_str());
+  if (::symlink(target.c_str(), temporary.c_str()) != 0 ||
+      ::rename(temporary.c_str(), link.c_str()) != 0) {
+    *error = "cannot create " + link + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Removes `link` only while it still points at our device, so a newer simulator's link survives.
+void removeLink(const std::string& target, const std::string& link) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)) == target) {
+    ::unlink(link.c_str());
+  }
+}
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onSignal(int number) {
+  const int saved = errno;
+  const char byte = static_cast<char>(number);
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool installSignals() {
+  if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int number : {SIGINT, SIGTERM, SIGUSR1}) {
+    if (::sigaction(number, &action, nullptr) != 0) return false;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+void printReport(PtySimulator& sim, const std::string& file) {
+  if (file.empty()) {
+    sim.printSample();
+    return;
+  }
+  std::string report;
+  std::string error;
+  if (!vu1::sim::loadReportFile(file, &report, &error)) {
+    logLine("print: " + error);
+    return;
+  }
+  sim.print(std::move(report));
+}
+
+// Carries out one stdin command; returns false for quit.
+bool runCommand(std::string_view line, PtySimulator& sim, const Options& options) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  if (line.empty()) return true;
+  if (line == "print") {
+    printReport(sim, options.printFile);
+  } else if (line.starts_with("print ")) {
+    printReport(sim, std::string(line.substr(6)));
+  } else if (line == "hangup") {
+    sim.hangUp();
+  } else if (line == "quit") {
+    return false;
+  } else if (line == "help") {
+    logLine(kCommandHelp);
+  } else {
+    logLine("unknown command '" + std::string(line) + "'; " + kCommandHelp);
+  }
+  return true;
+}
+
+// Serves stdin commands and signals until quit, SIGINT or SIGTERM. At the end of stdin (or with
+// stdin on /dev/null) it goes on serving signals.
+void serve(PtySimulator& sim, const Options& options) {
+  pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  std::string pending;
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      logLine(std::string("poll failed: ") + std::strerror(errno));
+      return;
+    }
+    if (fds[0].revents & POLLIN) {
+      char number = 0;
+      while (::read(signalPipe[0], &number, 1) == 1) {
+        if (number == SIGUSR1) {
+          printReport(sim, options.printFile);
+        } else {
+          logLine(number == SIGINT ? "interrupted" : "terminated");
+          return;
+        }
+      }
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[1024];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        fds[1].fd = -1;  // end of stdin: signals only from now on
+        continue;
+      }
+      pending.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!runCommand(line, sim, options)) return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int status = parseArguments(argc, argv, &options); status != 0) {
+    return status < 0 ? 0 : status;
+  }
+  std::string error;
+  if (!options.printFile.empty() && !vu1::sim::loadReportFile(options.printFile, nullptr, &error)) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (!installSignals()) {
+    std::fprintf(stderr, "vu1-sim: cannot install signal handlers: %s\n", std::strerror(errno));
+    return 1;
+  }
+
+  auto sim = PtySimulator::start(options.sim, logLine, &error);
+  if (!sim) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (!makeLink(sim->devicePath(), options.link, &error)) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+    return 1;
+  }
+  logLine("linked " + options.link + " -> " + sim->devicePath() + "; " + kCommandHelp);
+
+  serve(*sim, options);
+
+  removeLink(sim->devicePath(), options.link);
+  sim.reset();
+  logLine("stopped");
+  return 0;
+}

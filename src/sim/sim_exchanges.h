@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+
+#include "sim/sim_unit.h"
+
+namespace vu1::sim {
+
+// The unit's table of exchanges, one small handler per exchange, looked up by lead byte:
+//   06            search probe (also the tool's "Command1"): answered 07
+//   03 '@' 04     connect request: answered 09, or 01 when playing a TQ-2
+//   03 '&' 04     disconnect           03 '!' 04     lighting on
+//   03 A7 04      lighting off         03 '$' 04     factory settings
+//   03 25 hh mm ss DD MM YY WD 25 04   clock, recognised by its fixed length of eleven bytes
+// A framed command whose closing bytes are wrong at its fixed length is broken (SimUnit
+// resynchronises); a clock frame that is well closed but holds an impossible date, time or weekday
+// is consumed and logged as malformed. Later exchanges (location texts, test book, external PC)
+// are added as further rows.
+std::span<const Exchange> unitExchanges();
+
+}  // namespace vu1::sim

@@ -1,0 +1,238 @@
+// Runs the vu1-sim program as an operator would and talks to it through its link.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/pty_test_support.h"
+#include "sim/sim_report.h"
+
+extern char** environ;
+
+namespace vu1::sim {
+namespace {
+
+using namespace std::string_literals;
+using test::kDeadline;
+using test::openRawDevice;
+using test::readBytes;
+using test::writeAll;
+
+std::string simPath() {
+#ifdef VU1_SIM_PATH
+  return VU1_SIM_PATH;
+#else
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "vu1-sim";
+  std::string path(self, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + "vu1-sim";
+#endif
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// Polls `done` every few milliseconds until it holds or the deadline passes.
+template <typename Predicate>
+bool eventually(Predicate done) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A vu1-sim process with its stdin on a pipe and stdout and stderr in a file.
+class SimProcess {
+ public:
+  SimProcess(const std::vector<std::string>& args, const std::string& outputPath) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const std::string program = simPath();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    stdin_ = fds[1];
+  }
+
+  ~SimProcess() {
+    closeStdin();
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool started() const { return pid_ > 0; }
+  bool send(std::string_view text) { return writeAll(stdin_, text); }
+  void closeStdin() {
+    if (stdin_ >= 0) ::close(stdin_);
+    stdin_ = -1;
+  }
+  void signal(int number) { ::kill(pid_, number); }
+
+  // The exit status once the process has ended, or nothing when it is still running at the
+  // deadline.
+  std::optional<int> exitStatus() {
+    eventually([&] {
+      int raw = 0;
+      if (::waitpid(pid_, &raw, WNOHANG) == pid_) status_ = raw;
+      return status_.has_value();
+    });
+    if (!status_) return std::nullopt;
+    return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  std::optional<int> status_;
+};
+
+class SimMain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::access(simPath().c_str(), X_OK), 0) << simPath() << " is not built";
+    char dir[] = "/tmp/vu1-sim-main-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override {
+    for (const char* name : {"ttyVU1", "out.txt", "bericht.txt"}) {
+      ::unlink((dir_ + "/" + name).c_str());
+    }
+    ::rmdir(dir_.c_str());
+  }
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
+std::string linkTarget(const std::string& link) {
+  char target[4096];
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+TEST_F(SimMain, ServesTheLinkUntilTerminated) {
+  const std::string link = path("ttyVU1");
+  ASSERT_EQ(::symlink("/dev/pts/stale-from-an-old-run", link.c_str()), 0);
+  std::ofstream(path("bericht.txt"), std::ios::binary) << "Zeile 1\nK\374hlraum\n";
+
+  SimProcess sim({"--link", link, "--unpaced"}, path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(eventually([&] {
+    return linkTarget(link).starts_with("/dev/pts/") &&
+           linkTarget(link) != "/dev/pts/stale-from-an-old-run";
+  })) << "the stale link is replaced\n"
+      << readFile(path("out.txt"));
+
+  const int fd = openRawDevice(link);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(writeAll(fd, "\x06"));
+  EXPECT_EQ(readBytes(fd, 1), "\x07");
+
+  ASSERT_TRUE(sim.send("print\n"));
+  const std::string sample = sampleReport();
+  EXPECT_EQ(readBytes(fd, sample.size()), sample);
+
+  ASSERT_TRUE(sim.send("print " + path("bericht.txt") + "\n"));
+  EXPECT_EQ(readBytes(fd, 19), "Zeile 1\r\nK\374hlraum\r\n");
+
+  // With stdin at its end the program goes on serving the line and its signals.
+  sim.closeStdin();
+  ASSERT_TRUE(writeAll(fd, "\x03@\x04"));
+  EXPECT_EQ(readBytes(fd, 1), "\x09");
+  sim.signal(SIGUSR1);
+  EXPECT_EQ(readBytes(fd, sample.size()), sample);
+
+  sim.signal(SIGTERM);
+  EXPECT_EQ(sim.exitStatus(), 0);
+  struct stat st {};
+  EXPECT_NE(::lstat(link.c_str(), &st), 0) << "the link is removed";
+  ::close(fd);
+
+  const std::string log = readFile(path("out.txt"));
+  for (const char* text :
+       {"received 06: search probe, answered 07", "received 03 40 04: connect request, answered 09",
+        "printing sample report", "terminated"}) {
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  }
+}
+
+TEST_F(SimMain, QuitOnStdinRemovesTheLink) {
+  const std::string link = path("ttyVU1");
+  SimProcess sim({"--link", link, "--silent"}, path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(eventually([&] { return !linkTarget(link).empty(); }));
+  ASSERT_TRUE(sim.send("help\nquit\n"));
+  EXPECT_EQ(sim.exitStatus(), 0);
+  EXPECT_TRUE(linkTarget(link).empty());
+  EXPECT_NE(readFile(path("out.txt")).find("commands: print"), std::string::npos);
+}
+
+TEST_F(SimMain, RefusesToReplaceARegularFile) {
+  const std::string file = path("ttyVU1");
+  std::ofstream(file) << "keep me";
+  SimProcess sim({"--link", file}, path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  EXPECT_EQ(sim.exitStatus(), 1);
+  EXPECT_EQ(readFile(file), "keep me");
+  EXPECT_NE(readFile(path("out.txt")).find("not a symbolic link"), std::string::npos);
+}
+
+TEST_F(SimMain, UsageAndBadArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: vu1-sim --link PATH"},
+      {{}, 2, "--link PATH is required"},
+      {{"--link"}, 2, "unexpected argument '--link'"},
+      {{"--link", "x", "--bogus"}, 2, "unexpected argument '--bogus'"},
+      {{"--link", "x", "--print", "/nonexistent/bericht.txt"}, 1, "/nonexistent/bericht.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    SimProcess sim(c.args, path("out.txt"));
+    ASSERT_TRUE(sim.started());
+    EXPECT_EQ(sim.exitStatus(), c.status);
+    EXPECT_NE(readFile(path("out.txt")).find(c.output), std::string::npos)
+        << readFile(path("out.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace vu1::sim
