@@ -10,8 +10,8 @@ namespace vu1::sim {
 // each line ended by CR LF, ready to be sent as it is.
 
 // The built-in sample: the unit's test report of a function test over twelve luminaires, in
-// German with umlauts and sharp s as single bytes (0xFC, 0xE4, 0xF6, 0xDF, ...). Its first line is
-// a rule of dashes: the tool's printer emulator drops the line that opens its capture file.
+// German with umlauts and sharp s as single bytes (0xFC, 0xE4, 0xF6, 0xDF, ...), opened by a rule
+// of dashes as the unit's printouts are.
 std::string sampleReport();
 
 // Normalises every line end of `text` (CR LF, a lone LF, a lone CR) to CR LF and ends a last line

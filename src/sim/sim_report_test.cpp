@@ -59,8 +59,7 @@ TEST(SimReport, SampleIsWindows1252WithCrLf) {
   const std::string sample = sampleReport();
   EXPECT_TRUE(hasCrLfLines(sample));
   EXPECT_GE(lineCount(sample), 20u);
-  EXPECT_TRUE(sample.starts_with("----------------------------------------\r\n"))
-      << "the first line is expendable: the tool's printer emulator drops it";
+  EXPECT_TRUE(sample.starts_with("----------------------------------------\r\n"));
   for (const char* word : {"Pr\374fprotokoll", "Erdgescho\337", "Gesch\344ftsf\374hrung",
                            "gest\366rt", "\334bergang", "\326ltank"}) {
     EXPECT_NE(sample.find(word), std::string::npos) << word;
