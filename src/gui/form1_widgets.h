@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <array>
+
+namespace vu1::gui {
+
+// The controls of the main window Form1 that the shell draws or wires. Every widget carries the
+// control's name as objectName; the frames and plain labels exist too but need no pointer.
+struct Form1Widgets {
+  QTabWidget* SSTab1 = nullptr;
+  QTableView* MSFlexGrid1 = nullptr;
+  QLabel* lblStatus = nullptr;
+  QLabel* lblCOM = nullptr;
+  QPushButton* cmdConnect = nullptr;
+  QPushButton* cmdWerseinstellungen = nullptr;
+  QPushButton* cmdUhrzeit = nullptr;
+  QPushButton* cmdLichtOn = nullptr;
+  QPushButton* cmdLichtOff = nullptr;
+  QPushButton* cmdUnconnect = nullptr;
+  QLineEdit* txtOrt = nullptr;
+  QPushButton* Command2 = nullptr;
+  QLabel* lblAdress = nullptr;
+  QProgressBar* STprogressBar1 = nullptr;
+  QPushButton* cmdSendOrts = nullptr;
+  QPushButton* cmdUploadOrtstexte = nullptr;
+
+  QPushButton* cmdDownloadTestBook = nullptr;
+  QRadioButton* Option1 = nullptr;
+  QRadioButton* Option2 = nullptr;
+  QLabel* lblStatus1 = nullptr;
+  QProgressBar* STprogressBar2 = nullptr;
+  QPushButton* cmdPortOpen = nullptr;
+  QLabel* lblEmulator = nullptr;
+  QPlainTextEdit* rtfDrucker = nullptr;
+
+  QPushButton* Command1 = nullptr;
+  QLabel* STclock1 = nullptr;
+
+  QAction* mnuNeu = nullptr;
+  QAction* mnuOpen = nullptr;
+  QAction* mnuSave = nullptr;
+  QAction* mnuEnd = nullptr;
+  QMenu* mnuComPort = nullptr;
+  QAction* mnuAutomatisch = nullptr;
+  std::array<QAction*, 15> mnuCom{};  // index n is the entry COM n; index 0 unused
+  QAction* mnuDatenSave = nullptr;
+};
+
+// Text width of the location text column: 8000 twips at 15 twips per pixel.
+inline constexpr int kLocationColumnPx = 533;
+
+// Builds the whole control tree of Form1 (tabs, frames, buttons, labels, grid, printer text,
+// progress bars, menus, clock label) into window with the captions the operator knows, and
+// returns the controls. Labels show plain text only. Nothing is wired here.
+Form1Widgets BuildForm1(QMainWindow& window);
+
+}  // namespace vu1::gui

@@ -1,0 +1,71 @@
+#include "gui/location_model.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "gui/qt_text.h"
+
+namespace vu1::gui {
+
+LocationModel::LocationModel(const Grid& grid, QObject* parent)
+    : QAbstractTableModel(parent),
+      grid_(grid),
+      revision_(grid.revision),
+      rows_(grid.rows),
+      cols_(grid.cols) {}
+
+int LocationModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || rows_ < 1 ? 0 : rows_ - 1;
+}
+
+int LocationModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : cols_;
+}
+
+QVariant LocationModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() + 1 >= grid_.rows || index.column() >= grid_.cols) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return FromWin1252(grid_.cell(index.row() + 1, index.column()));
+    case Qt::BackgroundRole:
+      if (index.column() == 0) return QApplication::palette().brush(QPalette::Button);
+      return {};
+    case Qt::TextAlignmentRole:
+      return index.column() == 0 ? QVariant(Qt::AlignCenter)
+                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant LocationModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Horizontal) {
+    if (grid_.rows < 1 || section < 0 || section >= grid_.cols) return {};
+    return FromWin1252(grid_.cell(0, section));
+  }
+  return section + 1;
+}
+
+Qt::ItemFlags LocationModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  if (index.column() == 0) return Qt::ItemIsEnabled;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool LocationModel::refresh() {
+  if (grid_.revision == revision_) return false;
+  revision_ = grid_.revision;
+  if (grid_.rows != rows_ || grid_.cols != cols_) {
+    beginResetModel();
+    rows_ = grid_.rows;
+    cols_ = grid_.cols;
+    endResetModel();
+  } else if (rowCount() > 0 && cols_ > 0) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, cols_ - 1), {Qt::DisplayRole});
+    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+  }
+  return true;
+}
+
+}  // namespace vu1::gui

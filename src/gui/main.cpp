@@ -1,0 +1,149 @@
+// vu1tool: the VU1 service tool. Reads the command line, builds the platform services, the tool
+// and its main window, loads the window and runs the event loop.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/tool.h"
+#include "gui/main_window.h"
+#include "gui/port_map.h"
+#include "gui/qt_clock.h"
+#include "gui/qt_operator.h"
+#include "gui/qt_serial_link.h"
+#include "gui/shell.h"
+#include "platform/file_store.h"
+#include "platform/log.h"
+#include "sim/pty_simulator.h"
+
+namespace {
+
+struct Options {
+  vu1::gui::PortMap ports;
+  QString dataDir;
+  bool listPorts = false;
+  bool simulate = false;
+};
+
+QString DefaultDataDir() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("C:\\");
+#else
+  return QDir::home().filePath(QStringLiteral("VU1"));
+#endif
+}
+
+void PrintError(const QString& message) {
+  std::fprintf(stderr, "vu1tool: %s\n", qPrintable(message));
+}
+
+// Reads the command line; --help prints the options and ends the process. Empty (after
+// printing why) when an option is wrong.
+std::optional<Options> ReadOptions(const QCoreApplication& app) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("VU1 Tool: service tool for the VU1 central unit over RS-232."));
+  parser.addHelpOption();
+  const QCommandLineOption port(
+      QStringLiteral("port"),
+      QStringLiteral("Maps COMn to a serial device, pseudo-terminals included (repeatable). "
+                     "Given any, exactly the numbers given exist. Without it COM1, COM2, ... are "
+                     "the system's serial ports, USB adapters first."),
+      QStringLiteral("COMn=DEVICE"));
+  const QCommandLineOption list(
+      QStringLiteral("list-ports"),
+      QStringLiteral("Prints the port map, one \"COMn DEVICE\" line each, and exits."));
+  const QCommandLineOption dataDir(
+      QStringLiteral("data-dir"),
+      QStringLiteral("The folder that stands for drive C:, created when missing (default %1).")
+          .arg(DefaultDataDir()),
+      QStringLiteral("DIR"), DefaultDataDir());
+  const QCommandLineOption simulate(
+      QStringLiteral("simulate"),
+      QStringLiteral("Starts a simulated VU1 on a pseudo-terminal and maps COM1 to it, so the "
+                     "start-up search finds it."));
+  parser.addOptions({port, list, dataDir, simulate});
+  parser.process(app);
+  if (!parser.positionalArguments().isEmpty()) {
+    PrintError(QStringLiteral("unexpected argument \"%1\" (see --help)")
+                   .arg(parser.positionalArguments().front()));
+    return std::nullopt;
+  }
+
+  QString error;
+  std::optional<vu1::gui::PortMap> ports =
+      parser.isSet(port) ? vu1::gui::PortMap::fromOptions(parser.values(port), &error)
+                         : std::optional<vu1::gui::PortMap>(vu1::gui::PortMap());
+  if (!ports) {
+    PrintError(error);
+    return std::nullopt;
+  }
+  return Options{std::move(*ports), parser.value(dataDir), parser.isSet(list),
+                 parser.isSet(simulate)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vu1::StderrLog log;
+  std::optional<Options> options;
+  std::unique_ptr<vu1::sim::PtySimulator> simulator;
+  {
+    // The command line is read without a display, so --help and --list-ports work anywhere.
+    QCoreApplication core(argc, argv);
+    options = ReadOptions(core);
+    if (!options) return 2;
+    if (options->simulate) {
+      std::string error;
+      vu1::sim::SimOptions sim;
+      sim.paced = true;
+      simulator = vu1::sim::PtySimulator::start(
+          sim, [&log](std::string_view line) { log.line("sim: " + std::string(line)); }, &error);
+      if (!simulator) {
+        PrintError(QStringLiteral("the simulated unit did not start: %1")
+                       .arg(QString::fromStdString(error)));
+        return 1;
+      }
+      options->ports.set(1, QString::fromStdString(simulator->devicePath()));
+    }
+    if (options->listPorts) {
+      QTextStream out(stdout);
+      for (const auto& [n, device] : options->ports.entries()) {
+        out << "COM" << n << ' ' << device << '\n';
+      }
+      return 0;
+    }
+  }
+
+  QApplication app(argc, argv);
+  const QString dataDir = QDir(options->dataDir).absolutePath();
+  if (!QDir().mkpath(dataDir)) {
+    PrintError(QStringLiteral("cannot create the data folder %1").arg(dataDir));
+    return 1;
+  }
+
+  vu1::gui::QtSerialLink link(std::move(options->ports));
+  vu1::DiskFileStore files(std::filesystem::path(dataDir.toStdU16String()));
+  vu1::gui::QtClock clock;
+  vu1::gui::QtOperator op(dataDir);
+  vu1::Tool tool(link, files, clock, op, log);
+
+  vu1::gui::Shell shell(tool, &link);
+  vu1::gui::MainWindow window(shell);
+  op.setParentWidget(&window);
+  op.setBeforeModal([&window] { window.draw(); });
+  // Closing the main window ends the program, whatever other window is still open.
+  QObject::connect(&window, &vu1::gui::MainWindow::unloaded, &app, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+
+  shell.deliver(vu1::Form_Load);
+  window.show();
+  return app.exec();
+}

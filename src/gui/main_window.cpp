@@ -1,0 +1,169 @@
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTime>
+#include <QWindow>
+#include <algorithm>
+#include <type_traits>
+
+#include "gui/key_codes.h"
+#include "gui/qt_text.h"
+#include "link/commands.h"
+#include "link/port_search.h"
+#include "printer/printer_emulator.h"
+#include "service/service_commands.h"
+
+namespace vu1::gui {
+
+namespace {
+
+// True (and remembers now) when now differs from what was drawn last.
+template <typename T>
+bool Changed(std::optional<T>& last, const std::type_identity_t<T>& now) {
+  if (last && *last == now) return false;
+  last = now;
+  return true;
+}
+
+void DrawBar(QProgressBar* bar, const ProgressBar& state) {
+  // A maximum of 0 would turn the bar into a busy indicator.
+  const int max = state.max > 0 ? state.max : 1;
+  bar->setRange(0, max);
+  bar->setValue(std::clamp(state.value, 0, max));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Shell& shell, QWidget* parent)
+    : QMainWindow(parent), shell_(shell), tool_(shell.tool()), w_(BuildForm1(*this)) {
+  model_ = new LocationModel(tool_.form1.MSFlexGrid1, this);
+  w_.MSFlexGrid1->setModel(model_);
+  w_.MSFlexGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // A new table shape resets the view's columns; the widths are the grid's own.
+  connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::setGridColumnWidths);
+  setGridColumnWidths();
+
+  wire();
+  connect(&shell_, &Shell::changed, this, &MainWindow::draw);
+  connect(&clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
+  clockTimer_.start(1000);
+  showClock();
+  draw();
+
+  // Keys go to the window's QWindow before any widget; watching it sees each key-down once.
+  winId();
+  windowHandle()->installEventFilter(this);
+}
+
+void MainWindow::wire() {
+  const auto click = [this](QPushButton* button, void (*handler)(Tool&)) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { shell_.deliver(handler); });
+  };
+  click(w_.cmdConnect, cmdConnect_Click);
+  click(w_.cmdUnconnect, cmdUnconnect_Click);
+  click(w_.Command1, Command1_Click);
+  click(w_.cmdLichtOn, cmdLichtOn_Click);
+  click(w_.cmdLichtOff, cmdLichtOff_Click);
+  click(w_.cmdWerseinstellungen, cmdWerseinstellungen_Click);
+  click(w_.cmdUhrzeit, cmdUhrzeit_Click);
+  click(w_.cmdPortOpen, cmdPortOpen_Click);
+
+  connect(w_.mnuAutomatisch, &QAction::triggered, this,
+          [this] { shell_.deliver(mnuAutomatisch_Click); });
+  for (int n = 1; n <= kMainPortMenuEntries; ++n) {
+    connect(w_.mnuCom[size_t(n)], &QAction::triggered, this,
+            [this, n] { shell_.deliver([n](Tool& t) { mnuCom_Click(t, n); }); });
+  }
+  connect(w_.mnuComPort, &QMenu::aboutToShow, this, &MainWindow::refreshPortTips);
+  connect(w_.mnuDatenSave, &QAction::triggered, this, [this] { shell_.deliver(SavePrinterText); });
+  refreshPortTips();
+}
+
+void MainWindow::setGridColumnWidths() {
+  w_.MSFlexGrid1->setColumnWidth(0, 70);
+  w_.MSFlexGrid1->setColumnWidth(1, kLocationColumnPx);
+}
+
+void MainWindow::refreshPortTips() {
+  for (int n = 1; n <= kMainPortMenuEntries; ++n) {
+    const std::string device = tool_.port.deviceName(n);
+    const QString tip =
+        device.empty() ? QStringLiteral("COM%1: no device").arg(n) : FromWin1252(device);
+    w_.mnuCom[size_t(n)]->setStatusTip(tip);
+    w_.mnuCom[size_t(n)]->setToolTip(tip);
+  }
+}
+
+void MainWindow::showClock() {
+  w_.STclock1->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+}
+
+void MainWindow::draw() {
+  const Form1& f = tool_.form1;
+  if (Changed(drawn_.lblStatus, f.lblStatus)) w_.lblStatus->setText(FromWin1252(f.lblStatus));
+  if (Changed(drawn_.lblCOM, f.lblCOM)) w_.lblCOM->setText(FromWin1252(f.lblCOM));
+  if (Changed(drawn_.lblStatus1, f.lblStatus1)) w_.lblStatus1->setText(FromWin1252(f.lblStatus1));
+  if (Changed(drawn_.lblAdress, f.lblAdress)) w_.lblAdress->setText(FromWin1252(f.lblAdress));
+  if (Changed(drawn_.txtOrt, f.txtOrt)) w_.txtOrt->setText(FromWin1252(f.txtOrt));
+  if (Changed(drawn_.bar1, {f.STprogressBar1.value, f.STprogressBar1.max})) {
+    DrawBar(w_.STprogressBar1, f.STprogressBar1);
+  }
+  if (Changed(drawn_.bar2, {f.STprogressBar2.value, f.STprogressBar2.max})) {
+    DrawBar(w_.STprogressBar2, f.STprogressBar2);
+  }
+  if (Changed(drawn_.options, {f.Option1, f.Option2})) {
+    w_.Option1->setChecked(f.Option1);
+    w_.Option2->setChecked(f.Option2);
+  }
+  if (Changed(drawn_.command1, {f.Command1.enabled, f.Command1.visible})) {
+    w_.Command1->setEnabled(f.Command1.enabled);
+    w_.Command1->setVisible(f.Command1.visible);
+  }
+  if (Changed(drawn_.unconnect, {f.cmdUnconnect.enabled, f.cmdUnconnect.visible})) {
+    w_.cmdUnconnect->setEnabled(f.cmdUnconnect.enabled);
+    w_.cmdUnconnect->setVisible(f.cmdUnconnect.visible);
+  }
+  // Qt moves a check mark by itself when an entry is chosen; the core's marks win.
+  if (w_.mnuAutomatisch->isChecked() != f.mnuAutomatischChecked) {
+    w_.mnuAutomatisch->setChecked(f.mnuAutomatischChecked);
+  }
+  for (int n = 1; n <= kMainPortMenuEntries; ++n) {
+    if (w_.mnuCom[size_t(n)]->isChecked() != f.mnuComChecked[size_t(n)]) {
+      w_.mnuCom[size_t(n)]->setChecked(f.mnuComChecked[size_t(n)]);
+    }
+  }
+  if (Changed(drawn_.rtfRevision, f.rtfDruckerRevision)) {
+    w_.rtfDrucker->setPlainText(PlainTextFromWin1252(f.rtfDrucker));
+  }
+  model_->refresh();
+  const Grid& grid = f.MSFlexGrid1;
+  if (Changed(drawn_.gridCell, {grid.row, grid.col, grid.rows, grid.cols}) && grid.row >= 1 &&
+      grid.row < grid.rows && grid.col >= 0 && grid.col < grid.cols) {
+    w_.MSFlexGrid1->setCurrentIndex(model_->index(grid.row - 1, grid.col));
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+#ifdef Q_OS_WIN
+    const int code =
+        key->nativeVirtualKey() ? int(key->nativeVirtualKey()) : VirtualKeyCode(key->key(), false);
+#else
+    const int code = VirtualKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
+#endif
+    const int shift = ShiftState(key->modifiers());
+    shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
+  }
+  return QMainWindow::eventFilter(watched, event);  // the controls still get the key
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  shell_.deliver(Form_Unload);
+  event->accept();
+  emit unloaded();
+}
+
+}  // namespace vu1::gui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "gui/form1_widgets.h"
+#include "gui/location_model.h"
+#include "gui/shell.h"
+
+namespace vu1::gui {
+
+// The main window Form1: draws the core's Form1 state and turns the operator's clicks, menu
+// choices and keys into inputs through the shell. After each batch of inputs it updates only
+// the widgets whose state changed (the grid and rtfDrucker by their revision counters), so a
+// received byte does not reload the printer text or lose the operator's place in it.
+// Every key-down in the window reaches Form_KeyDown before the control with the focus sees it;
+// the key is not swallowed. Closing the window runs Form_Unload and then emits unloaded(), on
+// which the program ends.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // shell (and its tool) must outlive the window.
+  explicit MainWindow(Shell& shell, QWidget* parent = nullptr);
+
+  // Draws what changed in the core's state since the last draw. The shell's changed() calls it;
+  // the operator calls it before a modal dialog.
+  void draw();
+
+  // The controls, for the program's later wiring and for tests.
+  const Form1Widgets& widgets() const { return w_; }
+
+ signals:
+  // The window was closed and Form_Unload has run: the program ends (main connects it to quit).
+  void unloaded();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void wire();
+  void setGridColumnWidths();
+  void refreshPortTips();
+  void showClock();
+
+  // Remembered values of what was drawn last; empty before the first draw.
+  struct Drawn {
+    std::optional<std::string> lblStatus, lblCOM, lblStatus1, lblAdress, txtOrt;
+    std::optional<std::pair<int, int>> bar1, bar2;  // value, max
+    std::optional<std::pair<bool, bool>> options, command1, unconnect;
+    std::optional<uint64_t> rtfRevision;
+    // Current row and column, and the shape they were drawn in (a new shape loses the cell).
+    std::optional<std::array<int, 4>> gridCell;
+  };
+
+  Shell& shell_;
+  Tool& tool_;
+  Form1Widgets w_;
+  LocationModel* model_;
+  Drawn drawn_;
+  QTimer clockTimer_;
+};
+
+}  // namespace vu1::gui

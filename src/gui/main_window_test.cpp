@@ -1,0 +1,412 @@
+#include "gui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <vector>
+
+#include "gui/gui_test_support.h"
+#include "link/dispatcher.h"
+#include "support/tool_fixture.h"
+#include "texts/location_table.h"
+
+namespace vu1::gui {
+namespace {
+
+using vu1::test::ToolFixture;
+
+class MainWindowTest : public ToolFixture {
+ protected:
+  // The nearest frame (its name), tab (its caption) or the window that holds w.
+  QString containerOf(const QWidget* w) const {
+    const QTabWidget* tabs = window.widgets().SSTab1;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+      if (qobject_cast<const QGroupBox*>(p)) return p->objectName();
+      for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i) == p) return QStringLiteral("tab ") + tabs->tabText(i);
+      }
+      if (p == &window) return QStringLiteral("Form1");
+    }
+    return {};
+  }
+
+  Shell shell{tool, nullptr};
+  MainWindow window{shell};
+};
+
+QString CaptionOf(const QWidget* w) {
+  if (auto* frame = qobject_cast<const QGroupBox*>(w)) return frame->title();
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  return {};
+}
+
+TEST_F(MainWindowTest, ControlTreeIsForm1WithItsCaptions) {
+  struct Control {
+    const char* name;
+    const char* cls;
+    QString caption;
+    QString container;
+  };
+  const QString tab1 = QStringLiteral("tab VU1 Ortstexte ");
+  const QString tab2 = QStringLiteral("tab VU1 Druckeremulator");
+  const std::vector<Control> controls = {
+      {"SSTab1", "QTabWidget", {}, QStringLiteral("Form1")},
+      {"MSFlexGrid1", "QTableView", {}, tab1},
+      {"Frame4", "QGroupBox", QStringLiteral("Status "), tab1},
+      {"lblStatus", "QLabel", QStringLiteral("- -"), QStringLiteral("Frame4")},
+      {"lblCOM", "QLabel", QStringLiteral("- -"), QStringLiteral("Frame4")},
+      {"Frame2", "QGroupBox", QStringLiteral("Service "), tab1},
+      {"cmdConnect", "QPushButton", QStringLiteral("Connect "), QStringLiteral("Frame2")},
+      {"cmdWerseinstellungen", "QPushButton", QStringLiteral("Werkseinstellungen"),
+       QStringLiteral("Frame2")},
+      {"cmdUhrzeit", "QPushButton", QStringLiteral("Uhrzeit / Datum setzen"),
+       QStringLiteral("Frame2")},
+      {"cmdLichtOn", "QPushButton", QStringLiteral("Licht Ein"), QStringLiteral("Frame2")},
+      {"cmdLichtOff", "QPushButton", QStringLiteral("Licht Aus"), QStringLiteral("Frame2")},
+      {"cmdUnconnect", "QPushButton", QStringLiteral("Unconnect"), QStringLiteral("Frame2")},
+      {"Frame3", "QGroupBox", QStringLiteral("EDIT "), tab1},
+      {"txtOrt", "QLineEdit", {}, QStringLiteral("Frame3")},
+      {"Command2", "QPushButton", QStringLiteral("ENTER"), QStringLiteral("Frame3")},
+      {"lblAdress", "QLabel", QStringLiteral(" Adresse : 1"), QStringLiteral("Frame3")},
+      {"Label1", "QLabel",
+       QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse eingeben und mit <ENTER> "
+                      "best\u00e4tigen"),
+       QStringLiteral("Frame3")},
+      {"Frame1", "QGroupBox", QStringLiteral("Ortstexte "), tab1},
+      {"Frame9", "QGroupBox", QStringLiteral("Fortschritt "), QStringLiteral("Frame1")},
+      {"STprogressBar1", "QProgressBar", {}, QStringLiteral("Frame9")},
+      {"cmdSendOrts", "QPushButton", QStringLiteral("Upload (PC -> VU1)"),
+       QStringLiteral("Frame1")},
+      {"cmdUploadOrtstexte", "QPushButton", QStringLiteral("Download (VU1 -> PC)"),
+       QStringLiteral("Frame1")},
+      {"Frame5", "QGroupBox", QStringLiteral("Pr\u00fcfbuch "), tab2},
+      {"cmdDownloadTestBook", "QPushButton", QStringLiteral("Download (VU1 -> PC)"),
+       QStringLiteral("Frame5")},
+      {"Frame7", "QGroupBox", QStringLiteral("Darstellung "), QStringLiteral("Frame5")},
+      {"Option1", "QRadioButton", {}, QStringLiteral("Frame7")},
+      {"Label2", "QLabel", QStringLiteral("Standard"), QStringLiteral("Frame7")},
+      {"Option2", "QRadioButton", {}, QStringLiteral("Frame7")},
+      {"Label3", "QLabel", QStringLiteral("Fehler"), QStringLiteral("Frame7")},
+      {"Frame8", "QGroupBox", QStringLiteral("Status "), QStringLiteral("Frame5")},
+      {"lblStatus1", "QLabel", QStringLiteral("- -"), QStringLiteral("Frame8")},
+      {"Frame6", "QGroupBox", QStringLiteral("Fortschritt "), QStringLiteral("Frame5")},
+      {"STprogressBar2", "QProgressBar", {}, QStringLiteral("Frame6")},
+      {"Frame11", "QGroupBox", QStringLiteral("Status "), tab2},
+      {"cmdPortOpen", "QPushButton", QStringLiteral("Emulator Ein"), QStringLiteral("Frame11")},
+      {"lblEmulator", "QLabel", QStringLiteral("Emulator ist ein"), QStringLiteral("Frame11")},
+      {"Frame10", "QGroupBox", QStringLiteral("VU1 Ausgabe "), tab2},
+      {"rtfDrucker", "QPlainTextEdit", {}, QStringLiteral("Frame10")},
+      {"Command1", "QPushButton", QStringLiteral("Command1"), QStringLiteral("Form1")},
+      {"STclock1", "QLabel", {}, QStringLiteral("Form1")},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    const QList<QWidget*> found = window.findChildren<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_EQ(found.size(), 1);
+    const QWidget* w = found.front();
+    EXPECT_STREQ(w->metaObject()->className(), c.cls);
+    if (!c.caption.isNull()) {
+      EXPECT_EQ(CaptionOf(w), c.caption);
+    }
+    EXPECT_EQ(containerOf(w), c.container);
+  }
+
+  const QTabWidget* tabs = window.widgets().SSTab1;
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("VU1 Ortstexte "));
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("VU1 Druckeremulator"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("VU1 Tool"));
+
+  // Status texts and captions may hold anything; no label may read them as markup.
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
+  using Entries = std::vector<std::pair<QString, QString>>;  // objectName, caption ("-": line)
+  Entries com = {{QStringLiteral("mnuAutomatisch"), QStringLiteral("Automatisch")}};
+  for (int n = 1; n <= 14; ++n) {
+    com.emplace_back(QStringLiteral("mnuCom%1").arg(n), QStringLiteral("COM%1").arg(n));
+  }
+  const std::vector<std::tuple<QString, QString, Entries>> expected = {
+      {QStringLiteral("mnuFile"),
+       QStringLiteral("Ortstexte"),
+       {{QStringLiteral("mnuNeu"), QStringLiteral("Ortstexte initialisieren")},
+        {QStringLiteral("mnuOpen"), QStringLiteral("Ortstexte laden")},
+        {QStringLiteral("mnuSave"), QStringLiteral("Ortstexte speichern")},
+        {QStringLiteral("mnuTrenn"), QStringLiteral("-")},
+        {QStringLiteral("mnuEnd"), QStringLiteral("Beenden")}}},
+      {QStringLiteral("mnuComPort"), QStringLiteral("COM Port"), com},
+      {QStringLiteral("mnuAdr"),
+       QStringLiteral("VU1 Druckeremulator"),
+       {{QStringLiteral("mnuDatenSave"), QStringLiteral("Daten speichern")}}},
+  };
+  std::vector<std::tuple<QString, QString, Entries>> actual;
+  for (QAction* top : window.menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    ASSERT_NE(menu, nullptr);
+    Entries entries;
+    for (QAction* a : menu->actions()) {
+      entries.emplace_back(a->objectName(), a->isSeparator() ? QStringLiteral("-") : a->text());
+    }
+    actual.emplace_back(menu->objectName(), menu->title(), entries);
+  }
+  EXPECT_EQ(actual, expected);
+}
+
+TEST_F(MainWindowTest, WindowSizeAndTheTwoButtonsThatStartDisabled) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.width(), 968);
+  EXPECT_EQ(window.height() - window.menuBar()->height(), 564);
+
+  for (const QPushButton* b : {window.widgets().Command1, window.widgets().cmdUnconnect}) {
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+  }
+  // Unconnect is red even while disabled: look at a pixel beside its caption.
+  const QImage image = window.widgets().cmdUnconnect->grab().toImage();
+  const QColor edge = image.pixelColor(4, image.height() / 2);
+  EXPECT_GT(edge.red(), 200);
+  EXPECT_LT(edge.green(), 60);
+  EXPECT_LT(edge.blue(), 60);
+}
+
+TEST_F(MainWindowTest, ConnectWritesTheRequestAndShowsTheStatus) {
+  openPort(1);
+  QTest::mouseClick(window.widgets().cmdConnect, Qt::LeftButton);
+  EXPECT_EQ(port.written, "\x03@\x04");
+  EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral(" Try to conect VU1 "));
+}
+
+TEST_F(MainWindowTest, ServiceButtonsWriteTheirFramedCommands) {
+  openPort(1);
+  clock.setLocal(2012, 10, 3, 14, 5, 9);
+  const std::vector<std::pair<QPushButton*, std::string>> cases = {
+      {window.widgets().cmdLichtOn, "\x03!\x04"},
+      {window.widgets().cmdLichtOff, "\x03\xA7\x04"},
+      {window.widgets().cmdWerseinstellungen, "\x03$\x04"},
+      {window.widgets().cmdUhrzeit, "\x03%\x0E\x05\x09\x03\x0A\x0C\x02%\x04"},
+  };
+  for (const auto& [button, bytes] : cases) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(port.takeWritten(), bytes) << button->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, AReceivedChunkWaitsUntilTheMessageBoxIsAnswered) {
+  // COM3 cannot be opened: the handler shows a box. While it is up, the unit's 9 arrives; it must
+  // run after the handler, so its text is the last one standing.
+  tool.g.receiveMode = mode::kConnect;
+  bool arrived = false;
+  std::string statusWhileBoxUp;
+  op.onBox = [&] {
+    QMetaObject::invokeMethod(
+        &shell,
+        [&] {
+          arrived = true;
+          shell.deliver([](Tool& t) { ReceiveChunk(t, "\x09"); });
+        },
+        Qt::QueuedConnection);
+    QCoreApplication::processEvents();  // the box's own event loop
+    statusWhileBoxUp = tool.form1.lblStatus;
+  };
+  QSignalSpy draws(&shell, &Shell::changed);
+
+  window.widgets().mnuCom[3]->trigger();
+
+  ASSERT_TRUE(arrived);
+  ASSERT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(op.boxes[0].text,
+            "COM 3 kann nicht ge\xF6"
+            "ffnet werden !");
+  EXPECT_EQ(statusWhileBoxUp, "- -");
+  EXPECT_EQ(tool.form1.lblStatus, " TQ-1 is connect ");
+  EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral(" TQ-1 is connect "));
+  EXPECT_EQ(window.widgets().lblCOM->text(), QStringLiteral("COM 3"));
+  EXPECT_EQ(draws.count(), 1);  // the handler and the chunk it held back, drawn once
+}
+
+TEST_F(MainWindowTest, MenuChecksFollowTheCoreNotQt) {
+  port.existing.insert(3);
+  QAction* com3 = window.widgets().mnuCom[3];
+  QAction* automatic = window.widgets().mnuAutomatisch;
+  EXPECT_TRUE(automatic->isChecked());
+
+  com3->trigger();
+  EXPECT_TRUE(com3->isChecked());
+  EXPECT_FALSE(automatic->isChecked());
+  EXPECT_EQ(port.takeWritten(), "\x03@\x04");
+
+  // Choosing the checked entry again: Qt would clear its mark, the core keeps it.
+  com3->trigger();
+  EXPECT_TRUE(com3->isChecked());
+
+  automatic->trigger();
+  EXPECT_TRUE(automatic->isChecked());
+  EXPECT_FALSE(com3->isChecked());
+  automatic->trigger();
+  EXPECT_TRUE(automatic->isChecked());
+}
+
+TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  QLineEdit* txtOrt = window.widgets().txtOrt;
+  txtOrt->setFocus();
+  txtOrt->setCursorPosition(int(txtOrt->text().size()));
+  const QString before = txtOrt->text();
+  QSignalSpy inputs(&shell, &Shell::changed);
+
+  QTest::keyClick(window.windowHandle(), Qt::Key_X);
+
+  EXPECT_EQ(inputs.count(), 1);  // key-down only; the key-up is no input
+  EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral(" Test "));
+  EXPECT_EQ(txtOrt->text(), before + QStringLiteral("x"));
+}
+
+TEST_F(MainWindowTest, PrinterTextIsPlainAndLoadedOnlyWhenItChanges) {
+  QPlainTextEdit* rtf = window.widgets().rtfDrucker;
+  EXPECT_TRUE(rtf->isReadOnly());
+  EXPECT_TRUE(rtf->font().fixedPitch() || QFontInfo(rtf->font()).fixedPitch());
+
+  shell.deliver([](Tool& t) {
+    t.form1.setRtfDrucker(
+        "<b>Pr\xFC"
+        "fung</b>\r\nLinie 2\r\n");
+  });
+  EXPECT_EQ(rtf->toPlainText(), QStringLiteral("<b>Pr\u00fcfung</b>\nLinie 2\n"));
+
+  // The operator's place in the text survives inputs that leave the text alone.
+  QTextCursor cursor = rtf->textCursor();
+  cursor.setPosition(5);
+  rtf->setTextCursor(cursor);
+  shell.deliver([](Tool& t) { t.form1.lblStatus = " other "; });
+  EXPECT_EQ(rtf->textCursor().position(), 5);
+
+  // The same text set again is a new print job: shown afresh.
+  shell.deliver([](Tool& t) { t.form1.setRtfDrucker(t.form1.rtfDrucker); });
+  EXPECT_EQ(rtf->textCursor().position(), 0);
+}
+
+TEST_F(MainWindowTest, GridShowsTheLocationTable) {
+  QTableView* view = window.widgets().MSFlexGrid1;
+  QAbstractItemModel* model = view->model();
+  ASSERT_EQ(model->rowCount(), 999);
+  ASSERT_EQ(model->columnCount(), 2);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Adresse"));
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ortsangabe"));
+  EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("001"));
+  EXPECT_EQ(model->index(998, 0).data().toString(), QStringLiteral("999"));
+  EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral(" Keine Ortsangabe "));
+  EXPECT_FALSE(model->flags(model->index(5, 0)) & Qt::ItemIsSelectable);  // fixed column
+  EXPECT_EQ(view->columnWidth(1), kLocationColumnPx);
+  EXPECT_EQ(view->currentIndex(), model->index(0, 1));
+
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  shell.deliver([](Tool& t) {
+    t.form1.MSFlexGrid1.setCell(42, 1,
+                                "Flur <b>K\xFC"
+                                "che</b>");
+    t.form1.MSFlexGrid1.row = 42;
+  });
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(model->index(41, 1).data().toString(), QStringLiteral("Flur <b>K\u00fcche</b>"));
+  EXPECT_EQ(view->currentIndex(), model->index(41, 1));
+
+  shell.deliver([](Tool& t) { t.form1.lblStatus = " x "; });
+  EXPECT_EQ(changed.count(), 1);  // nothing new in the grid, nothing redrawn
+}
+
+TEST_F(MainWindowTest, GridKeepsItsColumnWidthsWhenTheTableIsBuiltAnew) {
+  // The program builds the window before Form_Load makes the table.
+  shell.deliver([](Tool& t) { t.form1.MSFlexGrid1.resize(0, 0); });
+  ASSERT_EQ(window.widgets().MSFlexGrid1->model()->columnCount(), 0);
+  shell.deliver(InitLocationTable);
+  ASSERT_EQ(window.widgets().MSFlexGrid1->model()->rowCount(), 999);
+  EXPECT_EQ(window.widgets().MSFlexGrid1->columnWidth(1), kLocationColumnPx);
+  EXPECT_EQ(window.widgets().MSFlexGrid1->currentIndex().row(), 0);  // address 1
+}
+
+TEST_F(MainWindowTest, ProgressBarsAndLabelsFollowTheCore) {
+  shell.deliver([](Tool& t) {
+    t.form1.STprogressBar1 = {250, 999};
+    t.form1.STprogressBar2.max = 0;  // must not turn into a busy indicator
+    t.form1.lblCOM = "COM 7";
+    t.form1.lblStatus1 =
+        "Pr\xFC"
+        "fbuch";
+    t.form1.Option1 = false;
+    t.form1.Option2 = true;
+  });
+  const Form1Widgets& w = window.widgets();
+  EXPECT_EQ(w.STprogressBar1->maximum(), 999);
+  EXPECT_EQ(w.STprogressBar1->value(), 250);
+  EXPECT_GT(w.STprogressBar2->maximum(), 0);
+  EXPECT_EQ(w.lblCOM->text(), QStringLiteral("COM 7"));
+  EXPECT_EQ(w.lblStatus1->text(), QStringLiteral("Pr\u00fcfbuch"));
+  EXPECT_FALSE(w.Option1->isChecked());
+  EXPECT_TRUE(w.Option2->isChecked());
+}
+
+TEST_F(MainWindowTest, ClockLabelShowsThePcTime) {
+  static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+  EXPECT_TRUE(time.match(window.widgets().STclock1->text()).hasMatch())
+      << window.widgets().STclock1->text().toStdString();
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowUnloadsTheTool) {
+  openPort(1);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QSignalSpy unloaded(&window, &MainWindow::unloaded);
+  EXPECT_TRUE(window.close());
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_EQ(port.events.back(), "close");
+  EXPECT_EQ(unloaded.count(), 1);
+}
+
+// A port whose device names the test sets.
+class NamedPort : public vu1::test::FakeSerialPort {
+ public:
+  std::map<int, std::string> names;
+  std::string deviceName(int n) const override {
+    const auto it = names.find(n);
+    return it == names.end() ? std::string() : it->second;
+  }
+};
+
+TEST(MainWindowPortMenuTest, EntriesTellTheDeviceBehindTheNumberWhenTheMenuOpens) {
+  NamedPort port;
+  vu1::test::TempFileStore files;
+  vu1::test::FakeClock clock;
+  vu1::test::FakeOperator op;
+  vu1::test::RecordingLog log;
+  Tool tool(port, files, clock, op, log);
+  Form_Load(tool);
+  Shell shell(tool, nullptr);
+  MainWindow window(shell);
+  const Form1Widgets& w = window.widgets();
+
+  port.names[2] = "/dev/ttyUSB0";
+  emit w.mnuComPort->aboutToShow();
+  EXPECT_EQ(w.mnuCom[2]->statusTip(), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(w.mnuCom[2]->text(), QStringLiteral("COM2"));
+  EXPECT_TRUE(w.mnuCom[3]->statusTip().contains(QStringLiteral("no device")));
+
+  port.names[3] = "/dev/ttyS0";  // plugged in while the tool runs
+  emit w.mnuComPort->aboutToShow();
+  EXPECT_EQ(w.mnuCom[3]->statusTip(), QStringLiteral("/dev/ttyS0"));
+}
+
+}  // namespace
+}  // namespace vu1::gui

@@ -1,0 +1,39 @@
+#include "gui/qt_text.h"
+
+#include "platform/win1252.h"
+
+namespace vu1::gui {
+
+namespace {
+
+QChar CharOf(unsigned char byte) { return QChar(char16_t(Win1252ToUnicode(byte))); }
+
+}  // namespace
+
+QString FromWin1252(std::string_view bytes) {
+  QString out;
+  out.reserve(qsizetype(bytes.size()));
+  for (unsigned char b : bytes) out.append(CharOf(b));
+  return out;
+}
+
+std::string ToWin1252(const QString& text) { return Utf8ToWin1252(text.toStdString()); }
+
+QString PlainTextFromWin1252(std::string_view bytes) {
+  QString out;
+  out.reserve(qsizetype(bytes.size()));
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\r') {
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      out.append(QChar('\n'));
+    } else if (b == 0) {
+      out.append(QChar(QChar::ReplacementCharacter));
+    } else {
+      out.append(CharOf(b));
+    }
+  }
+  return out;
+}
+
+}  // namespace vu1::gui

@@ -1,0 +1,108 @@
+// The vu1tool program as a whole process: its command line and a run against the simulated
+// unit.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "gui/gui_test_support.h"
+
+namespace vu1::gui::test {
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+// Runs vu1tool with args to its end (at most 20 s).
+ToolRun RunTool(const QStringList& args) {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  tool.setProcessEnvironment(env);
+  tool.start(QStringLiteral(VU1_TOOL_PATH), args);
+  ToolRun run;
+  if (!tool.waitForFinished(20000)) {
+    tool.kill();
+    tool.waitForFinished();
+    return run;
+  }
+  run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  run.out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+  run.err = QString::fromLocal8Bit(tool.readAllStandardError());
+  return run;
+}
+
+TEST(Vu1ToolCommandLineTest, ListPortsPrintsExactlyTheGivenMap) {
+  const ToolRun run = RunTool({QStringLiteral("--port"), QStringLiteral("COM12=/dev/ttyUSB3"),
+                               QStringLiteral("--port"), QStringLiteral("com3=/dev/pts/9"),
+                               QStringLiteral("--list-ports")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, QStringLiteral("COM3 /dev/pts/9\nCOM12 /dev/ttyUSB3\n"));
+}
+
+TEST(Vu1ToolCommandLineTest, WrongOptionsEndTheProgramWithAReason) {
+  struct Case {
+    QStringList args;
+    QString says;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("--port"), QStringLiteral("COM0=/dev/ttyS0")},
+       QStringLiteral("--port \"COM0=/dev/ttyS0\": expected COMn=DEVICE")},
+      {{QStringLiteral("--port"), QStringLiteral("COM2=/dev/a"), QStringLiteral("--port"),
+        QStringLiteral("COM2=/dev/b")},
+       QStringLiteral("COM2 is given twice")},
+      {{QStringLiteral("--no-such-option")}, QStringLiteral("no-such-option")},
+      {{QStringLiteral("stray")}, QStringLiteral("unexpected argument \"stray\"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ToolRun run = RunTool(c.args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+  }
+}
+
+TEST(Vu1ToolCommandLineTest, HelpListsEveryOption) {
+  const ToolRun run = RunTool({QStringLiteral("--help")});
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* option :
+       {"--port <COMn=DEVICE>", "--list-ports", "--data-dir <DIR>", "--simulate", "--help"}) {
+    EXPECT_TRUE(run.out.contains(QLatin1String(option))) << option << "\n" << run.out.toStdString();
+  }
+}
+
+TEST(Vu1ToolWithSimulatedUnitTest, TheStartUpSearchFindsTheSimulatedUnit) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  const QString dataDir = QDir(base.path()).filePath(QStringLiteral("not/yet/there"));
+
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  tool.setProcessEnvironment(env);
+  QByteArray log;
+  QObject::connect(&tool, &QProcess::readyReadStandardError,
+                   [&] { log += tool.readAllStandardError(); });
+  tool.start(QStringLiteral(VU1_TOOL_PATH),
+             {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), dataDir});
+  ASSERT_TRUE(tool.waitForStarted());
+
+  // Only the start-up search sends the connect request on its own, and only after the unit on
+  // COM1 has answered its probe; the unit logs every request it receives.
+  const bool connected = WaitUntil([&] { return log.contains("03 40 04"); }, 10000);
+  EXPECT_TRUE(connected) << log.toStdString();
+  EXPECT_EQ(tool.state(), QProcess::Running) << log.toStdString();
+  EXPECT_TRUE(QDir(dataDir).exists());
+
+  tool.kill();
+  tool.waitForFinished();
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
