@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -43,7 +45,8 @@ class NullLog : public vu1::Log {
 };
 
 std::filesystem::path TempDir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -53,7 +56,8 @@ std::unique_ptr<vu1::sim::PtySimulator> StartUnit() {
   vu1::sim::SimOptions options;
   options.paced = false;
   std::string error;
-  auto unit = vu1::sim::PtySimulator::start(options, [](std::string_view) {}, &error);
+  auto unit = vu1::sim::PtySimulator::start(
+      options, [](std::string_view) {}, &error);
   if (!unit) std::fprintf(stderr, "simulated unit: %s\n", error.c_str());
   return unit;
 }
@@ -94,6 +98,7 @@ void BM_PrinterEmulator(benchmark::State& state) {
   const std::string report = vu1::sim::generateReportBytes(kReportBytes);
   const auto dir = TempDir("vu1-bench-tool");
   int64_t worstStallMs = 0;
+  int64_t worstLoadStallMs = 0;
   for (auto _ : state) {
     auto unit = StartUnit();
     if (!unit) return state.SkipWithError("no pseudo-terminal");
@@ -117,17 +122,15 @@ void BM_PrinterEmulator(benchmark::State& state) {
 
     size_t received = 0;
     QEventLoop loop;
-    QObject::connect(&link, &vu1::gui::QtSerialLink::received, &loop,
-                     [&](const QByteArray& chunk) {
-                       received += size_t(chunk.size());
-                       if (received >= report.size()) loop.quit();
-                     });
+    QObject::connect(&link, &vu1::gui::QtSerialLink::received, &loop, [&](const QByteArray& chunk) {
+      received += size_t(chunk.size());
+      if (received >= report.size()) loop.quit();
+    });
     QElapsedTimer sinceTick;
     sinceTick.start();
     QTimer ticker;  // the window's pulse: how late does a 10 ms timer come?
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      worstStallMs = std::max<int64_t>(worstStallMs, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { worstStallMs = std::max<int64_t>(worstStallMs, sinceTick.restart()); });
     ticker.start(10);
     QTimer guard;
     guard.setSingleShot(true);
@@ -140,10 +143,24 @@ void BM_PrinterEmulator(benchmark::State& state) {
     const auto end = std::chrono::steady_clock::now();
     if (received < report.size()) return state.SkipWithError("the report did not arrive");
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+
+    // 2 s after the last line the job ends and the window loads the whole capture.
+    const int64_t stallWhileReceiving = worstStallMs;
+    worstStallMs = 0;
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+      if (!window.widgets().rtfDrucker->document()->isEmpty()) loop.quit();
+    });
+    shown.start(50);
+    sinceTick.restart();
+    loop.exec();
+    worstLoadStallMs = std::max(worstLoadStallMs, worstStallMs);
+    worstStallMs = stallWhileReceiving;
     shell.deliver(vu1::Form_Unload);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(report.size()));
   state.counters["worst_stall_ms"] = double(worstStallMs);
+  state.counters["load_stall_ms"] = double(worstLoadStallMs);
   std::filesystem::remove_all(dir);
 }
 

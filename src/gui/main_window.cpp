@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "gui/key_codes.h"
+#include "gui/progressive_text.h"
 #include "gui/qt_text.h"
 #include "link/commands.h"
 #include "link/port_search.h"
@@ -38,6 +39,7 @@ void DrawBar(QProgressBar* bar, const ProgressBar& state) {
 
 MainWindow::MainWindow(Shell& shell, QWidget* parent)
     : QMainWindow(parent), shell_(shell), tool_(shell.tool()), w_(BuildForm1(*this)) {
+  printerText_ = new ProgressiveText(w_.rtfDrucker, this);
   model_ = new LocationModel(tool_.form1.MSFlexGrid1, this);
   w_.MSFlexGrid1->setModel(model_);
   w_.MSFlexGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -135,7 +137,7 @@ void MainWindow::draw() {
     }
   }
   if (Changed(drawn_.rtfRevision, f.rtfDruckerRevision)) {
-    w_.rtfDrucker->setPlainText(PlainTextFromWin1252(f.rtfDrucker));
+    printerText_->load(PlainTextFromWin1252(f.rtfDrucker));
   }
   model_->refresh();
   const Grid& grid = f.MSFlexGrid1;

@@ -14,6 +14,8 @@
 
 namespace vu1::gui {
 
+class ProgressiveText;
+
 // The main window Form1: draws the core's Form1 state and turns the operator's clicks, menu
 // choices and keys into inputs through the shell. After each batch of inputs it updates only
 // the widgets whose state changed (the grid and rtfDrucker by their revision counters), so a
@@ -63,6 +65,7 @@ class MainWindow : public QMainWindow {
   Tool& tool_;
   Form1Widgets w_;
   LocationModel* model_;
+  ProgressiveText* printerText_;
   Drawn drawn_;
   QTimer clockTimer_;
 };

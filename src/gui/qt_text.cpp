@@ -20,19 +20,21 @@ QString FromWin1252(std::string_view bytes) {
 std::string ToWin1252(const QString& text) { return Utf8ToWin1252(text.toStdString()); }
 
 QString PlainTextFromWin1252(std::string_view bytes) {
-  QString out;
-  out.reserve(qsizetype(bytes.size()));
+  // Written straight into the string's buffer: a capture can be megabytes long.
+  QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+  QChar* to = out.data();
   for (size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b == '\r') {
       if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      out.append(QChar('\n'));
+      *to++ = QChar('\n');
     } else if (b == 0) {
-      out.append(QChar(QChar::ReplacementCharacter));
+      *to++ = QChar(QChar::ReplacementCharacter);
     } else {
-      out.append(CharOf(b));
+      *to++ = CharOf(b);
     }
   }
+  out.truncate(qsizetype(to - out.constData()));
   return out;
 }
 

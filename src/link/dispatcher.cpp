@@ -157,6 +157,8 @@ void COM1_OnComm(Tool& t, char c) {
 
 void ReceiveChunk(Tool& t, std::string_view bytes) {
   for (char c : bytes) COM1_OnComm(t, c);
+  const Status s = t.files.flush();
+  if (!s.ok()) t.log.line("received data not saved: " + s.message());
 }
 
 void Timer2_Timer(Tool& t) {

@@ -17,8 +17,8 @@ ModeHandler HandlerForMode(int32_t receiveMode);
 // The receive event for one received byte: interprets it by receiveMode. Called once per byte,
 // in line order, on the event thread.
 void COM1_OnComm(Tool& t, char c);
-// A chunk of received bytes: COM1_OnComm for each, in order. The shell calls it on readyRead
-// and draws the window once afterwards.
+// A chunk of received bytes: COM1_OnComm for each, in order, then the lines written to files
+// are flushed. The shell calls it on readyRead and draws the window once afterwards.
 void ReceiveChunk(Tool& t, std::string_view bytes);
 
 // " Download komplett " 1.7 s after the unit's code 3.

@@ -86,7 +86,6 @@ Status DiskFileStore::openRead(int16_t no, const std::string& path) {
 Status DiskFileStore::writeRaw(std::ostream& out, std::string_view bytes) {
   errno = 0;
   out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.flush();
   if (!out)
     return Status::Error(Status::Kind::kIo, std::string("write failed: ") +
                                                 (errno ? std::strerror(errno) : "I/O error"));
@@ -104,12 +103,29 @@ Status DiskFileStore::writeLine(int16_t no, std::string_view text) {
   return writeRaw(*it->second, line);
 }
 
+Status DiskFileStore::flush() {
+  Status result = Status::Ok();
+  for (auto& [no, stream] : open_) {
+    errno = 0;
+    if (!stream->flush() && result.ok()) {
+      result = Status::Error(Status::Kind::kIo,
+                             "file number " + std::to_string(no) +
+                                 " not written: " + (errno ? std::strerror(errno) : "I/O error"));
+    }
+  }
+  return result;
+}
+
 Status DiskFileStore::readAll(int16_t no, std::string& out) {
   auto it = open_.find(no);
   if (it == open_.end()) {
     return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
   }
-  out.assign(std::istreambuf_iterator<char>(*it->second), std::istreambuf_iterator<char>());
+  out.clear();
+  char block[64 * 1024];
+  while (it->second->read(block, sizeof block) || it->second->gcount() > 0) {
+    out.append(block, size_t(it->second->gcount()));
+  }
   if (it->second->bad()) return Status::Error(Status::Kind::kIo, "read failed");
   return Status::Ok();
 }

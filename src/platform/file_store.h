@@ -25,8 +25,12 @@ class FileStore {
   virtual Status create(int16_t no, const std::string& path) = 0;
   // Opens the file at path for reading under number no.
   virtual Status openRead(int16_t no, const std::string& path) = 0;
-  // Writes text and CR LF to file no and flushes, so that a crash keeps every line written.
+  // Writes text and CR LF to file no. The line reaches the disk at the next flush().
   virtual Status writeLine(int16_t no, std::string_view text) = 0;
+  // Hands everything written to the open files to the system, so that a crash or an unplugged
+  // cable afterwards keeps every line. Called after each chunk of received data: one system
+  // call per chunk instead of one per line keeps the capture ahead of the line.
+  virtual Status flush() = 0;
   // Reads the rest of file no into out.
   virtual Status readAll(int16_t no, std::string& out) = 0;
   // Closes file no, keeping what was written; harmless for a number not in use.
@@ -50,6 +54,7 @@ class DiskFileStore : public FileStore {
   Status create(int16_t no, const std::string& path) override;
   Status openRead(int16_t no, const std::string& path) override;
   Status writeLine(int16_t no, std::string_view text) override;
+  Status flush() override;
   Status readAll(int16_t no, std::string& out) override;
   void close(int16_t no) override;
   bool isOpen(int16_t no) const override;
@@ -62,7 +67,7 @@ class DiskFileStore : public FileStore {
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
  protected:
-  // Writes bytes to an open stream and flushes it; tests override it to inject failures.
+  // Writes bytes to an open stream; tests override it to inject failures.
   virtual Status writeRaw(std::ostream& out, std::string_view bytes);
 
  private:

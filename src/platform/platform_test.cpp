@@ -85,7 +85,8 @@ TEST(FileStoreTest, NumbersLinesAndReplacing) {
   EXPECT_EQ(files.freeFile(), 2);
   EXPECT_EQ(files.create(a, "C:\\b.txt").kind(), Status::Kind::kBusy);
   ASSERT_TRUE(files.writeLine(a, "x\xFC").ok());
-  EXPECT_EQ(files.read("a.txt"), "x\xFC\r\n");  // flushed at once
+  ASSERT_TRUE(files.flush().ok());
+  EXPECT_EQ(files.read("a.txt"), "x\xFC\r\n");
   files.close(a);
   files.close(a);  // harmless
   EXPECT_EQ(files.writeLine(a, "y").kind(), Status::Kind::kNotOpen);

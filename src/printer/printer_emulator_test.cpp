@@ -19,7 +19,7 @@ TEST_F(PrinterTest, PrintJobIsWrittenLineByLineAndShownAfterTwoSeconds) {
   receive("AB\rCD\rE\r");
   EXPECT_EQ(tool.g.captureFileName, "C:\\VU1_Emulator_2026.12.12_09.08.07.txt");
   EXPECT_TRUE(tool.g.captureOpen);
-  EXPECT_EQ(captureText(), "AB\r\nCD\r\nE\r\n");  // flushed line by line, first line included
+  EXPECT_EQ(captureText(), "AB\r\nCD\r\nE\r\n");  // on disk once the chunk is handled
   advance(1999);
   EXPECT_EQ(tool.form1.rtfDrucker, "old");
   advance(1);
