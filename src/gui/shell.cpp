@@ -11,7 +11,7 @@
 namespace vu1::gui {
 
 Shell::Shell(Tool& tool, QtSerialLink* link, QObject* parent)
-    : QObject(parent), tool_(tool), link_(link) {
+    : QObject(parent), tool_(tool), link_(link), loggedStatus_(tool.form1.lblStatus) {
   timer_.setSingleShot(true);
   // A coarse timer may fire early; the core would then find nothing due and ask again.
   timer_.setTimerType(Qt::PreciseTimer);
@@ -40,8 +40,16 @@ void Shell::deliver(Input input) {
     flushPort();
   }
   busy_ = false;
+  logStatus();
   armTimer();
   emit changed();
+}
+
+void Shell::logStatus() {
+  const std::string& now = tool_.form1.lblStatus;
+  if (now == loggedStatus_) return;
+  loggedStatus_ = now;
+  tool_.log.line("status: " + now);
 }
 
 void Shell::flushPort() {

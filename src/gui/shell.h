@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "app/tool.h"
 
@@ -41,6 +42,9 @@ class Shell : public QObject {
   void changed();
 
  private:
+  // Writes the status line to the log when the inputs changed it, so that a run can be followed
+  // (and checked) from its log.
+  void logStatus();
   void flushPort();
   void armTimer();
 
@@ -49,6 +53,7 @@ class Shell : public QObject {
   QTimer timer_;
   std::deque<Input> queue_;
   bool busy_ = false;
+  std::string loggedStatus_;
 };
 
 }  // namespace vu1::gui

@@ -1,0 +1,159 @@
+// The tool against the simulated unit: as whole processes (vu1tool and vu1-sim, followed
+// through vu1tool's log), and in process with the real serial link for a long print job.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/tool.h"
+#include "gui/gui_test_support.h"
+#include "gui/main_window.h"
+#include "gui/qt_clock.h"
+#include "gui/qt_serial_link.h"
+#include "gui/qt_text.h"
+#include "gui/shell.h"
+#include "printer/printer_emulator.h"
+#include "sim/pty_simulator.h"
+#include "sim/sim_report.h"
+#include "support/fakes.h"
+
+namespace vu1::gui::test {
+namespace {
+
+// A program started for a test, killed at the end of it; its output is gathered as it comes.
+class Program {
+ public:
+  Program(const QString& path, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process_.setProcessEnvironment(env);
+    QObject::connect(&process_, &QProcess::readyReadStandardError,
+                     [this] { output_ += process_.readAllStandardError(); });
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                     [this] { output_ += process_.readAllStandardOutput(); });
+    process_.start(path, args);
+    process_.waitForStarted();
+  }
+  ~Program() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+  const QByteArray& output() const { return output_; }
+  // Waits until the output holds text after position from; the position after it, or -1.
+  qsizetype waitFor(const QByteArray& text, qsizetype from = 0, int timeoutMs = 10000) {
+    WaitUntil([&] { return output_.indexOf(text, from) >= 0; }, timeoutMs);
+    const qsizetype at = output_.indexOf(text, from);
+    return at < 0 ? -1 : at + text.size();
+  }
+
+ private:
+  QProcess process_;
+  QByteArray output_;
+};
+
+TEST(SimulatedUnitProcessTest, SearchFindsTheUnitBehindTwoMissingPorts) {
+  const struct {
+    const char* name;
+    QStringList simOptions;
+    QByteArray answer;
+  } cases[] = {{"vu1", {}, "status:  TQ-1 is connect \n"},
+               {"tq2", {QStringLiteral("--tq2")}, "status:  TQ-2 erkannt \n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("vu1"));
+    Program sim(QStringLiteral(VU1_SIM_PATH),
+                QStringList{QStringLiteral("--link"), link} + c.simOptions);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(link).exists(); })) << sim.output().data();
+
+    Program tool(QStringLiteral(VU1_TOOL_PATH),
+                 {QStringLiteral("--port"), "COM1=" + dir.filePath(QStringLiteral("missing1")),
+                  QStringLiteral("--port"), "COM2=" + dir.filePath(QStringLiteral("missing2")),
+                  QStringLiteral("--port"), "COM3=" + link, QStringLiteral("--data-dir"),
+                  dir.filePath(QStringLiteral("data"))});
+    const qsizetype found = tool.waitFor("status: COM 3 found  VU1 is connect \n");
+    ASSERT_GE(found, 0) << tool.output().data();
+    EXPECT_GE(tool.waitFor(c.answer, found), 0) << tool.output().data();
+    EXPECT_FALSE(tool.output().contains("No COM Port found")) << tool.output().data();
+  }
+}
+
+TEST(SimulatedUnitProcessTest, SimulateConnectsSoonAfterStart) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QElapsedTimer since;
+  since.start();
+  Program tool(QStringLiteral(VU1_TOOL_PATH),
+               {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), dir.path()});
+  ASSERT_GE(tool.waitFor("status:  TQ-1 is connect \n"), 0) << tool.output().data();
+  // One second until the search starts, two ticks of 100 ms, the answers at the line rate.
+  EXPECT_LT(since.elapsed(), 5000);
+  std::printf("vu1tool --simulate connected %lld ms after start\n", (long long)since.elapsed());
+}
+
+// The tool in process with the real serial link on the simulated unit's pseudo-terminal.
+class PrintJobOverPtyTest : public ::testing::Test {
+ protected:
+  static std::unique_ptr<sim::PtySimulator> StartUnit() {
+    sim::SimOptions options;
+    options.paced = false;
+    std::string error;
+    auto unit = sim::PtySimulator::start(options, nullptr, &error);
+    EXPECT_TRUE(unit) << error;
+    return unit;
+  }
+  static PortMap Com1(const sim::PtySimulator& unit) {
+    PortMap map;
+    map.set(1, QString::fromStdString(unit.devicePath()));
+    return map;
+  }
+
+  std::unique_ptr<sim::PtySimulator> unit = StartUnit();
+  QtSerialLink link{Com1(*unit)};
+  vu1::test::TempFileStore files;
+  QtClock clock;
+  vu1::test::FakeOperator op;
+  vu1::test::RecordingLog log;
+  Tool tool{link, files, clock, op, log};
+  Shell shell{tool, &link};
+  MainWindow window{shell};
+};
+
+TEST_F(PrintJobOverPtyTest, FiveHundredLinesAreCapturedAndShown) {
+  shell.deliver([](Tool& t) {
+    Form_Load(t);
+    t.timers.setEnabled(TimerId::Timer6, false);
+    ASSERT_TRUE(t.port.selectPort(1).ok());
+    ASSERT_TRUE(t.port.open().ok());
+  });
+  const std::string report = sim::generateReportLines(500);
+  ASSERT_NE(report.find('\xFC'), std::string::npos);  // umlauts travel as single bytes
+  unit->print(report);
+
+  // Each CR ends a line; the LF after it opens the next one, as the unit's printer sees it.
+  std::string expected;
+  for (size_t start = 0; start < report.size();) {
+    const size_t cr = report.find("\r\n", start);
+    expected += (start ? "\n" : "") + report.substr(start, cr - start) + "\r\n";
+    start = cr + 2;
+  }
+  QPlainTextEdit* rtf = window.widgets().rtfDrucker;
+  const QString shown = PlainTextFromWin1252(expected);
+  ASSERT_TRUE(WaitUntil([&] { return rtf->toPlainText() == shown; }, 20000))
+      << rtf->toPlainText().size() << " of " << shown.size() << " characters shown";
+  EXPECT_EQ(tool.g.captureFileName.rfind("C:\\VU1_Emulator_", 0), 0u);
+  EXPECT_EQ(files.read(tool.g.captureFileName.substr(3)), expected);
+  EXPECT_FALSE(tool.g.captureOpen);
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
