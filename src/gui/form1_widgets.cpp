@@ -47,12 +47,14 @@ QAction* Entry(QMenu* menu, const char* name, const QString& caption) {
   return action;
 }
 
-// "Lucida Console" where it is installed, otherwise the system's fixed-pitch font.
+// "Lucida Console" where it is installed, otherwise the system's fixed-pitch font; the hint
+// makes the font matcher fall back on a monospaced face either way.
 QFont PrinterFont() {
-  if (QFontDatabase::families().contains(QStringLiteral("Lucida Console"))) {
-    return QFont(QStringLiteral("Lucida Console"), 9);
-  }
-  return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
+                   ? QFont(QStringLiteral("Lucida Console"), 9)
+                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
 }
 
 QWidget* BuildLocationTab(Form1Widgets& w) {

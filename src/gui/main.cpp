@@ -5,6 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QTextStream>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +27,7 @@
 #include "platform/file_store.h"
 #include "platform/log.h"
 #include "sim/pty_simulator.h"
+#include "sim/sim_report.h"
 
 namespace {
 
@@ -89,6 +95,32 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                  parser.isSet(simulate)};
 }
 
+// With --simulate, a menu of its own lets the operator make the simulated unit act on its own:
+// print (to try the printer emulator) or hang up (to see a lost line). It is not part of the
+// tool's own menus and is there only while simulating.
+void AddSimulatorMenu(QMainWindow& window, vu1::sim::PtySimulator& unit) {
+  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Simulated unit"));
+  menu->setObjectName(QStringLiteral("mnuSimulator"));
+  QObject::connect(menu->addAction(QStringLiteral("Print sample report")), &QAction::triggered,
+                   [&unit] { unit.printSample(); });
+  QObject::connect(menu->addAction(QStringLiteral("Print report from file...")),
+                   &QAction::triggered, [&window, &unit] {
+                     const QString path = QFileDialog::getOpenFileName(
+                         &window, QStringLiteral("Report for the simulated unit to print"));
+                     if (path.isEmpty()) return;
+                     std::string report, error;
+                     if (vu1::sim::loadReportFile(path.toStdString(), &report, &error)) {
+                       unit.print(std::move(report));
+                     } else {
+                       QMessageBox::warning(&window, QStringLiteral("VU1 Tool"),
+                                            QString::fromStdString(error));
+                     }
+                   });
+  menu->addSeparator();
+  QObject::connect(menu->addAction(QStringLiteral("Hang up")), &QAction::triggered,
+                   [&unit] { unit.hangUp(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +174,8 @@ int main(int argc, char** argv) {
   // Closing the main window ends the program, whatever other window is still open.
   QObject::connect(&window, &vu1::gui::MainWindow::unloaded, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
+
+  if (simulator) AddSimulatorMenu(window, *simulator);
 
   shell.deliver(vu1::Form_Load);
   window.show();

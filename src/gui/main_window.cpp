@@ -42,6 +42,9 @@ MainWindow::MainWindow(Shell& shell, QWidget* parent)
   printerText_ = new ProgressiveText(w_.rtfDrucker, this);
   model_ = new LocationModel(tool_.form1.MSFlexGrid1, this);
   w_.MSFlexGrid1->setModel(model_);
+  // Moving the current cell must not scroll the wide text column's start out of sight; draw()
+  // scrolls to the row itself.
+  w_.MSFlexGrid1->setAutoScroll(false);
   w_.MSFlexGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   // A new table shape resets the view's columns; the widths are the grid's own.
   connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::setGridColumnWidths);
@@ -144,6 +147,8 @@ void MainWindow::draw() {
   if (Changed(drawn_.gridCell, {grid.row, grid.col, grid.rows, grid.cols}) && grid.row >= 1 &&
       grid.row < grid.rows && grid.col >= 0 && grid.col < grid.cols) {
     w_.MSFlexGrid1->setCurrentIndex(model_->index(grid.row - 1, grid.col));
+    // The text column is wider than the view: keep its start (and the address) in sight.
+    w_.MSFlexGrid1->scrollTo(model_->index(grid.row - 1, 0));
   }
 }
 

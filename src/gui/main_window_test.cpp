@@ -277,7 +277,10 @@ TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) 
 TEST_F(MainWindowTest, PrinterTextIsPlainAndLoadedOnlyWhenItChanges) {
   QPlainTextEdit* rtf = window.widgets().rtfDrucker;
   EXPECT_TRUE(rtf->isReadOnly());
-  EXPECT_TRUE(rtf->font().fixedPitch() || QFontInfo(rtf->font()).fixedPitch());
+  // Monospaced as drawn (Qt's own fixed-pitch flag is wrong for some monospaced faces).
+  const QFontMetrics metrics(rtf->font());
+  EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'))
+      << QFontInfo(rtf->font()).family().toStdString();
 
   shell.deliver([](Tool& t) {
     t.form1.setRtfDrucker(
