@@ -10,6 +10,9 @@ namespace vu1 {
 
 namespace {
 
+// A handler that takes the character in inputString while its receive mode lasts.
+using ModeHandler = void (*)(Tool&);
+
 struct ModeRoute {
   int32_t mode;
   ModeHandler handler;  // nullptr while the part that owns the mode is not built
@@ -130,11 +133,6 @@ void GeneralHandling(Tool& t, char c) {
 }
 
 }  // namespace
-
-ModeHandler HandlerForMode(int32_t receiveMode) {
-  const ModeRoute* route = RouteFor(receiveMode);
-  return route ? route->handler : nullptr;
-}
 
 void COM1_OnComm(Tool& t, char c) {
   GlobalState& g = t.g;

@@ -7,13 +7,6 @@
 
 namespace vu1 {
 
-// A handler that takes the character in inputString while its receive mode lasts.
-using ModeHandler = void (*)(Tool&);
-
-// The handler of a receive mode that hands every character to one place (5, 18 to 23, 100);
-// nullptr for a general mode, or for a mode whose handler is not there.
-ModeHandler HandlerForMode(int32_t receiveMode);
-
 // The receive event for one received byte: interprets it by receiveMode. Called once per byte,
 // in line order, on the event thread.
 void COM1_OnComm(Tool& t, char c);

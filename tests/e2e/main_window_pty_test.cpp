@@ -10,6 +10,7 @@
 
 #include "app/tool.h"
 #include "e2e/pty_peer.h"
+#include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
 #include "gui/qt_clock.h"
@@ -22,14 +23,14 @@ namespace {
 
 const QByteArray kConnectRequest("\x03@\x04");
 
-PortMap Com1(const PtyPeer& peer) {
-  PortMap map;
-  map.set(1, peer.devicePath());
-  return map;
-}
+// The scripted far end, made before the tool that opens it.
+struct WithPeer {
+  PtyPeer peer;
+};
 
-class ToolOverPtyTest : public ::testing::Test {
+class ToolOverPtyTest : public ::testing::Test, protected WithPeer, protected ToolOnLink {
  protected:
+  ToolOverPtyTest() : ToolOnLink(peer.devicePath()) {}
   void SetUp() override {
     ASSERT_TRUE(peer.ok()) << peer.error().toStdString();
     shell.deliver(Form_Load);
@@ -40,16 +41,6 @@ class ToolOverPtyTest : public ::testing::Test {
   }
   void chooseCom1() { window.widgets().mnuCom[1]->trigger(); }
   QString status() const { return window.widgets().lblStatus->text(); }
-
-  PtyPeer peer;
-  QtSerialLink link{Com1(peer)};
-  vu1::test::TempFileStore files;
-  QtClock clock;
-  vu1::test::FakeOperator op;
-  vu1::test::RecordingLog log;
-  Tool tool{link, files, clock, op, log};
-  Shell shell{tool, &link};
-  MainWindow window{shell};
 };
 
 TEST_F(ToolOverPtyTest, TheStartUpSearchFindsTheUnitAndConnects) {

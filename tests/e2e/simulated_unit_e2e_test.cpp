@@ -13,17 +13,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/tool.h"
+#include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
-#include "gui/main_window.h"
-#include "gui/qt_clock.h"
-#include "gui/qt_serial_link.h"
 #include "gui/qt_text.h"
-#include "gui/shell.h"
 #include "printer/printer_emulator.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
-#include "support/fakes.h"
 
 namespace vu1::gui::test {
 namespace {
@@ -100,9 +95,8 @@ TEST(SimulatedUnitProcessTest, SimulateConnectsSoonAfterStart) {
   std::printf("vu1tool --simulate connected %lld ms after start\n", (long long)since.elapsed());
 }
 
-// The tool in process with the real serial link on the simulated unit's pseudo-terminal.
-class PrintJobOverPtyTest : public ::testing::Test {
- protected:
+// The simulated unit, unpaced, started before the tool that opens its pseudo-terminal.
+struct WithUnit {
   static std::unique_ptr<sim::PtySimulator> StartUnit() {
     sim::SimOptions options;
     options.paced = false;
@@ -111,21 +105,16 @@ class PrintJobOverPtyTest : public ::testing::Test {
     EXPECT_TRUE(unit) << error;
     return unit;
   }
-  static PortMap Com1(const sim::PtySimulator& unit) {
-    PortMap map;
-    map.set(1, QString::fromStdString(unit.devicePath()));
-    return map;
-  }
+  QString device() const { return unit ? QString::fromStdString(unit->devicePath()) : QString(); }
 
   std::unique_ptr<sim::PtySimulator> unit = StartUnit();
-  QtSerialLink link{Com1(*unit)};
-  vu1::test::TempFileStore files;
-  QtClock clock;
-  vu1::test::FakeOperator op;
-  vu1::test::RecordingLog log;
-  Tool tool{link, files, clock, op, log};
-  Shell shell{tool, &link};
-  MainWindow window{shell};
+};
+
+// The tool in process with the real serial link on the simulated unit's pseudo-terminal.
+class PrintJobOverPtyTest : public ::testing::Test, protected WithUnit, protected ToolOnLink {
+ protected:
+  PrintJobOverPtyTest() : ToolOnLink(device()) {}
+  void SetUp() override { ASSERT_TRUE(unit); }
 };
 
 TEST_F(PrintJobOverPtyTest, FiveHundredLinesAreCapturedAndShown) {
