@@ -1,5 +1,6 @@
 #include "app/tool.h"
 
+#include "extpc/access.h"
 #include "link/commands.h"
 #include "link/dispatcher.h"
 #include "link/port_search.h"
@@ -57,7 +58,7 @@ void Form_Unload(Tool& t) {
   t.port.close();
 }
 
-void Form_KeyDown(Tool& t, int /*keyCode*/, int /*shift*/) { t.form1.lblStatus = " Test "; }
+void Form_KeyDown(Tool& t, int keyCode, int shift) { MainKeyDown(t, keyCode, shift); }
 
 void RunDueTimers(Tool& t) {
   // Each handler may start or stop timers, so ask again after each one. A timer that fired is

@@ -4,11 +4,14 @@
 #include <string_view>
 
 #include "app/form1.h"
+#include "app/form2.h"
+#include "app/form3.h"
 #include "app/global_state.h"
 #include "platform/clock.h"
 #include "platform/file_store.h"
 #include "platform/log.h"
 #include "platform/operator.h"
+#include "platform/password_check.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"
 
@@ -32,6 +35,12 @@ struct Tool {
   Clock& clock;
   Operator& op;
   Log& log;
+
+  Form2 form2;  // the password dialog
+  Form3 form3;  // the external PC window
+  // The access password of the external PC window, set by the program (and by tests) before
+  // the first input; while none is set every password is refused.
+  const PasswordCheck* passwordCheck = nullptr;
 };
 
 // The main window is loaded: location table and editor set up, receive mode 100, the port search
@@ -40,7 +49,7 @@ void Form_Load(Tool& t);
 // The main window closes: every file still open is closed, keeping what was written, and the
 // port is released. The shell then ends the process.
 void Form_Unload(Tool& t);
-// A key went down in the main window (before its controls see it).
+// A key went down in the main window (before its controls see it): MainKeyDown.
 void Form_KeyDown(Tool& t, int keyCode, int shift);
 
 // Runs the handler of every timer that is due now, one at a time, earliest first. The shell

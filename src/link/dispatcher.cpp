@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "extpc/ext_pc_answers.h"
 #include "printer/printer_emulator.h"
 #include "texts/location_table.h"
 
@@ -24,10 +25,10 @@ constexpr ModeRoute kModeRoutes[] = {
     {mode::kLocationRecord, nullptr, "location text download"},
     {mode::kTestBookHeader, nullptr, "test book header"},
     {mode::kTestBookEntry, nullptr, "test book entry"},
-    {mode::kExtStartCheck, nullptr, "external PC start check"},
-    {mode::kExtStatus, nullptr, "external PC status"},
-    {mode::kExtResult, nullptr, "external PC result"},
-    {mode::kExtConnect, nullptr, "external PC connect"},
+    {mode::kExtStartCheck, StartCheckAnswer, "external PC start check"},
+    {mode::kExtStatus, StatusAnswer, "external PC status"},
+    {mode::kExtResult, CollectResultCode, "external PC result"},
+    {mode::kExtConnect, ConnectAnswer, "external PC connect"},
     {mode::kPrinter, PrinterCharReceived, "printer emulator"},
 };
 

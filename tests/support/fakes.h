@@ -7,12 +7,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_store.h"
 #include "platform/log.h"
 #include "platform/operator.h"
+#include "platform/password_check.h"
 #include "platform/serial_port.h"
 
 namespace vu1::test {
@@ -83,6 +86,21 @@ class RecordingLog : public Log {
  public:
   std::vector<std::string> lines;
   void line(std::string_view text) override { lines.emplace_back(text); }
+};
+
+// An access password in plain text, for tests of the handlers; records every text it was asked
+// about.
+class FakePasswordCheck : public PasswordCheck {
+ public:
+  explicit FakePasswordCheck(std::string password) : password_(std::move(password)) {}
+  mutable std::vector<std::string> asked;
+  bool matches(std::string_view typed) const override {
+    asked.emplace_back(typed);
+    return typed == password_;
+  }
+
+ private:
+  std::string password_;
 };
 
 // Files in a fresh temporary folder, removed at the end; writes can be made to fail.

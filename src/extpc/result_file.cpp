@@ -1,0 +1,75 @@
+#include "extpc/result_file.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "testbook/fault_texts.h"
+
+namespace vu1 {
+
+namespace {
+
+// The file failed at step what ("angelegt", "geschrieben", "gelesen"): shown and logged.
+void ReportFailure(Tool& t, const char* what, const char* logWhat, const Status& s) {
+  t.form3.lblStatus1 = std::string(kResultFile) + " kann nicht " + what + " werden ! ";
+  t.log.line(std::string("result file ") + logWhat + ": " + s.message());
+}
+
+}  // namespace
+
+const std::string& ResultFaultText(const std::array<std::string, 256>& faultText,
+                                   std::string_view code) {
+  static const std::string kNone;
+  if (code.empty()) return kNone;
+  const int index = static_cast<unsigned char>(code.front()) - 'A';
+  if (index < 0 || index >= int(faultText.size())) return kNone;
+  return faultText[size_t(index)];
+}
+
+std::string ResultLine(int address, std::string_view code,
+                       const std::array<std::string, 256>& faultText) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", address);
+  std::string line = "% Adresse ";
+  line += number;
+  line += " : ";
+  line += code.substr(0, 1);
+  line += " : ";
+  line += ResultFaultText(faultText, code);
+  return line;
+}
+
+void WriteResultFile(Tool& t) {
+  GlobalState& g = t.g;
+  g.outFileNo = t.files.freeFile();
+  Status s = t.files.create(g.outFileNo, kResultFile);
+  if (!s.ok()) {
+    ReportFailure(t, "angelegt", "not created", s);
+    return;
+  }
+  s = t.files.writeLine(g.outFileNo, std::string("% Name : ") + kResultFile);
+  if (s.ok()) s = t.files.writeLine(g.outFileNo, "%");
+  FillFaultTexts(g.faultText);
+  for (int i = 0; i < kResultCount && s.ok(); ++i) {
+    s = t.files.writeLine(g.outFileNo, ResultLine(i + 1, g.rxChars[size_t(i)], g.faultText));
+  }
+  if (s.ok()) s = t.files.flush();  // a full disk shows here, not silently at close
+  t.files.close(g.outFileNo);
+  if (!s.ok()) {
+    ReportFailure(t, "geschrieben", "not written", s);
+    return;
+  }
+
+  g.auxFileNo = t.files.freeFile();
+  std::string text;
+  s = t.files.openRead(g.auxFileNo, kResultFile);
+  if (s.ok()) s = t.files.readAll(g.auxFileNo, text);
+  t.files.close(g.auxFileNo);
+  if (!s.ok()) {
+    ReportFailure(t, "gelesen", "not read back", s);
+    return;
+  }
+  t.form3.setRtfVU1(std::move(text));
+}
+
+}  // namespace vu1

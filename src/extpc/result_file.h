@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+inline constexpr const char* kResultFile = "C:\\VU1_Result.txt";
+inline constexpr int kResultCount = 999;  // one result code per address 1 to 999
+inline constexpr int kLastResultElement = kResultCount - 1;
+
+// The fault text of a result code character: "A" is fault code 0, "B" 1, and so on. A code below
+// "A" has no slot and gives the empty text, as codes beyond the filled texts do.
+const std::string& ResultFaultText(const std::array<std::string, 256>& faultText,
+                                   std::string_view code);
+
+// One address line of the result file (without CR LF): "% Adresse 001 : A : " and the fault
+// text of the code. address is 1 to 999; code is the piece received for it.
+std::string ResultLine(int address, std::string_view code,
+                       const std::array<std::string, 256>& faultText);
+
+// Writes the result file "C:\VU1_Result.txt" anew from rxChars 0 to 998 (a heading of two lines,
+// then one line per address) and shows it, read back, in rtfVU1. Called by CollectResultCode
+// when the 999th code has arrived. A file that cannot be created, written or read back is named
+// in lblStatus1 and logged; rtfVU1 then keeps what it showed.
+void WriteResultFile(Tool& t);
+
+}  // namespace vu1
