@@ -12,6 +12,12 @@ struct SimOptions {
   bool tq2 = false;     // answer the connect request as a TQ-2 (code 1) instead of a VU1 (code 9)
   bool silent = false;  // answer nothing at all
   bool paced = true;    // send at the real line rate of 9600 8N1 (about 1.04 ms per byte)
+
+  // Answers to the external PC commands, sent as they stand.
+  std::string extConnect = "u";  // to "CE": "u" is connected, anything else is not
+  std::string extStatus = "0";   // to "GS": "0" is ready, another number busy
+  std::string extCheck = "0";    // to "SC": "0" is check started, another number an error number
+  std::string extResults{};      // to "GR": the result codes; empty: defaultExtResults()
 };
 
 // Receives one readable log line of the simulated unit (what it got, what it answered).

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sim/clock_frame.h"
+#include "sim/sim_extpc.h"
 
 namespace vu1::sim {
 namespace {
@@ -72,9 +73,12 @@ FrameState onFramed(SimUnit& unit, std::string_view frame) {
   return FrameState::kDone;
 }
 
-constexpr std::array<Exchange, 2> kExchanges = {{
+constexpr std::array<Exchange, 5> kExchanges = {{
     {kProbe, onProbe},
     {kFrameStart, onFramed},
+    {'C', onExtPcCommand},
+    {'G', onExtPcCommand},
+    {'S', onExtPcCommand},
 }};
 
 }  // namespace

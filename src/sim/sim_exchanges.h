@@ -12,10 +12,11 @@ namespace vu1::sim {
 //   03 '&' 04     disconnect           03 '!' 04     lighting on
 //   03 A7 04      lighting off         03 '$' 04     factory settings
 //   03 25 hh mm ss DD MM YY WD 25 04   clock, recognised by its fixed length of eleven bytes
+//   "CE" "GS" "GR" "SC"                the external PC commands (sim_extpc.h)
 // A framed command whose closing bytes are wrong at its fixed length is broken (SimUnit
 // resynchronises); a clock frame that is well closed but holds an impossible date, time or weekday
-// is consumed and logged as malformed. Later exchanges (location texts, test book, external PC)
-// are added as further rows.
+// is consumed and logged as malformed. Later exchanges (location texts, test book) are added as
+// further rows.
 std::span<const Exchange> unitExchanges();
 
 }  // namespace vu1::sim

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "sim/pty_simulator.h"
+#include "sim/sim_extpc.h"
 #include "sim/sim_report.h"
 
 namespace {
@@ -25,6 +26,8 @@ using vu1::sim::PtySimulator;
 
 constexpr const char* kUsage =
     "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE]\n"
+    "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
+    "               [--ext-result ADDR=CODE]...\n"
     "\n"
     "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
     "link to it; open PATH as the serial device. Every exchange is logged to stdout.\n"
@@ -35,6 +38,17 @@ constexpr const char* kUsage =
     "  --unpaced     send as fast as possible instead of at 9600 baud\n"
     "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
     "  --help        show this text\n"
+    "\n"
+    "The external PC commands are answered as follows (TEXT is sent as it stands):\n"
+    "  --ext-connect TEXT     answer to Connect \"CE\" (default u: connected)\n"
+    "  --ext-status TEXT      answer to Get Status \"GS\" (default 0: ready; another number:\n"
+    "                         busy)\n"
+    "  --ext-check TEXT       answer to Start Check \"SC\" (default 0: check started; another\n"
+    "                         number: the error number)\n"
+    "  --ext-result ADDR=CODE the result code of address ADDR (1 to 999) in the answer to\n"
+    "                         Get Result \"GR\", one character, A for no fault (repeatable).\n"
+    "                         By default every address reports A except 007 B, 042 D,\n"
+    "                         128 F, 500 I and 999 N.\n"
     "\n"
     "Commands on stdin, one a line:\n"
     "  print         print the report (see --print)\n"
@@ -70,6 +84,21 @@ void logLine(std::string_view text) {
   std::fflush(stdout);
 }
 
+// Sets the result code of one address from "ADDR=CODE"; false when the value is malformed.
+bool setExtResult(std::string_view value, vu1::sim::SimOptions* sim) {
+  const std::size_t equals = value.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals > 3) return false;
+  int address = 0;
+  for (char c : value.substr(0, equals)) {
+    if (c < '0' || c > '9') return false;
+    address = address * 10 + (c - '0');
+  }
+  if (address < 1 || address > 999 || value.size() != equals + 2) return false;
+  if (sim->extResults.empty()) sim->extResults = vu1::sim::defaultExtResults();
+  sim->extResults[static_cast<std::size_t>(address - 1)] = value[equals + 1];
+  return true;
+}
+
 // Returns 0 when the program is to run, -1 when --help has been answered (exit 0), or 2 for a
 // usage error, already reported on stderr.
 int parseArguments(int argc, char** argv, Options* options) {
@@ -89,6 +118,22 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->sim.silent = true;
     } else if (arg == "--unpaced") {
       options->sim.paced = false;
+    } else if ((arg == "--ext-connect" || arg == "--ext-status" || arg == "--ext-check") &&
+               hasValue) {
+      const std::string text = argv[++i];
+      if (text.empty()) {
+        std::fprintf(stderr, "vu1-sim: %s needs a text to answer\n\n%s", argv[i - 1], kUsage);
+        return 2;
+      }
+      (arg == "--ext-connect"  ? options->sim.extConnect
+       : arg == "--ext-status" ? options->sim.extStatus
+                               : options->sim.extCheck) = text;
+    } else if (arg == "--ext-result" && hasValue) {
+      if (!setExtResult(argv[++i], &options->sim)) {
+        std::fprintf(stderr, "vu1-sim: --ext-result '%s': expected ADDR=CODE, ADDR 1 to 999\n\n%s",
+                     argv[i], kUsage);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "vu1-sim: unexpected argument '%s'\n\n%s", argv[i], kUsage);
       return 2;

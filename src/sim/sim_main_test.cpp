@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/pty_test_support.h"
+#include "sim/sim_extpc.h"
 #include "sim/sim_report.h"
 
 extern char** environ;
@@ -190,6 +191,34 @@ TEST_F(SimMain, ServesTheLinkUntilTerminated) {
   }
 }
 
+TEST_F(SimMain, AnswersTheExternalPcCommandsAsToldOnTheCommandLine) {
+  const std::string link = path("ttyVU1");
+  SimProcess sim({"--link", link, "--unpaced", "--ext-connect", "n", "--ext-status", "3",
+                  "--ext-check", "12", "--ext-result", "5=C", "--ext-result", "999=A"},
+                 path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(eventually([&] { return !linkTarget(link).empty(); })) << readFile(path("out.txt"));
+  const int fd = openRawDevice(link);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(writeAll(fd, "CE"));
+  EXPECT_EQ(readBytes(fd, 1), "n");
+  ASSERT_TRUE(writeAll(fd, "GS"));
+  EXPECT_EQ(readBytes(fd, 1), "3");
+  ASSERT_TRUE(writeAll(fd, "SC"));
+  EXPECT_EQ(readBytes(fd, 2), "12");
+  ASSERT_TRUE(writeAll(fd, "GR"));
+  std::string expected = defaultExtResults();
+  expected[4] = 'C';
+  expected[998] = 'A';
+  EXPECT_EQ(readBytes(fd, 999), expected);
+  ::close(fd);
+  sim.signal(SIGTERM);
+  EXPECT_EQ(sim.exitStatus(), 0);
+  EXPECT_NE(readFile(path("out.txt")).find("faults at 005 43, 007 42, 042 44, 128 46, 500 49"),
+            std::string::npos)
+      << readFile(path("out.txt"));
+}
+
 TEST_F(SimMain, QuitOnStdinRemovesTheLink) {
   const std::string link = path("ttyVU1");
   SimProcess sim({"--link", link, "--silent"}, path("out.txt"));
@@ -223,6 +252,11 @@ TEST_F(SimMain, UsageAndBadArguments) {
       {{"--link"}, 2, "unexpected argument '--link'"},
       {{"--link", "x", "--bogus"}, 2, "unexpected argument '--bogus'"},
       {{"--link", "x", "--print", "/nonexistent/bericht.txt"}, 1, "/nonexistent/bericht.txt"},
+      {{"--link", "x", "--ext-result", "0=A"}, 2, "--ext-result '0=A': expected ADDR=CODE"},
+      {{"--link", "x", "--ext-result", "5=AB"}, 2, "--ext-result '5=AB': expected ADDR=CODE"},
+      {{"--link", "x", "--ext-result", "1000=A"}, 2, "--ext-result '1000=A'"},
+      {{"--link", "x", "--ext-status", ""}, 2, "--ext-status needs a text to answer"},
+      {{"--help"}, 0, "--ext-result ADDR=CODE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

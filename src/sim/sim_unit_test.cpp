@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_extpc.h"
+
 namespace vu1::sim {
 namespace {
 
@@ -252,7 +254,9 @@ TEST(SimUnit, PrintsReportsAsTheyAreEvenWhenSilent) {
 // after a quiet spell.
 TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
   std::mt19937 random(20121003);
-  const std::string interesting = "\x03\x04\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"s;
+  const std::string interesting =
+      "\x03\x04\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"
+      "CEGSR"s;
   for (int round = 0; round < 400; ++round) {
     const SimOptions options{.tq2 = round % 2 == 1};
     std::string stream(random() % 300, '\0');
@@ -275,8 +279,9 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
     EXPECT_EQ(chunked.unit.takeOutput(), output);
     EXPECT_EQ(chunked.log, whole.log);
     const char connected = options.tq2 ? '\x01' : '\x09';
+    const std::string answers = "\x07"s + connected + "u0" + defaultExtResults();
     EXPECT_TRUE(std::all_of(output.begin(), output.end(), [&](char c) {
-      return c == '\x07' || c == connected;
+      return answers.find(c) != std::string::npos;
     })) << hexBytes(output);
     EXPECT_FALSE(whole.unit.frameOpen());
     whole.unit.receive("\x06");
