@@ -1,11 +1,12 @@
 #include "gui/form1_widgets.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QVBoxLayout>
+
+#include "gui/fixed_font.h"
 
 namespace vu1::gui {
 
@@ -45,16 +46,6 @@ QAction* Entry(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
   action->setObjectName(QLatin1String(name));
   return action;
-}
-
-// "Lucida Console" where it is installed, otherwise the system's fixed-pitch font; the hint
-// makes the font matcher fall back on a monospaced face either way.
-QFont PrinterFont() {
-  QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
-                   ? QFont(QStringLiteral("Lucida Console"), 9)
-                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setStyleHint(QFont::TypeWriter);
-  return font;
 }
 
 QWidget* BuildLocationTab(Form1Widgets& w) {
@@ -182,7 +173,7 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
   w.rtfDrucker = Named(new QPlainTextEdit, "rtfDrucker");
   w.rtfDrucker->setReadOnly(true);
   w.rtfDrucker->setLineWrapMode(QPlainTextEdit::NoWrap);
-  w.rtfDrucker->setFont(PrinterFont());
+  w.rtfDrucker->setFont(FixedPitchFont());
   w.rtfDrucker->setUndoRedoEnabled(false);
   outputLayout->addWidget(w.rtfDrucker);
   layout->addWidget(frame10, 1);

@@ -1,6 +1,8 @@
 // vu1tool: the VU1 service tool. Reads the command line, builds the platform services, the tool
 // and its main window, loads the window and runs the event loop.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,11 +20,15 @@
 #include <string>
 
 #include "app/tool.h"
+#include "gui/ext_pc_window.h"
 #include "gui/main_window.h"
+#include "gui/password_dialog.h"
+#include "gui/password_store.h"
 #include "gui/port_map.h"
 #include "gui/qt_clock.h"
 #include "gui/qt_operator.h"
 #include "gui/qt_serial_link.h"
+#include "gui/set_password.h"
 #include "gui/shell.h"
 #include "platform/file_store.h"
 #include "platform/log.h"
@@ -36,6 +42,7 @@ struct Options {
   QString dataDir;
   bool listPorts = false;
   bool simulate = false;
+  bool setPassword = false;
 };
 
 QString DefaultDataDir() {
@@ -75,7 +82,14 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
       QStringLiteral("simulate"),
       QStringLiteral("Starts a simulated VU1 on a pseudo-terminal and maps COM1 to it, so the "
                      "start-up search finds it."));
-  parser.addOptions({port, list, dataDir, simulate});
+  const QCommandLineOption setPassword(
+      QStringLiteral("set-password"),
+      QStringLiteral("Sets the password of the external PC window (Shift+F12) and exits: reads it "
+                     "twice without echo from the terminal (one line from standard input when "
+                     "that is no terminal) and keeps only a salted hash of it in the settings "
+                     "file %1.")
+          .arg(vu1::gui::StoredPassword::DefaultSettingsFile()));
+  parser.addOptions({port, list, dataDir, simulate, setPassword});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty()) {
     PrintError(QStringLiteral("unexpected argument \"%1\" (see --help)")
@@ -92,7 +106,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
     return std::nullopt;
   }
   return Options{std::move(*ports), parser.value(dataDir), parser.isSet(list),
-                 parser.isSet(simulate)};
+                 parser.isSet(simulate), parser.isSet(setPassword)};
 }
 
 // With --simulate, a menu of its own lets the operator make the simulated unit act on its own:
@@ -132,6 +146,10 @@ int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     options = ReadOptions(core);
     if (!options) return 2;
+    if (options->setPassword) {
+      vu1::gui::StoredPassword password;
+      return vu1::gui::SetPasswordCommand(STDIN_FILENO, stderr, password);
+    }
     if (options->simulate) {
       std::string error;
       vu1::sim::SimOptions sim;
@@ -166,6 +184,8 @@ int main(int argc, char** argv) {
   vu1::gui::QtClock clock;
   vu1::gui::QtOperator op(dataDir);
   vu1::Tool tool(link, files, clock, op, log);
+  const vu1::gui::StoredPassword password;
+  tool.passwordCheck = &password;
 
   vu1::gui::Shell shell(tool, &link);
   vu1::gui::MainWindow window(shell);
@@ -175,6 +195,8 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &vu1::gui::MainWindow::unloaded, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
 
+  vu1::gui::PasswordDialog form2(shell, &window);
+  vu1::gui::ExtPcWindow form3(shell);
   if (simulator) AddSimulatorMenu(window, *simulator);
 
   shell.deliver(vu1::Form_Load);

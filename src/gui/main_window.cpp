@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "gui/key_codes.h"
+#include "gui/port_tips.h"
 #include "gui/progressive_text.h"
 #include "gui/qt_text.h"
 #include "link/commands.h"
@@ -92,13 +93,7 @@ void MainWindow::setGridColumnWidths() {
 }
 
 void MainWindow::refreshPortTips() {
-  for (int n = 1; n <= kMainPortMenuEntries; ++n) {
-    const std::string device = tool_.port.deviceName(n);
-    const QString tip =
-        device.empty() ? QStringLiteral("COM%1: no device").arg(n) : FromWin1252(device);
-    w_.mnuCom[size_t(n)]->setStatusTip(tip);
-    w_.mnuCom[size_t(n)]->setToolTip(tip);
-  }
+  ShowPortDevices(tool_.port, std::span(w_.mnuCom).subspan(1, kMainPortMenuEntries));
 }
 
 void MainWindow::showClock() {

@@ -1,5 +1,6 @@
 #include "gui/qt_operator.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,7 +102,9 @@ QString DialogFolder(const std::string& initialDir, const QString& dataDir) {
 int QtOperator::msgBox(const std::string& text, int flags, const std::string& title,
                        const std::string& detail) {
   if (beforeModal_) beforeModal_();
-  QMessageBox box(parent_);
+  // Over the window the operator works in (the external PC window, say), else the main window.
+  QWidget* active = QApplication::activeWindow();
+  QMessageBox box(active ? active : parent_.data());
   box.setWindowTitle(FromWin1252(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(PlainTextFromWin1252(text));

@@ -1,0 +1,16 @@
+#include "gui/fixed_font.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace vu1::gui {
+
+QFont FixedPitchFont() {
+  QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
+                   ? QFont(QStringLiteral("Lucida Console"), 9)
+                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
+}  // namespace vu1::gui

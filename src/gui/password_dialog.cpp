@@ -1,0 +1,59 @@
+#include "gui/password_dialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "extpc/access.h"
+#include "gui/qt_text.h"
+
+namespace vu1::gui {
+
+PasswordDialog::PasswordDialog(Shell& shell, QWidget* parent)
+    : QDialog(parent), shell_(shell), tool_(shell.tool()) {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("VU1 Tool"));
+  setModal(false);
+
+  auto* label = new QLabel(QStringLiteral("Passwort"));
+  label->setObjectName(QStringLiteral("Label2"));
+  label->setTextFormat(Qt::PlainText);
+  txtPasswort_ = new QLineEdit;
+  txtPasswort_->setObjectName(QStringLiteral("txtPasswort"));
+  txtPasswort_->setEchoMode(QLineEdit::Password);
+  // "*" for every character, whatever the style would draw instead.
+  txtPasswort_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+  btPassword_ = new QPushButton(QStringLiteral("OK"));
+  btPassword_->setObjectName(QStringLiteral("btPassword"));
+  btPassword_->setDefault(true);  // Enter in the box presses it
+  label->setBuddy(txtPasswort_);
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(label, 0, 0);
+  layout->addWidget(txtPasswort_, 0, 1);
+  layout->addWidget(btPassword_, 1, 1, Qt::AlignRight);
+
+  connect(txtPasswort_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    shell_.deliver([typed = ToWin1252(text)](Tool& t) { txtPasswort_Change(t, typed); });
+  });
+  connect(btPassword_, &QPushButton::clicked, this, [this] { shell_.deliver(btPassword_Click); });
+  connect(this, &QDialog::rejected, this, [this] { shell_.deliver(Form2_Unload); });
+  connect(&shell_, &Shell::changed, this, &PasswordDialog::draw);
+  draw();
+}
+
+void PasswordDialog::draw() {
+  const Form2& f = tool_.form2;
+  const QString text = FromWin1252(f.txtPasswort);
+  if (txtPasswort_->text() != text) txtPasswort_->setText(text);
+  if (!f.window.visible) {
+    if (isVisible()) hide();
+  } else if (f.window.shows != drawnShows_ || !isVisible()) {
+    drawnShows_ = f.window.shows;
+    show();
+    raise();
+    activateWindow();
+    txtPasswort_->setFocus();
+  }
+}
+
+}  // namespace vu1::gui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdint>
+
+#include "gui/shell.h"
+
+namespace vu1::gui {
+
+// The password dialog Form2 ("VU1 Tool"): the label "Passwort", the box txtPasswort that shows
+// one "*" per typed character, and the button "OK" (btPassword), which Enter in the box presses.
+// It draws the core's Form2 state after every input: shown (not modal) and brought to the front
+// at every show the core asks for, hidden when the core hides it. What is typed goes to
+// txtPasswort_Change, OK to btPassword_Click; closing the dialog (Escape, the window's close
+// button) runs Form2_Unload.
+class PasswordDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // shell (and its tool) must outlive the dialog.
+  explicit PasswordDialog(Shell& shell, QWidget* parent = nullptr);
+
+  void draw();
+
+  QLineEdit* txtPasswort() const { return txtPasswort_; }
+  QPushButton* btPassword() const { return btPassword_; }
+
+ private:
+  Shell& shell_;
+  Tool& tool_;
+  QLineEdit* txtPasswort_;
+  QPushButton* btPassword_;
+  uint64_t drawnShows_ = 0;
+};
+
+}  // namespace vu1::gui
