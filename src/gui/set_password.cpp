@@ -73,6 +73,7 @@ std::optional<std::string> Ask(int fd, std::FILE* err, const char* prompt) {
 
 int Refuse(std::FILE* err, const char* why) {
   std::fprintf(err, "vu1tool: %s; the password is unchanged\n", why);
+  std::fflush(err);
   return 1;
 }
 
@@ -107,6 +108,7 @@ int SetPasswordCommand(int inFd, std::FILE* err, StoredPassword& store) {
   if (!s.ok()) return Refuse(err, s.message().c_str());
   std::fprintf(err, "vu1tool: password stored (as a salted hash) in %s\n",
                store.fileName().toLocal8Bit().constData());
+  std::fflush(err);
   return 0;
 }
 
