@@ -27,9 +27,9 @@ TEST_F(StoredPasswordTest, TheDefaultPasswordExactlyAsItIs) {
     const char* name;
     const char* typed;
   } refused[] = {
-      {"lower_case", "hv5"},  {"mixed_case", "Hv5"},   {"blank_after", "HV5 "},
+      {"lower_case", "hv5"},    {"mixed_case", "Hv5"},    {"blank_after", "HV5 "},
       {"blank_before", " HV5"}, {"blank_inside", "H V5"}, {"last_missing", "HV"},
-      {"first_missing", "V5"}, {"one_more", "HV55"},   {"empty", ""},
+      {"first_missing", "V5"},  {"one_more", "HV55"},     {"empty", ""},
   };
   for (const auto& r : refused) EXPECT_FALSE(password.matches(r.typed)) << r.name;
   EXPECT_FALSE(QFile::exists(settingsFile()));  // checking writes nothing
@@ -45,9 +45,9 @@ TEST_F(StoredPasswordTest, AChangedPasswordReplacesTheDefaultAndOnlyItsHashIsKep
 
   EXPECT_TRUE(running.matches(changed));
   EXPECT_FALSE(running.matches("HV5"));
-  EXPECT_FALSE(running.matches(
-      "sch\xFC"
-      "tzen 7"));
+  EXPECT_FALSE(
+      running.matches("sch\xFC"
+                      "tzen 7"));
   EXPECT_TRUE(StoredPassword(settingsFile()).matches(changed));  // the next run of the tool
 
   const QByteArray stored = fileContent();

@@ -1,12 +1,11 @@
 #include "gui/set_password.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -78,9 +77,7 @@ TEST_F(SetPasswordTest, OneLineFromAPipe) {
       {"crlf", "Geheim\r\n", 0, "password stored", "Geheim"},
       {"no_line_end", "Geheim", 0, "password stored", "Geheim"},
       {"blanks_kept", " a b \n", 0, "password stored", " a b "},
-      {"umlauts_from_utf8",
-       "Gr\xC3\xBC\xC3\x9F\n", 0, "password stored",
-       "Gr\xFC\xDF"},
+      {"umlauts_from_utf8", "Gr\xC3\xBC\xC3\x9F\n", 0, "password stored", "Gr\xFC\xDF"},
       {"only_the_first_line", "erste\nzweite\n", 0, "password stored", "erste"},
       {"empty_line", "\n", 1, "an empty password is not allowed", "HV5"},
       {"nothing", "", 1, "no password read", "HV5"},
@@ -110,7 +107,8 @@ class OnATerminal {
     if (::pipe(err) != 0) return;
     errRead_ = err[0];
     errFile_ = ::fdopen(err[1], "w");
-    thread_ = std::thread([this, &store] { status_ = SetPasswordCommand(slave_, errFile_, store); });
+    thread_ =
+        std::thread([this, &store] { status_ = SetPasswordCommand(slave_, errFile_, store); });
   }
   ~OnATerminal() {
     if (thread_.joinable()) thread_.join();

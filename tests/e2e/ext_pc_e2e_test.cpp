@@ -1,0 +1,150 @@
+// The external PC mode end to end: the whole tool in process (core, shell, main window,
+// password dialog, external PC window) with the real serial link on the simulated unit's
+// pseudo-terminal, and the password checked against its stored hash.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+#include <memory>
+
+#include "e2e/tool_on_link.h"
+#include "extpc/result_file.h"
+#include "gui/ext_pc_window.h"
+#include "gui/gui_test_support.h"
+#include "gui/password_dialog.h"
+#include "gui/password_store.h"
+#include "gui/qt_text.h"
+#include "sim/pty_simulator.h"
+#include "sim/sim_extpc.h"
+#include "testbook/fault_texts.h"
+
+namespace vu1::gui::test {
+namespace {
+
+// The simulated unit, unpaced, started before the tool that opens its pseudo-terminal.
+struct WithUnit {
+  explicit WithUnit(sim::SimOptions options) {
+    options.paced = false;
+    std::string error;
+    unit = sim::PtySimulator::start(options, nullptr, &error);
+    EXPECT_TRUE(unit) << error;
+  }
+  QString device() const { return unit ? QString::fromStdString(unit->devicePath()) : QString(); }
+
+  std::unique_ptr<sim::PtySimulator> unit;
+};
+
+// The tool on the unit, with its two secondary windows and the password in a settings file of
+// its own (holding nothing yet: the default password counts).
+class ExtPcOnUnit : public ::testing::Test, protected WithUnit, protected ToolOnLink {
+ protected:
+  explicit ExtPcOnUnit(sim::SimOptions options)
+      : WithUnit(std::move(options)), ToolOnLink(device()) {
+    tool.passwordCheck = &password;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(unit);
+    ASSERT_TRUE(settings.isValid());
+    shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);  // the port is chosen by hand here
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // Shift+F12 in the main window, the password typed and Enter, COM1 in the external PC
+  // window's port menu.
+  void openExternalPcWindowOnCom1() {
+    QTest::keyClick(window.windowHandle(), Qt::Key_F12, Qt::ShiftModifier);
+    ASSERT_TRUE(form2.isVisible());
+    QTest::keyClicks(form2.txtPasswort(), QStringLiteral("HV5"));
+    QTest::keyClick(form2.txtPasswort(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return form3.isVisible(); }));
+    EXPECT_FALSE(form2.isVisible());
+    form3.widgets().mnuCom[1]->trigger();
+    ASSERT_TRUE(tool.g.extPortOpen);
+    EXPECT_EQ(window.widgets().lblCOM->text(), QStringLiteral("COM 1"));
+  }
+  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  QString status1() const { return form3.widgets().lblStatus1->text(); }
+
+  QTemporaryDir settings;
+  const StoredPassword password{settings.filePath(QStringLiteral("vu1tool.ini"))};
+  PasswordDialog form2{shell, &window};
+  ExtPcWindow form3{shell};
+};
+
+class ExtPcWithWorkingUnitTest : public ExtPcOnUnit {
+ protected:
+  ExtPcWithWorkingUnitTest() : ExtPcOnUnit(sim::SimOptions{}) {}
+};
+
+TEST_F(ExtPcWithWorkingUnitTest, PasswordPortAllFourCommandsAndTheResultFile) {
+  openExternalPcWindowOnCom1();
+  const ExtPcWindow::Widgets& w = form3.widgets();
+
+  click(w.btConnect);
+  EXPECT_TRUE(Eventually([&] { return status1(); }, QStringLiteral("VU1 is connected")));
+  click(w.btGetStatus);
+  EXPECT_TRUE(Eventually([&] { return status1(); }, QStringLiteral("VU1 is ready")));
+  click(w.btstartCheck);
+  EXPECT_EQ(status1(), QStringLiteral(" Start Check"));
+  EXPECT_TRUE(Eventually([&] { return status1(); }, QStringLiteral("Start Check ok")));
+
+  click(w.btGetResult);
+  ASSERT_TRUE(WaitUntil([&] { return !w.rtfVU1->toPlainText().isEmpty(); }));
+  EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+
+  // The unit's default answer: no fault but at five addresses.
+  const std::string codes = sim::defaultExtResults();
+  std::array<std::string, 256> texts{};
+  FillFaultTexts(texts);
+  std::string expected = "% Name : C:\\VU1_Result.txt\r\n%\r\n";
+  for (int n = 1; n <= 999; ++n) {
+    char address[8];
+    std::snprintf(address, sizeof address, "%03d", n % 1000);
+    const char code = codes[size_t(n - 1)];
+    expected += std::string("% Adresse ") + address + " : " + code + " : " +
+                texts[size_t(code - 'A')] + "\r\n";
+  }
+  const std::string file = files.read("VU1_Result.txt");
+  EXPECT_EQ(file, expected);
+  for (const char* line : {"% Adresse 001 : A :  Kein Fehler gemeldet\r\n",
+                           "% Adresse 007 : B :  Leuchtmittelfehler  \r\n",
+                           "% Adresse 042 : D :  Ladefehler!         \r\n",
+                           "% Adresse 999 : N :  Verbraucherfehler   \r\n"}) {
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(w.rtfVU1->toPlainText(), PlainTextFromWin1252(file));
+  EXPECT_TRUE(op.boxes.empty());
+}
+
+class ExtPcWithTroubledUnitTest : public ExtPcOnUnit {
+ protected:
+  static sim::SimOptions Troubled() {
+    sim::SimOptions options;
+    options.extConnect = "n";
+    options.extStatus = "x";  // no number: must not read as ready
+    options.extCheck = "7";
+    return options;
+  }
+  ExtPcWithTroubledUnitTest() : ExtPcOnUnit(Troubled()) {}
+};
+
+TEST_F(ExtPcWithTroubledUnitTest, AnswersThatAreNoSuccessAreShownAsSuch) {
+  openExternalPcWindowOnCom1();
+  const ExtPcWindow::Widgets& w = form3.widgets();
+  click(w.btConnect);
+  EXPECT_TRUE(Eventually([&] { return status1(); }, QStringLiteral("VU1 is not connectedn")));
+  click(w.btGetStatus);
+  EXPECT_TRUE(Eventually([&] { return status1(); }, QStringLiteral("VU1 is busy x")));
+  click(w.btstartCheck);
+  EXPECT_TRUE(Eventually([&] { return status1(); }, QStringLiteral("Start Check error 7")));
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
