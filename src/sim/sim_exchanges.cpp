@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "sim/clock_frame.h"
+#include "sim/sim_location_texts.h"
 
 namespace vu1::sim {
 namespace {
 
 constexpr unsigned char kProbe = 0x06;
 constexpr unsigned char kFrameStart = 0x03;
+constexpr unsigned char kLocationTextRequest = 0x07;
+constexpr unsigned char kLocationTextUpload = 0x01;
 
 FrameState onProbe(SimUnit& unit, std::string_view frame) {
   unit.log("received " + hexBytes(frame) + ": search probe, " +
@@ -72,9 +75,11 @@ FrameState onFramed(SimUnit& unit, std::string_view frame) {
   return FrameState::kDone;
 }
 
-constexpr std::array<Exchange, 2> kExchanges = {{
+constexpr std::array<Exchange, 4> kExchanges = {{
     {kProbe, onProbe},
     {kFrameStart, onFramed},
+    {kLocationTextRequest, onLocationTextRequest},
+    {kLocationTextUpload, onLocationTextUpload},
 }};
 
 }  // namespace

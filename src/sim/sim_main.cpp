@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "sim/pty_simulator.h"
+#include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
 
 namespace {
@@ -24,7 +25,7 @@ namespace {
 using vu1::sim::PtySimulator;
 
 constexpr const char* kUsage =
-    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE]\n"
+    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
     "\n"
     "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
     "link to it; open PATH as the serial device. Every exchange is logged to stdout.\n"
@@ -32,8 +33,10 @@ constexpr const char* kUsage =
     "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
     "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
     "  --silent      answer nothing (still log what arrives)\n"
-    "  --unpaced     send as fast as possible instead of at 9600 baud\n"
+    "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n"
     "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
+    "  --texts FILE  the unit's location texts: a location text file, a line per address from 1\n"
+    "                (default: \"Keine Ortsangabe\" everywhere); uploads replace them\n"
     "  --help        show this text\n"
     "\n"
     "Commands on stdin, one a line:\n"
@@ -83,6 +86,12 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->link = argv[++i];
     } else if (arg == "--print" && hasValue) {
       options->printFile = argv[++i];
+    } else if (arg == "--texts" && hasValue) {
+      std::string error;
+      if (!vu1::sim::loadLocationTextFile(argv[++i], &options->sim.locationTexts, &error)) {
+        std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+        return 2;
+      }
     } else if (arg == "--tq2") {
       options->sim.tq2 = true;
     } else if (arg == "--silent") {
