@@ -41,30 +41,31 @@ std::string ResultLine(int address, std::string_view code,
 
 void WriteResultFile(Tool& t) {
   GlobalState& g = t.g;
-  g.outFileNo = t.files.freeFile();
-  Status s = t.files.create(g.outFileNo, kResultFile);
+  // File numbers of its own: outFileNo may belong to a location text download at this moment.
+  const int16_t outNo = t.files.freeFile();
+  Status s = t.files.create(outNo, kResultFile);
   if (!s.ok()) {
     ReportFailure(t, "angelegt", "not created", s);
     return;
   }
-  s = t.files.writeLine(g.outFileNo, std::string("% Name : ") + kResultFile);
-  if (s.ok()) s = t.files.writeLine(g.outFileNo, "%");
+  s = t.files.writeLine(outNo, std::string("% Name : ") + kResultFile);
+  if (s.ok()) s = t.files.writeLine(outNo, "%");
   FillFaultTexts(g.faultText);
   for (int i = 0; i < kResultCount && s.ok(); ++i) {
-    s = t.files.writeLine(g.outFileNo, ResultLine(i + 1, g.rxChars[size_t(i)], g.faultText));
+    s = t.files.writeLine(outNo, ResultLine(i + 1, g.rxChars[size_t(i)], g.faultText));
   }
   if (s.ok()) s = t.files.flush();  // a full disk shows here, not silently at close
-  t.files.close(g.outFileNo);
+  t.files.close(outNo);
   if (!s.ok()) {
     ReportFailure(t, "geschrieben", "not written", s);
     return;
   }
 
-  g.auxFileNo = t.files.freeFile();
+  const int16_t inNo = t.files.freeFile();
   std::string text;
-  s = t.files.openRead(g.auxFileNo, kResultFile);
-  if (s.ok()) s = t.files.readAll(g.auxFileNo, text);
-  t.files.close(g.auxFileNo);
+  s = t.files.openRead(inNo, kResultFile);
+  if (s.ok()) s = t.files.readAll(inNo, text);
+  t.files.close(inNo);
   if (!s.ok()) {
     ReportFailure(t, "gelesen", "not read back", s);
     return;

@@ -23,7 +23,8 @@ std::string ResultLine(int address, std::string_view code,
                        const std::array<std::string, 256>& faultText);
 
 // Writes the result file "C:\VU1_Result.txt" anew from rxChars 0 to 998 (a heading of two lines,
-// then one line per address) and shows it, read back, in rtfVU1. Called by CollectResultCode
+// then one line per address) and shows it, read back, in rtfVU1. It takes file numbers of its
+// own and leaves outFileNo and auxFileNo to the files they stand for. Called by CollectResultCode
 // when the 999th code has arrived. A file that cannot be created, written or read back is named
 // in lblStatus1 and logged; rtfVU1 then keeps what it showed.
 void WriteResultFile(Tool& t);

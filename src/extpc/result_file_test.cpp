@@ -49,8 +49,7 @@ TEST_F(ResultFileTest, NineHundredNinetyNineAsGiveNoFaultForEveryAddress) {
   EXPECT_EQ(tool.form3.rtfVU1, file);
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
   EXPECT_EQ(tool.g.rxIndex, 0);
-  EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
-  EXPECT_FALSE(files.isOpen(tool.g.auxFileNo));
+  EXPECT_EQ(files.freeFile(), 1) << "a file was left open";
   EXPECT_EQ(tool.form3.lblStatus1, "- -");
 }
 
@@ -79,6 +78,16 @@ TEST_F(ResultFileTest, CollectionStartsAtZeroWhereverThePrinterLeftTheCount) {
   getResult(std::string(999, 'C'));
   EXPECT_EQ(resultFile(), ExpectedFile(std::string(999, 'C'),
                                        std::vector<std::string>(999, " Batteriespgs-Fehler ")));
+}
+
+TEST_F(ResultFileTest, ALocationTextDownloadKeepsItsFile) {
+  tool.g.outFileNo = files.freeFile();
+  ASSERT_TRUE(files.create(tool.g.outFileNo, "c:\\VU1_Orte.txt").ok());
+  const int16_t download = tool.g.outFileNo;
+  getResult(std::string(999, 'A'));
+  EXPECT_EQ(tool.g.outFileNo, download);
+  EXPECT_TRUE(files.isOpen(download));
+  EXPECT_TRUE(files.writeLine(download, " Flur").ok());
 }
 
 TEST_F(ResultFileTest, CodesWithoutAFaultTextGiveTheEmptyText) {
@@ -153,7 +162,7 @@ TEST_F(ResultFileTest, FileThatCannotBeWrittenIsShownAndLogged) {
   EXPECT_EQ(tool.form3.lblStatus1, "C:\\VU1_Result.txt kann nicht geschrieben werden ! ");
   EXPECT_EQ(log.lines.back(), "result file not written: disk full (injected)");
   EXPECT_EQ(tool.form3.rtfVU1, "earlier result");
-  EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
+  EXPECT_EQ(files.freeFile(), 1) << "a file was left open";
 }
 
 // Files that can be written but not opened again for reading.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vu1::sim {
 
@@ -11,7 +12,10 @@ namespace vu1::sim {
 struct SimOptions {
   bool tq2 = false;     // answer the connect request as a TQ-2 (code 1) instead of a VU1 (code 9)
   bool silent = false;  // answer nothing at all
-  bool paced = true;    // send at the real line rate of 9600 8N1 (about 1.04 ms per byte)
+  bool paced = true;    // the line at its real rate of 9600 8N1 (about 1.04 ms a byte), both ways
+  // The unit's location texts, one per address 1 to 999; anything but 999 texts means
+  // "Keine Ortsangabe" everywhere.
+  std::vector<std::string> locationTexts{};
 
   // Answers to the external PC commands, sent as they stand.
   std::string extConnect = "u";  // to "CE": "u" is connected, anything else is not

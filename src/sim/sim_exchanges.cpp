@@ -6,12 +6,15 @@
 
 #include "sim/clock_frame.h"
 #include "sim/sim_extpc.h"
+#include "sim/sim_location_texts.h"
 
 namespace vu1::sim {
 namespace {
 
 constexpr unsigned char kProbe = 0x06;
 constexpr unsigned char kFrameStart = 0x03;
+constexpr unsigned char kLocationTextRequest = 0x07;
+constexpr unsigned char kLocationTextUpload = 0x01;
 
 FrameState onProbe(SimUnit& unit, std::string_view frame) {
   unit.log("received " + hexBytes(frame) + ": search probe, " +
@@ -73,9 +76,11 @@ FrameState onFramed(SimUnit& unit, std::string_view frame) {
   return FrameState::kDone;
 }
 
-constexpr std::array<Exchange, 5> kExchanges = {{
+constexpr std::array<Exchange, 7> kExchanges = {{
     {kProbe, onProbe},
     {kFrameStart, onFramed},
+    {kLocationTextRequest, onLocationTextRequest},
+    {kLocationTextUpload, onLocationTextUpload},
     {'C', onExtPcCommand},
     {'G', onExtPcCommand},
     {'S', onExtPcCommand},

@@ -15,8 +15,10 @@ namespace vu1::sim {
 //   "CE" "GS" "GR" "SC"                the external PC commands (sim_extpc.h)
 // A framed command whose closing bytes are wrong at its fixed length is broken (SimUnit
 // resynchronises); a clock frame that is well closed but holds an impossible date, time or weekday
-// is consumed and logged as malformed. Later exchanges (location texts, test book) are added as
-// further rows.
+// is consumed and logged as malformed.
+//   07            location text request: every text as 05 text CR, then 06 03
+//   01 (30 characters 02) x 999, 05   location text upload: 08 after each record
+// Later exchanges (test book) are added as further rows.
 std::span<const Exchange> unitExchanges();
 
 }  // namespace vu1::sim

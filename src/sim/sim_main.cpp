@@ -18,6 +18,7 @@
 
 #include "sim/pty_simulator.h"
 #include "sim/sim_extpc.h"
+#include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 using vu1::sim::PtySimulator;
 
 constexpr const char* kUsage =
-    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE]\n"
+    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
     "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
     "               [--ext-result ADDR=CODE]...\n"
     "\n"
@@ -35,8 +36,10 @@ constexpr const char* kUsage =
     "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
     "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
     "  --silent      answer nothing (still log what arrives)\n"
-    "  --unpaced     send as fast as possible instead of at 9600 baud\n"
+    "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n"
     "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
+    "  --texts FILE  the unit's location texts: a location text file, a line per address from 1\n"
+    "                (default: \"Keine Ortsangabe\" everywhere); uploads replace them\n"
     "  --help        show this text\n"
     "\n"
     "The external PC commands are answered as follows (TEXT is sent as it stands):\n"
@@ -112,6 +115,12 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->link = argv[++i];
     } else if (arg == "--print" && hasValue) {
       options->printFile = argv[++i];
+    } else if (arg == "--texts" && hasValue) {
+      std::string error;
+      if (!vu1::sim::loadLocationTextFile(argv[++i], &options->sim.locationTexts, &error)) {
+        std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+        return 2;
+      }
     } else if (arg == "--tq2") {
       options->sim.tq2 = true;
     } else if (arg == "--silent") {

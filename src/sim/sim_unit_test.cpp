@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/sim_extpc.h"
+#include "sim/sim_location_texts.h"
 
 namespace vu1::sim {
 namespace {
@@ -249,13 +250,25 @@ TEST(SimUnit, PrintsReportsAsTheyAreEvenWhenSilent) {
   }
 }
 
+// Moves at past a set of location texts as the unit sends them: 999 records of 05, 30 characters
+// (each text is 30 characters until the test uploads another) and CR, then 06 03.
+bool SkipLocationTexts(const std::string& output, size_t& at) {
+  for (int record = 0; record < 999; ++record, at += 32) {
+    if (at + 32 > output.size()) return false;
+    if (output.compare(at, 1, "\x05") != 0 || output.compare(at + 31, 1, "\r") != 0) return false;
+  }
+  if (at + 2 > output.size() || output.compare(at, 2, "\x06\x03") != 0) return false;
+  at += 2;
+  return true;
+}
+
 // Random traffic biased towards the bytes that matter: whatever arrives, in whatever chunks, the
 // unit answers only with its answer codes, agrees with itself chunked or whole, and is free again
 // after a quiet spell.
 TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
   std::mt19937 random(20121003);
   const std::string interesting =
-      "\x03\x04\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"
+      "\x01\x02\x03\x04\x05\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"
       "CEGSR"s;
   for (int round = 0; round < 400; ++round) {
     const SimOptions options{.tq2 = round % 2 == 1};
@@ -275,14 +288,24 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
     chunked.unit.lineQuiet();
 
     SCOPED_TRACE(hexBytes(stream));
-    const std::string output = whole.unit.takeOutput();
+    std::string output = whole.unit.takeOutput();
     EXPECT_EQ(chunked.unit.takeOutput(), output);
     EXPECT_EQ(chunked.log, whole.log);
+    // Answer codes, and whole sets of location texts (a stray 07 asks for them).
     const char connected = options.tq2 ? '\x01' : '\x09';
-    const std::string answers = "\x07"s + connected + "u0" + defaultExtResults();
-    EXPECT_TRUE(std::all_of(output.begin(), output.end(), [&](char c) {
-      return answers.find(c) != std::string::npos;
-    })) << hexBytes(output);
+    // The external PC answers: "u", "0" and the letters of the result codes.
+    const std::string extAnswers = "u0" + defaultExtResults();
+    for (size_t at = 0; at < output.size();) {
+      const char c = output[at];
+      if (c == '\x07' || c == '\x08' || c == connected || extAnswers.find(c) != std::string::npos) {
+        ++at;
+      } else {
+        ASSERT_TRUE(SkipLocationTexts(output, at)) << "at " << at << ": " << hexBytes(output);
+      }
+    }
+    // Each quiet spell drops one unfinished frame; the bytes after it may begin another.
+    for (int spell = 0; spell < 20 && whole.unit.frameOpen(); ++spell) whole.unit.lineQuiet();
+    whole.unit.takeOutput();
     EXPECT_FALSE(whole.unit.frameOpen());
     whole.unit.receive("\x06");
     EXPECT_EQ(whole.unit.takeOutput(), "\x07");
