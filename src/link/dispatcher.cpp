@@ -4,6 +4,7 @@
 #include <string>
 
 #include "printer/printer_emulator.h"
+#include "testbook/test_book_download.h"
 #include "texts/location_table.h"
 
 namespace vu1 {
@@ -22,8 +23,8 @@ struct ModeRoute {
 // Every mode whose characters all go to one handler.
 constexpr ModeRoute kModeRoutes[] = {
     {mode::kLocationRecord, nullptr, "location text download"},
-    {mode::kTestBookHeader, nullptr, "test book header"},
-    {mode::kTestBookEntry, nullptr, "test book entry"},
+    {mode::kTestBookHeader, CollectTestBookHeader, "test book header"},
+    {mode::kTestBookEntry, CollectTestBookEntry, "test book entry"},
     {mode::kExtStartCheck, nullptr, "external PC start check"},
     {mode::kExtStatus, nullptr, "external PC status"},
     {mode::kExtResult, nullptr, "external PC result"},
