@@ -146,7 +146,7 @@ TEST_F(DispatcherTest, TqTwoAnswerResetsTheLineCollection) {
 }
 
 TEST_F(DispatcherTest, ModeWithoutHandlerDropsAndLogs) {
-  tool.g.receiveMode = mode::kTestBookEntry;
+  tool.g.receiveMode = mode::kExtConnect;
   const size_t logged = log.lines.size();
   receive("\x41");
   EXPECT_EQ(log.lines.size(), logged + 1);
