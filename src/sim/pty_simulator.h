@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/sim_testbook.h"
+
 namespace vu1::sim {
 
 // How the simulated unit behaves.
@@ -12,6 +14,8 @@ struct SimOptions {
   bool tq2 = false;     // answer the connect request as a TQ-2 (code 1) instead of a VU1 (code 9)
   bool silent = false;  // answer nothing at all
   bool paced = true;    // send at the real line rate of 9600 8N1 (about 1.04 ms per byte)
+  TestBook testBook = defaultTestBook();  // oldest entry first (sim_testbook.h)
+  int testBookOffer = 0;  // the entry offered in reply to the request; 0: the newest
 };
 
 // Receives one readable log line of the simulated unit (what it got, what it answered).

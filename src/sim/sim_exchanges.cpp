@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sim/clock_frame.h"
+#include "sim/sim_testbook.h"
 
 namespace vu1::sim {
 namespace {
@@ -72,9 +73,11 @@ FrameState onFramed(SimUnit& unit, std::string_view frame) {
   return FrameState::kDone;
 }
 
-constexpr std::array<Exchange, 2> kExchanges = {{
+constexpr std::array<Exchange, 4> kExchanges = {{
     {kProbe, onProbe},
     {kFrameStart, onFramed},
+    {0x12, onTestBookRequest},
+    {0x13, onTestBookSelection},
 }};
 
 }  // namespace

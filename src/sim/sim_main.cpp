@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
+#include "sim/sim_testbook.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ using vu1::sim::PtySimulator;
 
 constexpr const char* kUsage =
     "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE]\n"
+    "               [--testbook FILE] [--testbook-entry N]\n"
     "\n"
     "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
     "link to it; open PATH as the serial device. Every exchange is logged to stdout.\n"
@@ -34,6 +37,15 @@ constexpr const char* kUsage =
     "  --silent      answer nothing (still log what arrives)\n"
     "  --unpaced     send as fast as possible instead of at 9600 baud\n"
     "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
+    "  --testbook FILE     the unit's test book, instead of the built-in one (the example entry\n"
+    "                      of 03.12.2012 14:05 and a function test over 999 addresses): one\n"
+    "                      entry a line, oldest first, '#' starts a comment, e.g.\n"
+    "                        entry type=duration date=03.12.2012 time=14:05 first=1 last=3\n"
+    "                              version=2.7 codes=0,1,0\n"
+    "                        bytes 142,5,3,12,7,220,0,1,0,3,2,7,0,1,0\n"
+    "                      (type duration or function; N*V in a list is N times V)\n"
+    "  --testbook-entry N  the entry the unit offers when the tool asks (1 = oldest); by\n"
+    "                      default the newest\n"
     "  --help        show this text\n"
     "\n"
     "Commands on stdin, one a line:\n"
@@ -48,7 +60,8 @@ constexpr const char* kCommandHelp = "commands: print | print FILE | hangup | qu
 
 struct Options {
   std::string link;
-  std::string printFile;  // empty: the built-in sample
+  std::string printFile;     // empty: the built-in sample
+  std::string testBookFile;  // empty: the built-in test book
   vu1::sim::SimOptions sim;
 };
 
@@ -83,6 +96,18 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->link = argv[++i];
     } else if (arg == "--print" && hasValue) {
       options->printFile = argv[++i];
+    } else if (arg == "--testbook" && hasValue) {
+      options->testBookFile = argv[++i];
+    } else if (arg == "--testbook-entry" && hasValue) {
+      const std::string_view value = argv[++i];
+      int n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 65535) {
+        std::fprintf(stderr, "vu1-sim: --testbook-entry wants a number from 1 to 65535\n\n%s",
+                     kUsage);
+        return 2;
+      }
+      options->sim.testBookOffer = n;
     } else if (arg == "--tq2") {
       options->sim.tq2 = true;
     } else if (arg == "--silent") {
@@ -235,6 +260,11 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!options.printFile.empty() && !vu1::sim::loadReportFile(options.printFile, nullptr, &error)) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.testBookFile.empty() &&
+      !vu1::sim::loadTestBookFile(options.testBookFile, &options.sim.testBook, &error)) {
     std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
     return 1;
   }

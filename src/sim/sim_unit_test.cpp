@@ -254,7 +254,8 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
   std::mt19937 random(20121003);
   const std::string interesting = "\x03\x04\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"s;
   for (int round = 0; round < 400; ++round) {
-    const SimOptions options{.tq2 = round % 2 == 1};
+    // With an empty test book the only answer to the test-book exchanges is 00 00 0D.
+    const SimOptions options{.tq2 = round % 2 == 1, .testBook = {}};
     std::string stream(random() % 300, '\0');
     for (char& c : stream) {
       c = random() % 2 ? interesting[random() % interesting.size()] : static_cast<char>(random());
@@ -275,7 +276,11 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
     EXPECT_EQ(chunked.unit.takeOutput(), output);
     EXPECT_EQ(chunked.log, whole.log);
     const char connected = options.tq2 ? '\x01' : '\x09';
-    EXPECT_TRUE(std::all_of(output.begin(), output.end(), [&](char c) {
+    std::string answers = output;
+    for (std::size_t at; (at = answers.find("\x00\x00\r"s)) != std::string::npos;) {
+      answers.erase(at, 3);
+    }
+    EXPECT_TRUE(std::all_of(answers.begin(), answers.end(), [&](char c) {
       return c == '\x07' || c == connected;
     })) << hexBytes(output);
     EXPECT_FALSE(whole.unit.frameOpen());
