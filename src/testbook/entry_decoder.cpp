@@ -15,10 +15,7 @@ constexpr int kLastResultSlot = kEntryResults - 1;
 const std::string kNotSaved = ", keine Datei geschrieben ";
 
 void Refuse(Tool& t, const std::string& status, const std::string& why) {
-  t.form1.lblStatus1 =
-      " Pr\xFC"
-      "fbuch-Eintrag " +
-      status + kNotSaved;
+  t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + status + kNotSaved;
   t.log.line("test book entry refused, no file written: " + why);
 }
 

@@ -27,9 +27,7 @@ EntryHeading DecodeEntryHeading(std::string_view entry) {
 }
 
 std::string EntryTypeText(const EntryHeading& h) {
-  return h.durationTest ? "Betriebsdauertest"
-                        : "Autopr\xFC"
-                          "fung";
+  return h.durationTest ? "Betriebsdauertest" : "Autopr\374fung";
 }
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -49,9 +47,7 @@ std::array<std::string, 5> EntryHeadingLines(const EntryHeading& h, std::string_
       "% Name : " + std::string(fileName),
       "% Typ : " + EntryTypeText(h) + " V" + std::to_string(h.versionHigh) + "." +
           std::to_string(h.versionLow),
-      "% Pr\xFC"
-      "fdatum : " +
-          date + " Uhrzeit : " + time,
+      "% Pr\374fdatum : " + date + " Uhrzeit : " + time,
       "%",
       "% Erste Adresse : " + std::to_string(h.first) +
           " letzte Adresse : " + std::to_string(h.last),
@@ -59,10 +55,7 @@ std::array<std::string, 5> EntryHeadingLines(const EntryHeading& h, std::string_
 }
 
 std::string AddressLine(int address, std::string_view faultText) {
-  return "% Adr. : " + ThreeDigits(address) +
-         "  Pr\xFC"
-         "fresultat :" +
-         std::string(faultText);
+  return "% Adr. : " + ThreeDigits(address) + "  Pr\374fresultat :" + std::string(faultText);
 }
 
 }  // namespace vu1

@@ -7,7 +7,9 @@
 namespace vu1 {
 
 // The layout of a test-book entry as the unit sends it and of the entry file the tool writes.
-// Texts are Windows-1252.
+// Texts are Windows-1252. An umlaut followed by a letter is written as the octal escape of its
+// byte (\374 for u-umlaut): it ends after three digits, where a hex escape would swallow the "f"
+// of "Pr\374fung".
 
 inline constexpr int kEntryHeadingBytes = 12;  // bytes 0 to 11; the fault codes follow
 
@@ -28,7 +30,7 @@ struct EntryHeading {
 // Decodes bytes 0 to 11 of entry; entry must hold at least kEntryHeadingBytes bytes.
 EntryHeading DecodeEntryHeading(std::string_view entry);
 
-// "Betriebsdauertest" or "Autopr\xFC" "fung".
+// "Betriebsdauertest" or "Autopr\374fung".
 std::string EntryTypeText(const EntryHeading& h);
 
 // n in decimal, with a "0" in front below 10 (minute, hour, day, month).
@@ -43,7 +45,7 @@ std::string EntryFileName(const EntryHeading& h);
 // Lines 1 to 5 of the entry file: name, type and version, date and time, "%", address range.
 std::array<std::string, 5> EntryHeadingLines(const EntryHeading& h, std::string_view fileName);
 
-// "% Adr. : 002  Pr\xFC" "fresultat :" + faultText; the text's own blanks stay as they are.
+// "% Adr. : 002  Pr\374fresultat :" + faultText; the text's own blanks stay as they are.
 std::string AddressLine(int address, std::string_view faultText);
 
 }  // namespace vu1

@@ -40,10 +40,7 @@ void SelectEntry(Tool& t) {
   if (g.testBook.entryCount > 255) {
     g.receiveMode = mode::kIdle;
     const std::string n = std::to_string(g.testBook.entryCount);
-    t.form1.lblStatus1 =
-        " Pr\xFC"
-        "fbuch-Eintrag " +
-        n + " kann nicht geladen werden ";
+    t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + n + " kann nicht geladen werden ";
     t.log.line("test book entry " + n +
                " not requested: the selector goes out as one character, 0 to 255");
     return;

@@ -54,8 +54,7 @@ TEST_F(TestBookFuzzTest, EveryTruncationOfTheExampleExchange) {
   cmdDownloadTestBook_Click(tool);
   receive(kReply + kEntry);
   EXPECT_TRUE(
-      files.read(kName).ends_with("% Adr. : 003  Pr\xFC"
-                                  "fresultat : Kein Fehler gemeldet\r\n"));
+      files.read(kName).ends_with("% Adr. : 003  Pr\374fresultat : Kein Fehler gemeldet\r\n"));
   EXPECT_EQ(tool.form1.lblStatus1, "- -");
 }
 

@@ -20,16 +20,11 @@ const std::string kExampleName = "VU1_Buch_2012.12.03_14.05.txt";
 const std::string kExampleHeading =
     "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
     "% Typ : Betriebsdauertest V2.7\r\n"
-    "% Pr\xFC"
-    "fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+    "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
     "%\r\n"
     "% Erste Adresse : 1 letzte Adresse : 3\r\n";
-const std::string kNoFault =
-    "  Pr\xFC"
-    "fresultat : Kein Fehler gemeldet\r\n";
-const std::string kLampFault =
-    "  Pr\xFC"
-    "fresultat : Leuchtmittelfehler  \r\n";
+const std::string kNoFault = "  Pr\374fresultat : Kein Fehler gemeldet\r\n";
+const std::string kLampFault = "  Pr\374fresultat : Leuchtmittelfehler  \r\n";
 const std::string kExampleStandard = kExampleHeading + "% Adr. : 001" + kNoFault + "% Adr. : 002" +
                                      kLampFault + "% Adr. : 003" + kNoFault;
 
@@ -97,22 +92,19 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
        {},
        mode::kIdle,
        256,
-       " Pr\xFC"
-       "fbuch-Eintrag 256 kann nicht geladen werden "},
+       " Pr\374fbuch-Eintrag 256 kann nicht geladen werden "},
       {"high_byte_128",
        "\x80\x00\r"s,
        {},
        mode::kIdle,
        32768,
-       " Pr\xFC"
-       "fbuch-Eintrag 32768 kann nicht geladen werden "},
+       " Pr\374fbuch-Eintrag 32768 kann nicht geladen werden "},
       {"value_3341",
        "\r\r\r"s,
        {},
        mode::kIdle,
        3341,
-       " Pr\xFC"
-       "fbuch-Eintrag 3341 kann nicht geladen werden "},
+       " Pr\374fbuch-Eintrag 3341 kann nicht geladen werden "},
       {"four_pieces_without_end", "\x00\x05\x01\x02"s, {}, mode::kIdle, 0, "- -"},
       {"three_pieces_wait", "\x00\x05\x01"s, {}, mode::kTestBookHeader, 0, "- -"},
   };
@@ -137,9 +129,7 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
 }
 
 TEST_F(TestBookTest, HeaderAfterAPartialPrinterLineIsReadFromSlotZero) {
-  receive(
-      "Pr\xFC"
-      "fung l\xE4uft");  // a printer line without its end leaves rxIndex above 0
+  receive("Pr\374fung l\xE4uft");  // a printer line without its end leaves rxIndex above 0
   ASSERT_GT(tool.g.rxIndex, 0);
   cmdDownloadTestBook_Click(tool);
   receive("\x00\x05\r"s);
@@ -185,27 +175,21 @@ TEST_F(TestBookTest, HeadingFieldsNameAndFile) {
       {"hour_128_is_a_duration_test_at_00", Heading(128, 5, 3, 12, 2012, 1, 0),
        "VU1_Buch_2012.12.03_00.05.txt",
        "% Name : C:\\VU1_Buch_2012.12.03_00.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
-       "% Pr\xFC"
-       "fdatum : 03.12.2012 Uhrzeit : 00:05\r\n%\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 00:05\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
       {"hour_127_is_a_function_test", Heading(127, 5, 3, 12, 2012, 1, 0),
        "VU1_Buch_2012.12.03_127.05.txt",
-       "% Name : C:\\VU1_Buch_2012.12.03_127.05.txt\r\n% Typ : Autopr\xFC"
-       "fung V2.7\r\n"
-       "% Pr\xFC"
-       "fdatum : 03.12.2012 Uhrzeit : 127:05\r\n%\r\n"
+       "% Name : C:\\VU1_Buch_2012.12.03_127.05.txt\r\n% Typ : Autopr\374fung V2.7\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 127:05\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
       {"year_bytes_0_12", Heading(9, 0, 1, 2, 12, 1, 0, 10, 0), "VU1_Buch_12.02.01_09.00.txt",
-       "% Name : C:\\VU1_Buch_12.02.01_09.00.txt\r\n% Typ : Autopr\xFC"
-       "fung V10.0\r\n"
-       "% Pr\xFC"
-       "fdatum : 01.02.12 Uhrzeit : 09:00\r\n%\r\n"
+       "% Name : C:\\VU1_Buch_12.02.01_09.00.txt\r\n% Typ : Autopr\374fung V10.0\r\n"
+       "% Pr\374fdatum : 01.02.12 Uhrzeit : 09:00\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
       {"first_above_last_lists_nothing", Heading(142, 5, 3, 12, 2012, 5, 3) + "\x01\x01\x01",
        kExampleName,
        "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
-       "% Pr\xFC"
-       "fdatum : 03.12.2012 Uhrzeit : 14:05\r\n%\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n%\r\n"
        "% Erste Adresse : 5 letzte Adresse : 3\r\n"},
   };
   for (const auto& c : cases) {
@@ -223,10 +207,8 @@ TEST_F(TestBookTest, FehlerCountsEveryCodeButZeroAsAFault) {
   // Codes 0, 40 (no text), 24 and 0 at addresses 5 to 8: the codes pair with first + k.
   download(Heading(142, 5, 3, 12, 2012, 5, 8) + "\x00\x28\x18\x00"s);
   EXPECT_EQ(files.read(kExampleName).substr(kExampleHeading.size()),
-            "% Adr. : 006  Pr\xFC"
-            "fresultat :\r\n"
-            "% Adr. : 007  Pr\xFC"
-            "fresultat : Ger\xE4t unbekannt     \r\n");
+            "% Adr. : 006  Pr\374fresultat :\r\n"
+            "% Adr. : 007  Pr\374fresultat : Ger\xE4t unbekannt     \r\n");
 }
 
 TEST_F(TestBookTest, SameMinuteTwiceReplacesTheFirstFile) {
@@ -234,8 +216,7 @@ TEST_F(TestBookTest, SameMinuteTwiceReplacesTheFirstFile) {
   download(Heading(142, 5, 3, 12, 2012, 1, 1) + "\x03");
   EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
   EXPECT_EQ(files.read(kExampleName).substr(kExampleHeading.size() - 3),
-            "1\r\n% Adr. : 001  Pr\xFC"
-            "fresultat : Ladefehler!         \r\n");
+            "1\r\n% Adr. : 001  Pr\374fresultat : Ladefehler!         \r\n");
 }
 
 TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
@@ -249,30 +230,15 @@ TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
     std::string log;
   } cases[] = {
       {"longer_than_rx_chars", Heading(1, 0, 1, 1, 2013, 1, 999) + std::string(1092, '\x01'),
-       " Pr\xFC"
-       "fbuch-Eintrag zu lang" +
-           notSaved,
-       "1104 bytes, more than the 1103"},
+       " Pr\374fbuch-Eintrag zu lang" + notSaved, "1104 bytes, more than the 1103"},
       {"heading_cut_short", kExampleEntry.substr(0, 11),
-       " Pr\xFC"
-       "fbuch-Eintrag unvollst\xE4ndig" +
-           notSaved,
-       "only 11 bytes"},
+       " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "only 11 bytes"},
       {"last_beyond_codes_received", Heading(1, 0, 1, 1, 2013, 1, 5) + "\x00\x00\x00"s,
-       " Pr\xFC"
-       "fbuch-Eintrag unvollst\xE4ndig" +
-           notSaved,
-       "need 5 fault codes, 3 arrived"},
+       " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "need 5 fault codes, 3 arrived"},
       {"last_beyond_rx_chars", Heading(1, 0, 1, 1, 2013, 1, 1500) + std::string(999, '\x00'),
-       " Pr\xFC"
-       "fbuch-Eintrag mit Adresse 1500" +
-           notSaved,
-       "1 to 1500 go beyond 1002"},
+       " Pr\374fbuch-Eintrag mit Adresse 1500" + notSaved, "1 to 1500 go beyond 1002"},
       {"last_beyond_entry_results", Heading(1, 0, 1, 1, 2013, 1000, 1003) + "\x01\x01\x01\x01",
-       " Pr\xFC"
-       "fbuch-Eintrag mit Adresse 1003" +
-           notSaved,
-       "1000 to 1003 go beyond 1002"},
+       " Pr\374fbuch-Eintrag mit Adresse 1003" + notSaved, "1000 to 1003 go beyond 1002"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,17 +269,13 @@ TEST_F(TestBookTest, EntriesAtTheEdgesOfTheTablesAreWritten) {
       {"all_999_and_every_slot_of_rx_chars",
        Heading(1, 0, 1, 1, 2013, 1, 999) + std::string(998, '\x00') + "\x07" +
            std::string(1103 - 1011, '\x01'),
-       999,
-       "% Adr. : 999  Pr\xFC"
-       "fresultat : Allgemeiner Fehler !"},
+       999, "% Adr. : 999  Pr\374fresultat : Allgemeiner Fehler !"},
       // Codes for the listed addresses only; reading as many as the last address says would
       // run beyond entryResults.
       {"second_half", Heading(1, 0, 1, 1, 2013, 500, 999) + std::string(500, '\x00'), 500,
-       "% Adr. : 999  Pr\xFC"
-       "fresultat : Kein Fehler gemeldet"},
+       "% Adr. : 999  Pr\374fresultat : Kein Fehler gemeldet"},
       {"up_to_the_last_result_slot", Heading(1, 0, 1, 1, 2013, 1000, 1002) + "\x00\x00\x16"s, 3,
-       "% Adr. : 1002  Pr\xFC"
-       "fresultat : Netzfehler          "},
+       "% Adr. : 1002  Pr\374fresultat : Netzfehler          "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
