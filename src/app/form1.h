@@ -76,6 +76,9 @@ struct Form1 {
   // Unconnect among them) but cannot be clicked.
   ButtonFlags Command1{false, true};
   ButtonFlags cmdUnconnect{false, true};
+
+  // "Beenden" decided that the program ends; the shell closes the window without asking again.
+  bool endRequested = false;
 };
 
 }  // namespace vu1

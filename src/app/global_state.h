@@ -53,6 +53,8 @@ struct GlobalState {
   int32_t uploadCount = 0;
   std::string blankFill;
   bool textsChanged = false;
+  std::string lastEditorText;       // txtOrt as it was at the last key press below 31 characters
+  bool downloadFileFailed = false;  // a record of the running download did not reach its file
 
   // Printer emulator.
   std::string printerLine;      // the line being collected, without its CR

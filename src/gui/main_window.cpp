@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTime>
+#include <QValidator>
 #include <QWindow>
 #include <algorithm>
 #include <type_traits>
@@ -18,6 +19,9 @@
 #include "service/service_commands.h"
 #include "testbook/test_book_download.h"
 #include "testbook/view_options.h"
+#include "texts/location_editor.h"
+#include "texts/location_files.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::gui {
 
@@ -30,6 +34,15 @@ bool Changed(std::optional<T>& last, const std::type_identity_t<T>& now) {
   last = now;
   return true;
 }
+
+// Accepts only text that Windows-1252 can hold, as the unit and the files take nothing else.
+class Win1252Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return IsWin1252(input) ? Acceptable : Invalid;
+  }
+};
 
 void DrawBar(QProgressBar* bar, const ProgressBar& state) {
   // A maximum of 0 would turn the bar into a busy indicator.
@@ -77,6 +90,38 @@ void MainWindow::wire() {
   click(w_.cmdWerseinstellungen, cmdWerseinstellungen_Click);
   click(w_.cmdUhrzeit, cmdUhrzeit_Click);
   click(w_.cmdPortOpen, cmdPortOpen_Click);
+  click(w_.Command2, Command2_Click);
+  click(w_.cmdSendOrts, cmdSendOrts_Click);
+  click(w_.cmdUploadOrtstexte, cmdUploadOrtstexte_Click);
+
+  const auto menu = [this](QAction* action, void (*handler)(Tool&)) {
+    connect(action, &QAction::triggered, this, [this, handler] { shell_.deliver(handler); });
+  };
+  menu(w_.mnuNeu, mnuNeu_Click);
+  menu(w_.mnuOpen, mnuOpen_Click);
+  menu(w_.mnuSave, mnuSave_Click);
+  menu(w_.mnuEnd, mnuEnd_Click);
+
+  // The grid: a click selects its row; so does moving the current cell with the keys. A move
+  // that draw() made to follow the core is no selection of the operator's.
+  const auto select = [this](const QModelIndex& index) {
+    const Grid& grid = tool_.form1.MSFlexGrid1;
+    if (!index.isValid() || (index.row() + 1 == grid.row && index.column() == grid.col)) return;
+    shell_.deliver(
+        [r = index.row() + 1, c = index.column()](Tool& t) { MSFlexGrid1_Click(t, r, c); });
+  };
+  connect(w_.MSFlexGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    shell_.deliver(
+        [r = index.row() + 1, c = index.column()](Tool& t) { MSFlexGrid1_Click(t, r, c); });
+  });
+  connect(w_.MSFlexGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [select](const QModelIndex& current) { select(current); });
+
+  w_.txtOrt->setValidator(new Win1252Validator(w_.txtOrt));
+  w_.txtOrt->installEventFilter(this);
+  connect(w_.txtOrt, &QLineEdit::textEdited, this, [this](const QString& text) {
+    shell_.deliver([text = ToWin1252(text)](Tool& t) { txtOrt_Change(t, text); });
+  });
 
   connect(w_.mnuAutomatisch, &QAction::triggered, this,
           [this] { shell_.deliver(mnuAutomatisch_Click); });
@@ -124,7 +169,11 @@ void MainWindow::draw() {
   if (Changed(drawn_.lblCOM, f.lblCOM)) w_.lblCOM->setText(FromWin1252(f.lblCOM));
   if (Changed(drawn_.lblStatus1, f.lblStatus1)) w_.lblStatus1->setText(FromWin1252(f.lblStatus1));
   if (Changed(drawn_.lblAdress, f.lblAdress)) w_.lblAdress->setText(FromWin1252(f.lblAdress));
-  if (Changed(drawn_.txtOrt, f.txtOrt)) w_.txtOrt->setText(FromWin1252(f.txtOrt));
+  // The box holds what the operator typed; only a change the core made is drawn, so the caret
+  // stays where it is while typing.
+  if (const QString text = FromWin1252(f.txtOrt); w_.txtOrt->text() != text) {
+    w_.txtOrt->setText(text);
+  }
   if (Changed(drawn_.bar1, {f.STprogressBar1.value, f.STprogressBar1.max})) {
     DrawBar(w_.STprogressBar1, f.STprogressBar1);
   }
@@ -152,6 +201,10 @@ void MainWindow::draw() {
       w_.mnuCom[size_t(n)]->setChecked(f.mnuComChecked[size_t(n)]);
     }
   }
+  if (f.endRequested && !closing_) {
+    closing_ = true;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
   if (Changed(drawn_.rtfRevision, f.rtfDruckerRevision)) {
     printerText_->load(PlainTextFromWin1252(f.rtfDrucker));
   }
@@ -166,6 +219,7 @@ void MainWindow::draw() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == w_.txtOrt && event->type() == QEvent::KeyPress) return txtOrtKeyPress(event);
   if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
 #ifdef Q_OS_WIN
@@ -180,7 +234,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);  // the controls still get the key
 }
 
+bool MainWindow::txtOrtKeyPress(QEvent* event) {
+  const QString text = static_cast<QKeyEvent*>(event)->text();
+  if (text.isEmpty() || text == QStringLiteral("\x7f"))
+    return false;  // no character: moves, Delete
+  if (text.size() != 1 || !IsWin1252(text) || shell_.busy()) return true;
+  int16_t key = static_cast<unsigned char>(ToWin1252(text)[0]);
+  shell_.deliver([&key](Tool& t) { txtOrt_KeyPress(t, key); });
+  return key == 0;  // swallowed by the handler (Enter)
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Unsaved location texts are asked about first, as "Beenden" does; Cancel keeps the window.
+  bool mayClose = false;
+  shell_.deliver([&mayClose](Tool& t) { mayClose = Form_QueryUnload(t); });
+  if (!mayClose) {
+    closing_ = false;
+    event->ignore();
+    return;
+  }
   shell_.deliver(Form_Unload);
   event->accept();
   emit unloaded();

@@ -50,10 +50,12 @@ class MainWindow : public QMainWindow {
   void setGridColumnWidths();
   void refreshPortTips();
   void showClock();
+  // A key for txtOrt, before the box sees it; true when it is swallowed.
+  bool txtOrtKeyPress(QEvent* event);
 
   // Remembered values of what was drawn last; empty before the first draw.
   struct Drawn {
-    std::optional<std::string> lblStatus, lblCOM, lblStatus1, lblAdress, txtOrt;
+    std::optional<std::string> lblStatus, lblCOM, lblStatus1, lblAdress;
     std::optional<std::pair<int, int>> bar1, bar2;  // value, max
     std::optional<std::pair<bool, bool>> options, command1, unconnect;
     std::optional<uint64_t> rtfRevision;
@@ -68,6 +70,7 @@ class MainWindow : public QMainWindow {
   ProgressiveText* printerText_;
   Drawn drawn_;
   QTimer clockTimer_;
+  bool closing_ = false;  // a close the core asked for is under way
 };
 
 }  // namespace vu1::gui

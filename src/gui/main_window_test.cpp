@@ -269,7 +269,8 @@ TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) 
 
   QTest::keyClick(window.windowHandle(), Qt::Key_X);
 
-  EXPECT_EQ(inputs.count(), 1);  // key-down only; the key-up is no input
+  // The key-down, then the box's key press and its text change; the key-up is no input.
+  EXPECT_EQ(inputs.count(), 3);
   EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral(" Test "));
   EXPECT_EQ(txtOrt->text(), before + QStringLiteral("x"));
 }

@@ -19,6 +19,8 @@ QString FromWin1252(std::string_view bytes) {
 
 std::string ToWin1252(const QString& text) { return Utf8ToWin1252(text.toStdString()); }
 
+bool IsWin1252(const QString& text) { return FromWin1252(ToWin1252(text)) == text; }
+
 QString PlainTextFromWin1252(std::string_view bytes) {
   // Written straight into the string's buffer: a capture can be megabytes long.
   QString out(qsizetype(bytes.size()), Qt::Uninitialized);

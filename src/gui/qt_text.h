@@ -11,6 +11,8 @@ namespace vu1::gui {
 QString FromWin1252(std::string_view bytes);
 // A QString as Windows-1252 bytes for the core; '?' for what Windows-1252 cannot hold.
 std::string ToWin1252(const QString& text);
+// True when Windows-1252 can hold every character of text.
+bool IsWin1252(const QString& text);
 // Received or file text for a plain-text view: Windows-1252 decoded, CR LF and lone CR or LF
 // become one line break each, and NUL (which would cut the text short) is shown as U+FFFD.
 QString PlainTextFromWin1252(std::string_view bytes);

@@ -5,7 +5,7 @@
 
 #include "printer/printer_emulator.h"
 #include "testbook/test_book_download.h"
-#include "texts/location_table.h"
+#include "texts/location_transfer.h"
 
 namespace vu1 {
 
@@ -22,7 +22,7 @@ struct ModeRoute {
 
 // Every mode whose characters all go to one handler.
 constexpr ModeRoute kModeRoutes[] = {
-    {mode::kLocationRecord, nullptr, "location text download"},
+    {mode::kLocationRecord, CollectLocationTextChar, "location text download"},
     {mode::kTestBookHeader, CollectTestBookHeader, "test book header"},
     {mode::kTestBookEntry, CollectTestBookEntry, "test book entry"},
     {mode::kExtStartCheck, nullptr, "external PC start check"},
@@ -60,25 +60,6 @@ void CollectLine(Tool& t, char c) {
   if (g.lineCharCount > 40) {
     g.lineCharCount = 0;
     g.lineBuffer.clear();
-  }
-}
-
-// Code 6 outside the handler modes: the end of a location text download.
-void EndLocationDownload(Tool& t) {
-  t.g.receiveMode = mode::kIdle;
-  t.form1.STprogressBar1.value = t.form1.STprogressBar1.max;
-  t.form1.lblStatus = "Ortstexte Download beendet ";
-  t.form1.txtOrt = CurrentLocationText(t);
-  t.files.close(t.g.outFileNo);
-}
-
-// Code 8 outside the handler modes: the unit took over a location text record.
-void LocationRecordTaken(Tool& t) {
-  t.log.line("location text upload is not available: code 8 not answered");
-  ++t.g.uploadCount;
-  t.form1.lblStatus = "Ortstexte Upload gestartet ";
-  if (t.g.uploadLastSent) {
-    t.form1.lblStatus = std::to_string(t.g.uploadCount) + " Ortstexte wurden geladen ";
   }
 }
 

@@ -64,11 +64,11 @@ void OpenPortForExtPC(Tool& t, int16_t n) {
 }
 
 void SavePortMemory(Tool& t, int16_t n) {
-  GlobalState& g = t.g;
-  g.outFileNo = t.files.freeFile();
-  Status s = t.files.create(g.outFileNo, "C:\\PLW.txt");
-  if (s.ok()) s = t.files.writeLine(g.outFileNo, "COM Port : " + std::to_string(n));
-  t.files.close(g.outFileNo);
+  // A file number of its own: outFileNo may belong to a download running at this moment.
+  const int16_t fileNo = t.files.freeFile();
+  Status s = t.files.create(fileNo, "C:\\PLW.txt");
+  if (s.ok()) s = t.files.writeLine(fileNo, "COM Port : " + std::to_string(n));
+  t.files.close(fileNo);
   if (!s.ok()) t.log.line("port memory not written: " + s.message());
 }
 

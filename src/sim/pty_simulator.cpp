@@ -138,8 +138,10 @@ class PtyUnit final : public PtySimulator {
   void run();
   bool takeRequests();
   void readInput(Clock::time_point now);
+  void feedInput();
   void writeOutput();
   void collectOutput();
+  bool inputPending() const { return fed_ < in_.size(); }
   bool lineOpen() const { return master_.get() >= 0; }
   bool outputPending() const { return sent_ < out_.size(); }
 
@@ -160,6 +162,9 @@ class PtyUnit final : public PtySimulator {
   std::string out_;  // bytes the unit sends; out_[sent_...] are still to go
   std::size_t sent_ = 0;
   LinePacer pacer_;
+  std::string in_;  // paced: bytes the tool wrote; in_[fed_...] have not reached the unit yet
+  std::size_t fed_ = 0;
+  LinePacer inPacer_;
   Clock::time_point lastInput_{};
   Clock::time_point nobodyUntil_{};  // the master is left alone until then
 };
@@ -189,7 +194,8 @@ void PtyUnit::run() {
           }
         }
       }
-      if (unit_.frameOpen()) until(lastInput_ + kQuietGap);
+      if (inputPending()) until(inPacer_.nextDue(now));
+      if (unit_.frameOpen() && !inputPending()) until(lastInput_ + kQuietGap);
     }
 
     timespec timeout{};
@@ -211,8 +217,9 @@ void PtyUnit::run() {
     }
     now = Clock::now();
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readInput(now);
+    if (inputPending()) feedInput();
     if (lineOpen() && outputPending() && now >= nobodyUntil_) writeOutput();
-    if (unit_.frameOpen() && Clock::now() - lastInput_ >= kQuietGap) {
+    if (unit_.frameOpen() && !inputPending() && Clock::now() - lastInput_ >= kQuietGap) {
       unit_.lineQuiet();
       collectOutput();
     }
@@ -243,6 +250,8 @@ bool PtyUnit::takeRequests() {
     const std::size_t lost = out_.size() - sent_;
     out_.clear();
     sent_ = 0;
+    in_.clear();
+    fed_ = 0;
     unit_.log("hung up: line closed" +
               (lost > 0 ? ", " + std::to_string(lost) + " bytes not sent" : std::string()));
   }
@@ -254,13 +263,36 @@ void PtyUnit::readInput(Clock::time_point now) {
   const ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
   if (n > 0) {
     lastInput_ = now;
-    unit_.receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (options_.paced) {
+      in_.append(bytes);
+      return;
+    }
+    unit_.receive(bytes);
     collectOutput();
   } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
     // EIO (or end of file): no slave side is open at the moment. Not an error, the tool may open
     // the device later; wait a little instead of spinning on the hang-up.
     nobodyUntil_ = now + kNobodyRetry;
   }
+}
+
+// Paced: the bytes the tool wrote reach the unit one by one at their due time, as they would
+// arrive over the line; a pseudo-terminal delivers them at once.
+void PtyUnit::feedInput() {
+  while (inputPending()) {
+    const Clock::time_point now = Clock::now();
+    if (inPacer_.nextDue(now) > now) break;
+    unit_.receive(std::string_view(in_).substr(fed_, 1));
+    ++fed_;
+    inPacer_.sent();
+    lastInput_ = now;
+  }
+  if (!inputPending()) {
+    in_.clear();
+    fed_ = 0;
+  }
+  collectOutput();
 }
 
 // Unpaced: as much as the pseudo-terminal takes. Paced: each byte at its due time. A byte that

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/sim_testbook.h"
 
@@ -13,7 +14,10 @@ namespace vu1::sim {
 struct SimOptions {
   bool tq2 = false;     // answer the connect request as a TQ-2 (code 1) instead of a VU1 (code 9)
   bool silent = false;  // answer nothing at all
-  bool paced = true;    // send at the real line rate of 9600 8N1 (about 1.04 ms per byte)
+  bool paced = true;    // the line at its real rate of 9600 8N1 (about 1.04 ms a byte), both ways
+  // The unit's location texts, one per address 1 to 999; anything but 999 texts means
+  // "Keine Ortsangabe" everywhere.
+  std::vector<std::string> locationTexts{};
   TestBook testBook = defaultTestBook();  // oldest entry first (sim_testbook.h)
   int testBookOffer = 0;  // the entry offered in reply to the request; 0: the newest
 };

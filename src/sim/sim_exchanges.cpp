@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sim/clock_frame.h"
+#include "sim/sim_location_texts.h"
 #include "sim/sim_testbook.h"
 
 namespace vu1::sim {
@@ -12,6 +13,8 @@ namespace {
 
 constexpr unsigned char kProbe = 0x06;
 constexpr unsigned char kFrameStart = 0x03;
+constexpr unsigned char kLocationTextRequest = 0x07;
+constexpr unsigned char kLocationTextUpload = 0x01;
 
 FrameState onProbe(SimUnit& unit, std::string_view frame) {
   unit.log("received " + hexBytes(frame) + ": search probe, " +
@@ -73,11 +76,13 @@ FrameState onFramed(SimUnit& unit, std::string_view frame) {
   return FrameState::kDone;
 }
 
-constexpr std::array<Exchange, 4> kExchanges = {{
+constexpr std::array<Exchange, 6> kExchanges = {{
     {kProbe, onProbe},
     {kFrameStart, onFramed},
     {0x12, onTestBookRequest},
     {0x13, onTestBookSelection},
+    {kLocationTextRequest, onLocationTextRequest},
+    {kLocationTextUpload, onLocationTextUpload},
 }};
 
 }  // namespace

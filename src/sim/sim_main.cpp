@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "sim/pty_simulator.h"
+#include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
 #include "sim/sim_testbook.h"
 
@@ -26,7 +27,7 @@ namespace {
 using vu1::sim::PtySimulator;
 
 constexpr const char* kUsage =
-    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE]\n"
+    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
     "               [--testbook FILE] [--testbook-entry N]\n"
     "\n"
     "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
@@ -35,8 +36,10 @@ constexpr const char* kUsage =
     "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
     "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
     "  --silent      answer nothing (still log what arrives)\n"
-    "  --unpaced     send as fast as possible instead of at 9600 baud\n"
+    "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n"
     "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
+    "  --texts FILE  the unit's location texts: a location text file, a line per address from 1\n"
+    "                (default: \"Keine Ortsangabe\" everywhere); uploads replace them\n"
     "  --testbook FILE     the unit's test book, instead of the built-in one (the example entry\n"
     "                      of 03.12.2012 14:05 and a function test over 999 addresses): one\n"
     "                      entry a line, oldest first, '#' starts a comment, e.g.\n"
@@ -96,6 +99,12 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->link = argv[++i];
     } else if (arg == "--print" && hasValue) {
       options->printFile = argv[++i];
+    } else if (arg == "--texts" && hasValue) {
+      std::string error;
+      if (!vu1::sim::loadLocationTextFile(argv[++i], &options->sim.locationTexts, &error)) {
+        std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+        return 2;
+      }
     } else if (arg == "--testbook" && hasValue) {
       options->testBookFile = argv[++i];
     } else if (arg == "--testbook-entry" && hasValue) {

@@ -3,14 +3,18 @@
 #include <utility>
 
 #include "sim/sim_exchanges.h"
+#include "sim/sim_location_texts.h"
 
 namespace vu1::sim {
 
 SimUnit::SimUnit(SimOptions options, SimLogFn log)
-    : SimUnit(options, std::move(log), unitExchanges()) {}
+    : SimUnit(std::move(options), std::move(log), unitExchanges()) {}
 
 SimUnit::SimUnit(SimOptions options, SimLogFn log, std::span<const Exchange> exchanges)
-    : options_(options), log_(std::move(log)), exchanges_(exchanges) {}
+    : options_(std::move(options)), log_(std::move(log)), exchanges_(exchanges) {
+  locationTexts_ = std::move(options_.locationTexts);
+  if (locationTexts_.size() != kSimAddresses) locationTexts_ = defaultLocationTexts();
+}
 
 void SimUnit::receive(std::string_view bytes) {
   input_.append(bytes);
@@ -38,6 +42,12 @@ std::string SimUnit::answer(std::string_view bytes, std::string_view meaning) {
   if (options_.silent) return "not answered (silent)";
   output_.append(bytes);
   return "answered " + hexBytes(bytes) + " (" + std::string(meaning) + ")";
+}
+
+std::string SimUnit::answerInShort(std::string_view bytes, std::string_view summary) {
+  if (options_.silent) return "not answered (silent)";
+  output_.append(bytes);
+  return "answered " + std::string(summary);
 }
 
 ExchangeHandler SimUnit::handlerFor(unsigned char byte) const {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/pty_simulator.h"  // SimOptions, SimLogFn
 
@@ -67,6 +68,11 @@ class SimUnit {
   const SimOptions& options() const { return options_; }
   void log(std::string_view line);
   std::string answer(std::string_view bytes, std::string_view meaning);
+  // As answer(), for a long answer: the log words name it by `summary` instead of its bytes.
+  std::string answerInShort(std::string_view bytes, std::string_view summary);
+
+  // The unit's location texts, one per address from 1 (index 0) to 999.
+  std::vector<std::string>& locationTexts() { return locationTexts_; }
 
  private:
   ExchangeHandler handlerFor(unsigned char byte) const;
@@ -82,6 +88,7 @@ class SimUnit {
   std::string input_;                  // bytes still to examine within one receive/lineQuiet call
   std::size_t next_ = 0;               // the next byte of input_ to examine
   std::string output_;
+  std::vector<std::string> locationTexts_;
 };
 
 // Bytes as upper-case hex pairs separated by blanks, "03 25 0E", for log lines.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_location_texts.h"
+
 namespace vu1::sim {
 namespace {
 
@@ -247,12 +249,24 @@ TEST(SimUnit, PrintsReportsAsTheyAreEvenWhenSilent) {
   }
 }
 
+// Moves at past a set of location texts as the unit sends them: 999 records of 05, 30 characters
+// (each text is 30 characters until the test uploads another) and CR, then 06 03.
+bool SkipLocationTexts(const std::string& output, size_t& at) {
+  for (int record = 0; record < 999; ++record, at += 32) {
+    if (at + 32 > output.size()) return false;
+    if (output.compare(at, 1, "\x05") != 0 || output.compare(at + 31, 1, "\r") != 0) return false;
+  }
+  if (at + 2 > output.size() || output.compare(at, 2, "\x06\x03") != 0) return false;
+  at += 2;
+  return true;
+}
+
 // Random traffic biased towards the bytes that matter: whatever arrives, in whatever chunks, the
 // unit answers only with its answer codes, agrees with itself chunked or whole, and is free again
 // after a quiet spell.
 TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
   std::mt19937 random(20121003);
-  const std::string interesting = "\x03\x04\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"s;
+  const std::string interesting = "\x01\x02\x03\x04\x05\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"s;
   for (int round = 0; round < 400; ++round) {
     // With an empty test book the only answer to the test-book exchanges is 00 00 0D.
     const SimOptions options{.tq2 = round % 2 == 1, .testBook = {}};
@@ -272,17 +286,25 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
     chunked.unit.lineQuiet();
 
     SCOPED_TRACE(hexBytes(stream));
-    const std::string output = whole.unit.takeOutput();
+    std::string output = whole.unit.takeOutput();
     EXPECT_EQ(chunked.unit.takeOutput(), output);
     EXPECT_EQ(chunked.log, whole.log);
+    // Answer codes, whole sets of location texts (a stray 07 asks for them) and the test book's
+    // reply to a stray 12.
     const char connected = options.tq2 ? '\x01' : '\x09';
-    std::string answers = output;
-    for (std::size_t at; (at = answers.find("\x00\x00\r"s)) != std::string::npos;) {
-      answers.erase(at, 3);
+    for (size_t at = 0; at < output.size();) {
+      const char c = output[at];
+      if (c == '\x07' || c == '\x08' || c == connected) {
+        ++at;
+      } else if (output.compare(at, 3, "\x00\x00\r"s) == 0) {
+        at += 3;
+      } else {
+        ASSERT_TRUE(SkipLocationTexts(output, at)) << "at " << at << ": " << hexBytes(output);
+      }
     }
-    EXPECT_TRUE(std::all_of(answers.begin(), answers.end(), [&](char c) {
-      return c == '\x07' || c == connected;
-    })) << hexBytes(output);
+    // Each quiet spell drops one unfinished frame; the bytes after it may begin another.
+    for (int spell = 0; spell < 20 && whole.unit.frameOpen(); ++spell) whole.unit.lineQuiet();
+    whole.unit.takeOutput();
     EXPECT_FALSE(whole.unit.frameOpen());
     whole.unit.receive("\x06");
     EXPECT_EQ(whole.unit.takeOutput(), "\x07");

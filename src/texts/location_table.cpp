@@ -4,6 +4,14 @@
 
 namespace vu1 {
 
+namespace {
+
+bool IsAddressRow(const Grid& grid, int row) {
+  return row >= 1 && row <= kAddressCount && row < grid.rows && grid.cols >= 2;
+}
+
+}  // namespace
+
 std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -22,7 +30,7 @@ void InitLocationTable(Tool& t) {
     grid.setCell(r, 1, " Keine Ortsangabe ");
   }
   const std::string text(Trim(grid.cell(1, 1)));
-  grid.setCell(grid.row, 1, text);
+  if (IsAddressRow(grid, grid.row)) grid.setCell(grid.row, 1, text);
   t.form1.txtOrt = text;
 }
 
@@ -31,10 +39,31 @@ void EditorStartUp(Tool& t) {
   t.form1.lblAdress = " Adresse : 1";
 }
 
-std::string CurrentLocationText(const Tool& t) {
+std::string CurrentLocationText(const Tool& t) { return LocationText(t, t.form1.MSFlexGrid1.row); }
+
+std::string LocationText(const Tool& t, int row) {
   const Grid& grid = t.form1.MSFlexGrid1;
-  if (grid.row < 1 || grid.row >= grid.rows || grid.cols < 2) return {};
-  return std::string(Trim(grid.cell(grid.row, 1)));
+  if (!IsAddressRow(grid, row)) return {};
+  return std::string(Trim(grid.cell(row, 1)));
+}
+
+void SetLocationText(Tool& t, int row, std::string_view text) {
+  Grid& grid = t.form1.MSFlexGrid1;
+  if (!IsAddressRow(grid, row)) return;
+  std::string cell;
+  cell.reserve(text.size() + 1);
+  cell.append(1, ' ').append(text);
+  grid.setCell(row, 1, std::move(cell));
+}
+
+void FillBlanks(Tool& t, int32_t n) {
+  t.g.blankFill.assign(n < kLocationFieldChars ? size_t(kLocationFieldChars - n) : 0, ' ');
+}
+
+std::string LocationField(Tool& t, int row) {
+  std::string text = LocationText(t, row);
+  FillBlanks(t, int32_t(text.size()));
+  return text + t.g.blankFill;
 }
 
 }  // namespace vu1

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,16 +9,31 @@
 namespace vu1 {
 
 inline constexpr int kAddressCount = 999;
+// Towards the unit and into files a location text is a field of this many characters.
+inline constexpr int kLocationFieldChars = 30;
 
 // Blanks removed at both ends.
 std::string_view Trim(std::string_view text);
 
 // Builds the location text table: header row, addresses 001 to 999, every text the default
-// " Keine Ortsangabe ", current cell and editor on address 1.
+// " Keine Ortsangabe ", and the selected row's cell and the editor set to its trimmed text.
+// Used at start and by "Ortstexte initialisieren"; asks nothing, leaves textsChanged alone.
 void InitLocationTable(Tool& t);
 // The editor at start: "Keine Ortsangabe" in txtOrt and " Adresse : 1" in lblAdress.
 void EditorStartUp(Tool& t);
 // The trimmed location text of the grid's current row.
 std::string CurrentLocationText(const Tool& t);
+
+// The trimmed location text of address row (1 to 999); empty for any other row.
+std::string LocationText(const Tool& t, int row);
+// Stores text into address row (1 to 999) as the writers do: one blank, then the text. Rows
+// outside the table are ignored.
+void SetLocationText(Tool& t, int row, std::string_view text);
+
+// Sets blankFill to 30 - n blanks, or empty when n is 30 or more.
+void FillBlanks(Tool& t, int32_t n);
+// The 30-character field of address row: its trimmed text padded with blanks to 30 characters;
+// a text of 30 characters or more comes back whole. Leaves the blanks in blankFill.
+std::string LocationField(Tool& t, int row);
 
 }  // namespace vu1

@@ -95,21 +95,6 @@ TEST(SimulatedUnitProcessTest, SimulateConnectsSoonAfterStart) {
   std::printf("vu1tool --simulate connected %lld ms after start\n", (long long)since.elapsed());
 }
 
-// The simulated unit, unpaced, started before the tool that opens its pseudo-terminal.
-struct WithUnit {
-  static std::unique_ptr<sim::PtySimulator> StartUnit() {
-    sim::SimOptions options;
-    options.paced = false;
-    std::string error;
-    auto unit = sim::PtySimulator::start(options, nullptr, &error);
-    EXPECT_TRUE(unit) << error;
-    return unit;
-  }
-  QString device() const { return unit ? QString::fromStdString(unit->devicePath()) : QString(); }
-
-  std::unique_ptr<sim::PtySimulator> unit = StartUnit();
-};
-
 // The tool in process with the real serial link on the simulated unit's pseudo-terminal.
 class PrintJobOverPtyTest : public ::testing::Test, protected WithUnit, protected ToolOnLink {
  protected:

@@ -2,7 +2,11 @@
 
 // The whole tool (core, shell, main window) on the real serial link, for end-to-end tests.
 
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <memory>
+#include <string>
 
 #include "app/tool.h"
 #include "gui/main_window.h"
@@ -10,6 +14,7 @@
 #include "gui/qt_clock.h"
 #include "gui/qt_serial_link.h"
 #include "gui/shell.h"
+#include "sim/pty_simulator.h"
 #include "support/fakes.h"
 
 namespace vu1::gui::test {
@@ -35,6 +40,27 @@ class ToolOnLink {
   Tool tool{link, files, clock, op, log};
   Shell shell{tool, &link};
   MainWindow window{shell};
+};
+
+// The simulated unit on a pseudo-terminal, started before the tool that opens it. Unpaced unless
+// the options say otherwise.
+struct WithUnit {
+  explicit WithUnit(sim::SimOptions options = Unpaced()) : unit(StartUnit(std::move(options))) {}
+
+  static sim::SimOptions Unpaced() {
+    sim::SimOptions options;
+    options.paced = false;
+    return options;
+  }
+  static std::unique_ptr<sim::PtySimulator> StartUnit(sim::SimOptions options) {
+    std::string error;
+    auto unit = sim::PtySimulator::start(options, nullptr, &error);
+    EXPECT_TRUE(unit) << error;
+    return unit;
+  }
+  QString device() const { return unit ? QString::fromStdString(unit->devicePath()) : QString(); }
+
+  std::unique_ptr<sim::PtySimulator> unit;
 };
 
 }  // namespace vu1::gui::test

@@ -85,7 +85,10 @@ std::optional<std::string> FakeOperator::showSave(const FileDialogSpec& spec) {
   return saveAnswer;
 }
 
-std::optional<std::string> FakeOperator::showOpen(const FileDialogSpec&) { return std::nullopt; }
+std::optional<std::string> FakeOperator::showOpen(const FileDialogSpec& spec) {
+  openDialogs.push_back(spec);
+  return openAnswer;
+}
 
 namespace {
 

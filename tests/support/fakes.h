@@ -71,6 +71,8 @@ class FakeOperator : public Operator {
   std::deque<int> answers;                // next msgBox answers; kAnswerOk when empty
   std::optional<std::string> saveAnswer;  // path the save dialog returns; empty: cancel
   std::vector<FileDialogSpec> saveDialogs;
+  std::optional<std::string> openAnswer;  // path the open dialog returns; empty: cancel
+  std::vector<FileDialogSpec> openDialogs;
   std::function<void()> onBox;  // runs inside msgBox (input during a modal box)
 
   int msgBox(const std::string& text, int flags, const std::string& title,

@@ -1,0 +1,129 @@
+#include "texts/location_editor.h"
+
+#include "support/tool_fixture.h"
+#include "texts/location_table.h"
+
+namespace vu1::test {
+namespace {
+
+class LocationEditorTest : public ToolFixture {
+ protected:
+  // Types text at the end of txtOrt as the text box does: each key first goes to the key-press
+  // handler, and goes in unless it was swallowed.
+  void type(std::string_view text) {
+    for (char c : text) {
+      int16_t key = static_cast<unsigned char>(c);
+      txtOrt_KeyPress(tool, key);
+      if (key != 0) tool.form1.txtOrt += char(key);
+    }
+  }
+  void pressEnter() { type("\r"); }
+  const std::string& cell(int row) { return tool.form1.MSFlexGrid1.cell(row, 1); }
+};
+
+TEST_F(LocationEditorTest, EnterButtonAfterStartStoresIntoAddressOne) {
+  Command2_Click(tool);
+  EXPECT_EQ(cell(1), " Keine Ortsangabe");
+  EXPECT_TRUE(tool.g.textsChanged);
+}
+
+TEST_F(LocationEditorTest, EnterKeyStoresAtMostThirtyCharacters) {
+  const std::string thirty = "Treppenhaus EG links, Tuer 12a";
+  ASSERT_EQ(thirty.size(), 30u);
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string stored;  // cell after the Enter key, and the box after it
+  } cases[] = {
+      {"short", "Flur 2", "Flur 2"},
+      {"thirty", thirty, thirty},
+      {"thirty-one", thirty + "X", thirty},
+      {"thirty-five", thirty + "VWXYZ", thirty},
+      {"umlaut is one character",
+       "K\xFC"
+       "che \xDF",
+       "K\xFC"
+       "che \xDF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool.form1.txtOrt.clear();
+    tool.g.textsChanged = false;
+    type(c.typed);
+    pressEnter();
+    EXPECT_EQ(cell(1), c.stored);  // no blank in front
+    EXPECT_EQ(tool.form1.txtOrt, c.stored);
+    EXPECT_TRUE(tool.g.textsChanged);
+  }
+}
+
+TEST_F(LocationEditorTest, OverlongBoxIsSetBackBeforeTheKeyGoesIn) {
+  tool.form1.txtOrt.clear();
+  type(std::string(30, 'a') + "b");  // 31 characters
+  type("c");                         // set back to 30, then c goes in
+  EXPECT_EQ(tool.form1.txtOrt, std::string(30, 'a') + "c");
+}
+
+TEST_F(LocationEditorTest, EnterKeyAndEnterButtonDifferOnlyByTheLeadingBlank) {
+  tool.form1.txtOrt.clear();
+  type("Keller");
+  pressEnter();
+  MSFlexGrid1_Click(tool, 2, 1);
+  txtOrt_Change(tool, "Keller");
+  Command2_Click(tool);
+  EXPECT_EQ(cell(1), "Keller");
+  EXPECT_EQ(cell(2), " Keller");
+  EXPECT_EQ(LocationText(tool, 1), LocationText(tool, 2));
+}
+
+TEST_F(LocationEditorTest, ClickSelectsAndNormalisesTheCell) {
+  MSFlexGrid1_Click(tool, 5, 1);
+  EXPECT_EQ(cell(5), " Keine Ortsangabe");
+  EXPECT_EQ(tool.form1.txtOrt, "Keine Ortsangabe");
+  EXPECT_EQ(tool.form1.lblAdress, " Adresse : 5");
+  EXPECT_FALSE(tool.g.textsChanged);
+
+  tool.form1.MSFlexGrid1.setCell(999, 1, "   Dach  ");
+  MSFlexGrid1_Click(tool, 999, 0);  // the address cell selects its row too
+  EXPECT_EQ(cell(999), " Dach");
+  EXPECT_EQ(tool.form1.lblAdress, " Adresse : 999");
+  txtOrt_Change(tool, "Dachboden");
+  Command2_Click(tool);
+  EXPECT_EQ(cell(999), " Dachboden");  // the selection does not move on
+  EXPECT_EQ(cell(5), " Keine Ortsangabe");
+}
+
+TEST_F(LocationEditorTest, HeaderRowSelectsNothing) {
+  MSFlexGrid1_Click(tool, 7, 1);
+  MSFlexGrid1_Click(tool, 0, 1);
+  EXPECT_EQ(tool.form1.MSFlexGrid1.row, 7);
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(0, 1), "Ortsangabe");
+  EXPECT_EQ(tool.form1.lblAdress, " Adresse : 7");
+}
+
+TEST_F(LocationEditorTest, InitialisingResetsEveryRowAndTheEditor) {
+  MSFlexGrid1_Click(tool, 50, 1);
+  txtOrt_Change(tool, "Heizraum");
+  Command2_Click(tool);
+  tool.form1.MSFlexGrid1.setCell(3, 1, " Flur");
+  InitLocationTable(tool);
+  for (int row : {1, 3, 50, 999}) EXPECT_EQ(LocationText(tool, row), "Keine Ortsangabe") << row;
+  EXPECT_EQ(cell(50), "Keine Ortsangabe");  // the selected cell gets the trimmed text
+  EXPECT_EQ(tool.form1.txtOrt, "Keine Ortsangabe");
+  EXPECT_TRUE(tool.g.textsChanged);  // initialising does not touch it
+}
+
+TEST_F(LocationEditorTest, FillBlanksPadsToThirty) {
+  const struct {
+    int32_t n;
+    size_t blanks;
+  } cases[] = {{0, 30}, {16, 14}, {29, 1}, {30, 0}, {45, 0}};
+  for (const auto& c : cases) {
+    tool.g.blankFill = "x";
+    FillBlanks(tool, c.n);
+    EXPECT_EQ(tool.g.blankFill, std::string(c.blanks, ' ')) << c.n;
+  }
+}
+
+}  // namespace
+}  // namespace vu1::test

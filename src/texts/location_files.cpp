@@ -1,0 +1,129 @@
+#include "texts/location_files.h"
+
+#include <string>
+
+#include "texts/location_table.h"
+
+namespace vu1 {
+
+namespace {
+
+FileDialogSpec TextFileDialog(const char* title) {
+  return FileDialogSpec{title, "*.txt", "txt", "c:\\", "*.txt"};
+}
+
+// Every failure of a load or save stops it where it happened; the status line and the log say
+// so, and the table keeps what it had.
+void FileFailed(Tool& t, const char* status, const std::string& why) {
+  t.form1.lblStatus = status;
+  t.log.line(why);
+}
+
+// Saves the table through the save dialog; caption is the caption of the overwrite question.
+// textsChanged becomes False only when the file was written whole.
+void SaveWithDialog(Tool& t, const char* caption) {
+  t.g.saveFileNo = t.files.freeFile();
+  const std::optional<std::string> path = t.op.showSave(TextFileDialog("Datei speichern"));
+  if (!path) return;
+  if (t.files.exists(*path) &&
+      t.op.msgBox("Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich "
+                  "\xFC"
+                  "berschreiben ?",
+                  kMsgOkCancelQuestion, caption) != kAnswerOk) {
+    return;
+  }
+  const Status s = SaveLocationTexts(t, *path);
+  if (!s.ok()) {
+    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: " + s.message());
+  }
+}
+
+// The question of "Beenden"; returns the answer.
+int AskSaveChanges(Tool& t) {
+  return t.op.msgBox("Die Daten haben sich ge\xE4ndert\r\nWollen Sie die Daten speichern ?",
+                     kMsgYesNoCancelQuestion, "Ortstexte");
+}
+
+}  // namespace
+
+void mnuNeu_Click(Tool& t) { InitLocationTable(t); }
+
+void mnuOpen_Click(Tool& t) {
+  GlobalState& g = t.g;
+  g.openFileNo = t.files.freeFile();
+  const std::optional<std::string> path =
+      t.op.showOpen(TextFileDialog("Datei \xF6"
+                                   "ffnen"));
+  if (!path) return;
+  std::string content;
+  Status s = t.files.openRead(g.openFileNo, *path);
+  if (s.ok()) s = t.files.readAll(g.openFileNo, content);
+  t.files.close(g.openFileNo);
+  if (!s.ok()) {
+    FileFailed(t, " Ortstexte nicht geladen ", "location texts not loaded: " + s.message());
+    return;
+  }
+  LoadLocationTexts(t, content);
+}
+
+void mnuSave_Click(Tool& t) { SaveWithDialog(t, kAppTitle); }
+
+void mnuEnd_Click(Tool& t) {
+  if (!t.g.textsChanged) {
+    t.form1.endRequested = true;
+    return;
+  }
+  switch (AskSaveChanges(t)) {
+    case kAnswerYes:
+      SaveWithDialog(t, "Ortstexte");
+      return;
+    case kAnswerNo:
+      t.form1.endRequested = true;
+      return;
+    default:
+      return;
+  }
+}
+
+bool Form_QueryUnload(Tool& t) {
+  if (t.form1.endRequested || !t.g.textsChanged) return true;
+  switch (AskSaveChanges(t)) {
+    case kAnswerYes:
+      SaveWithDialog(t, "Ortstexte");
+      return !t.g.textsChanged;
+    case kAnswerNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LoadLocationTexts(Tool& t, std::string_view content) {
+  int address = 1;
+  size_t pos = 0;
+  while (pos < content.size() && address <= kAddressCount) {
+    size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    SetLocationText(t, address++, content.substr(pos, end - pos));
+    pos = end + 1;
+    if (end < content.size() && content[end] == '\r' && pos < content.size() &&
+        content[pos] == '\n') {
+      ++pos;
+    }
+  }
+}
+
+Status SaveLocationTexts(Tool& t, const std::string& path) {
+  std::string file;
+  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
+  for (int address = 1; address <= kAddressCount; ++address) {
+    file += LocationField(t, address);
+    file += "\r\n";
+  }
+  // Written beside the target and renamed over it: a save that fails leaves the old file.
+  const Status s = t.files.saveReplacing(path, file);
+  if (s.ok()) t.g.textsChanged = false;
+  return s;
+}
+
+}  // namespace vu1

@@ -1,0 +1,230 @@
+#include "texts/location_files.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/tool_fixture.h"
+#include "texts/location_editor.h"
+#include "texts/location_table.h"
+
+namespace vu1::test {
+namespace {
+
+const std::string kDefaultLine = "Keine Ortsangabe" + std::string(14, ' ') + "\r\n";
+const std::string kOverwrite =
+    "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
+    "berschreiben ?";
+const std::string kChanged = "Die Daten haben sich ge\xE4ndert\r\nWollen Sie die Daten speichern ?";
+
+class LocationFilesTest : public ToolFixture {
+ protected:
+  std::string path(const std::string& name) { return (files.dataDir() / name).string(); }
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(files.dataDir() / name, std::ios::binary) << bytes;
+  }
+  void edit(int row, const std::string& text) {
+    tool.form1.MSFlexGrid1.row = row;
+    tool.form1.txtOrt = text;
+    Command2_Click(tool);
+  }
+  void load(const std::string& name) {
+    op.openAnswer = path(name);
+    mnuOpen_Click(tool);
+  }
+  void save(const std::string& name) {
+    op.saveAnswer = path(name);
+    mnuSave_Click(tool);
+  }
+};
+
+TEST_F(LocationFilesTest, SaveRightAfterStartWrites999DefaultLines) {
+  tool.g.textsChanged = true;
+  save("orte.txt");
+  std::string expected;
+  for (int i = 0; i < 999; ++i) expected += kDefaultLine;
+  EXPECT_EQ(files.read("orte.txt"), expected);
+  EXPECT_FALSE(tool.g.textsChanged);
+  ASSERT_EQ(op.saveDialogs.size(), 1u);
+  const FileDialogSpec& d = op.saveDialogs[0];
+  EXPECT_EQ(d.title, "Datei speichern");
+  EXPECT_EQ(d.filter, "*.txt");
+  EXPECT_EQ(d.defaultExt, "txt");
+  EXPECT_EQ(d.initialDir, "c:\\");
+  EXPECT_EQ(d.fileName, "*.txt");
+  EXPECT_TRUE(op.boxes.empty());
+}
+
+TEST_F(LocationFilesTest, FieldsArePaddedToThirtyAndLongTextsWrittenWhole) {
+  edit(1, "Treppenhaus EG");
+  edit(2, std::string(30, 'a'));
+  edit(3, std::string(35, 'b'));
+  edit(4,
+       "  K\xFC"
+       "che  ");
+  save("orte.txt");
+  const std::string file = files.read("orte.txt");
+  EXPECT_EQ(file.substr(0, 3 * 32 + 37), "Treppenhaus EG" + std::string(16, ' ') + "\r\n" +
+                                             std::string(30, 'a') + "\r\n" + std::string(35, 'b') +
+                                             "\r\n" +
+                                             "K\xFC"
+                                             "che" +
+                                             std::string(25, ' ') + "\r\n");
+}
+
+TEST_F(LocationFilesTest, LoadReplacesTheLinesTheFileHas) {
+  writeFile("zehn.txt", "L1\r\nL2\rL3\nL4\r\n\r\n  L6 padded     \r\nL7\r\nL8\r\nL9\r\nL10");
+  tool.form1.MSFlexGrid1.setCell(11, 1, " Bleibt");
+  tool.form1.MSFlexGrid1.row = 5;
+  tool.form1.txtOrt = "Editor";
+  load("zehn.txt");
+  const std::string expected[] = {" L1", " L2", " L3", " L4",  " ",      "   L6 padded     ",
+                                  " L7", " L8", " L9", " L10", " Bleibt"};
+  for (int row = 1; row <= 11; ++row)
+    EXPECT_EQ(tool.form1.MSFlexGrid1.cell(row, 1), expected[row - 1]);
+  EXPECT_EQ(LocationText(tool, 5), "");
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(12, 1), " Keine Ortsangabe ");
+  EXPECT_EQ(tool.form1.txtOrt, "Editor");
+  EXPECT_EQ(tool.form1.MSFlexGrid1.row, 5);
+  EXPECT_FALSE(tool.g.textsChanged);
+  ASSERT_EQ(op.openDialogs.size(), 1u);
+  EXPECT_EQ(op.openDialogs[0].title,
+            "Datei \xF6"
+            "ffnen");
+  EXPECT_FALSE(files.isOpen(tool.g.openFileNo));
+}
+
+TEST_F(LocationFilesTest, LoadStopsAfter999Lines) {
+  std::string file;
+  for (int n = 1; n <= 1005; ++n) file += "Z" + std::to_string(n) + "\r\n";
+  writeFile("lang.txt", file);
+  load("lang.txt");
+  EXPECT_EQ(LocationText(tool, 999), "Z999");
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(0, 1), "Ortsangabe");
+}
+
+TEST_F(LocationFilesTest, LoadThenSaveGivesTheSameFile) {
+  std::string file;
+  for (int n = 1; n <= 999; ++n) {
+    std::string text = "Raum " + std::to_string(n) + (n % 3 ? " \xE4\xF6\xFC\xDF" : "");
+    if (n == 7) text = std::string(41, 'W');
+    text.resize(std::max<size_t>(text.size(), 30), ' ');
+    file += text + "\r\n";
+  }
+  writeFile("in.txt", file);
+  load("in.txt");
+  save("out.txt");
+  EXPECT_EQ(files.read("out.txt"), file);
+}
+
+TEST_F(LocationFilesTest, CancelledDialogsAndUnreadableFilesChangeNothing) {
+  mnuOpen_Click(tool);  // cancelled
+  mnuSave_Click(tool);  // cancelled
+  EXPECT_EQ(status(), "- -");
+  load("fehlt.txt");
+  EXPECT_EQ(status(), " Ortstexte nicht geladen ");
+  EXPECT_EQ(LocationText(tool, 1), "Keine Ortsangabe");
+  EXPECT_FALSE(log.lines.empty());
+  EXPECT_EQ(files.freeFile(), 1);  // every file given back
+}
+
+TEST_F(LocationFilesTest, OverwriteAskedAndCancelKeepsTheFile) {
+  writeFile("da.txt", "alt\r\n");
+  edit(1, "neu");
+  op.answers = {kAnswerCancel};
+  save("da.txt");
+  ASSERT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(op.boxes[0].text, kOverwrite);
+  EXPECT_EQ(op.boxes[0].flags, 289);
+  EXPECT_EQ(op.boxes[0].title, "VU1 Tool");
+  EXPECT_EQ(files.read("da.txt"), "alt\r\n");
+  EXPECT_TRUE(tool.g.textsChanged);
+
+  op.answers = {kAnswerOk};
+  save("da.txt");
+  EXPECT_EQ(files.read("da.txt").substr(0, 5), "neu  ");
+  EXPECT_FALSE(tool.g.textsChanged);
+}
+
+TEST_F(LocationFilesTest, FailedSaveLeavesTheOldFileAndTheChangedFlag) {
+  writeFile("da.txt", "alt\r\n");
+  edit(1, "neu");
+  files.failWrites = true;
+  save("da.txt");
+  EXPECT_EQ(files.read("da.txt"), "alt\r\n");
+  EXPECT_TRUE(tool.g.textsChanged);
+  EXPECT_EQ(status(), " Ortstexte nicht gespeichert ");
+  EXPECT_FALSE(std::filesystem::exists(files.dataDir() / "da.txt.saving"));
+}
+
+TEST_F(LocationFilesTest, EndWithoutChangesEndsAtOnce) {
+  mnuEnd_Click(tool);
+  EXPECT_TRUE(tool.form1.endRequested);
+  EXPECT_TRUE(op.boxes.empty());
+}
+
+TEST_F(LocationFilesTest, EndWithChangesAsksFirst) {
+  const struct {
+    const char* name;
+    int answer;
+    bool saveDialog;
+    bool ends;
+  } cases[] = {
+      {"yes saves and stays", kAnswerYes, true, false},
+      {"no ends without saving", kAnswerNo, false, true},
+      {"cancel goes on", kAnswerCancel, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit(1, "geaendert");
+    tool.form1.endRequested = false;
+    op.boxes.clear();
+    op.saveDialogs.clear();
+    op.answers = {c.answer};
+    op.saveAnswer = path("ende.txt");
+    std::filesystem::remove(files.dataDir() / "ende.txt");
+    mnuEnd_Click(tool);
+    ASSERT_FALSE(op.boxes.empty());
+    EXPECT_EQ(op.boxes[0].text, kChanged);
+    EXPECT_EQ(op.boxes[0].flags, 291);
+    EXPECT_EQ(op.boxes[0].title, "Ortstexte");
+    EXPECT_EQ(op.saveDialogs.size(), c.saveDialog ? 1u : 0u);
+    EXPECT_EQ(tool.form1.endRequested, c.ends);
+    EXPECT_EQ(tool.g.textsChanged, !c.saveDialog);
+  }
+}
+
+TEST_F(LocationFilesTest, EndsOverwriteQuestionIsCaptionedOrtstexte) {
+  writeFile("da.txt", "alt\r\n");
+  edit(1, "neu");
+  op.answers = {kAnswerYes, kAnswerOk};
+  op.saveAnswer = path("da.txt");
+  mnuEnd_Click(tool);
+  ASSERT_EQ(op.boxes.size(), 2u);
+  EXPECT_EQ(op.boxes[1].text, kOverwrite);
+  EXPECT_EQ(op.boxes[1].title, "Ortstexte");
+  EXPECT_FALSE(tool.g.textsChanged);
+  EXPECT_FALSE(tool.form1.endRequested);
+  mnuEnd_Click(tool);  // nothing left unsaved: ends without a question
+  EXPECT_TRUE(tool.form1.endRequested);
+  EXPECT_EQ(op.boxes.size(), 2u);
+}
+
+TEST_F(LocationFilesTest, ClosingTheWindowAsksLikeBeenden) {
+  EXPECT_TRUE(Form_QueryUnload(tool));  // nothing unsaved
+  EXPECT_TRUE(op.boxes.empty());
+  edit(1, "neu");
+  op.answers = {kAnswerCancel};
+  EXPECT_FALSE(Form_QueryUnload(tool));
+  op.answers = {kAnswerYes};  // save cancelled in its dialog: stays open
+  EXPECT_FALSE(Form_QueryUnload(tool));
+  op.answers = {kAnswerYes};
+  op.saveAnswer = path("zu.txt");
+  EXPECT_TRUE(Form_QueryUnload(tool));
+  EXPECT_FALSE(files.read("zu.txt").empty());
+  edit(1, "wieder");
+  op.answers = {kAnswerNo};
+  EXPECT_TRUE(Form_QueryUnload(tool));
+}
+
+}  // namespace
+}  // namespace vu1::test

@@ -1,0 +1,134 @@
+#include "texts/location_transfer.h"
+
+#include <string>
+
+#include "link/commands.h"
+#include "texts/location_table.h"
+
+namespace vu1 {
+
+namespace {
+
+constexpr const char* kDownloadFile = "c:\\VU1_Orte.txt";
+// A record longer than this without its CR is abandoned.
+constexpr int32_t kMaxRecordChars = 33;
+constexpr int16_t kEndAddress = kAddressCount + 1;
+
+void StartProgress(ProgressBar& bar) {
+  bar.value = 0;
+  bar.max = kAddressCount;
+}
+
+// The download file could not be created or written: the table still fills, the log says why
+// and the end of the download says the file is incomplete.
+void DownloadFileFailed(Tool& t, const Status& s) {
+  if (!t.g.downloadFileFailed) t.log.line("location text download file: " + s.message());
+  t.g.downloadFileFailed = true;
+}
+
+void StoreDownloadRecord(Tool& t) {
+  GlobalState& g = t.g;
+  g.downloadCharCount = 0;
+  g.receiveMode = mode::kIdle;
+  const Status s = t.files.writeLine(g.outFileNo, " " + g.downloadRecord);
+  if (!s.ok()) DownloadFileFailed(t, s);
+  ++t.form1.STprogressBar1.value;
+  // Records beyond address 999 are kept in the file only; the table has no row for them.
+  SetLocationText(t, g.transferAddress, g.downloadRecord);
+  if (g.transferAddress < kEndAddress) ++g.transferAddress;
+  g.downloadRecord.clear();
+}
+
+}  // namespace
+
+void cmdUploadOrtstexte_Click(Tool& t) {
+  GlobalState& g = t.g;
+  g.outFileNo = t.files.freeFile();
+  t.form1.lblStatus = "Ortstexte Download gestartet ";
+  g.transferAddress = 1;
+  g.downloadFileFailed = false;
+  g.downloadRecord.clear();
+  const Status s = t.files.create(g.outFileNo, kDownloadFile);
+  if (!s.ok()) DownloadFileFailed(t, s);
+  WritePort(t, "\x07");
+  g.downloadCharCount = 0;
+  StartProgress(t.form1.STprogressBar1);
+  g.receiveMode = mode::kLocationDownload;
+}
+
+void CollectLocationTextChar(Tool& t) {
+  GlobalState& g = t.g;
+  if (g.inputString != "\r") {
+    g.downloadRecord += g.inputString;
+    ++g.downloadCharCount;
+  } else {
+    StoreDownloadRecord(t);
+  }
+  if (g.downloadCharCount == kMaxRecordChars) {
+    // No CR after 33 characters: not a record. Its characters are dropped, so that they cannot
+    // run into the next record.
+    g.downloadCharCount = 0;
+    g.receiveMode = mode::kIdle;
+    g.downloadRecord.clear();
+    t.log.line("location text record of 33 characters without CR dropped");
+  }
+}
+
+void EndLocationDownload(Tool& t) {
+  t.g.receiveMode = mode::kIdle;
+  t.form1.STprogressBar1.value = t.form1.STprogressBar1.max;
+  t.form1.lblStatus = t.g.downloadFileFailed
+                          ? "Ortstexte Download beendet, VU1_Orte.txt fehlerhaft "
+                          : "Ortstexte Download beendet ";
+  t.form1.txtOrt = CurrentLocationText(t);
+  t.files.close(t.g.outFileNo);
+}
+
+void cmdSendOrts_Click(Tool& t) {
+  t.g.transferAddress = 1;
+  StartLocationTextUpload(t);
+}
+
+void StartLocationTextUpload(Tool& t) {
+  t.form1.lblStatus = " Go ";
+  WritePort(t, "\x01");
+  t.form1.lblStatus = " Go 1";
+  t.g.uploadLastSent = false;
+  t.g.uploadCount = 0;
+  StartProgress(t.form1.STprogressBar1);
+  SendNextLocationText(t);
+}
+
+void SendNextLocationText(Tool& t) {
+  GlobalState& g = t.g;
+  if (g.uploadLastSent) return;
+  if (g.transferAddress < 1 || g.transferAddress > kAddressCount) {
+    // A code 8 with no upload under way (before the first one, or after a download): there is
+    // no address to send.
+    t.log.line("code 8 with no upload running: nothing sent");
+    return;
+  }
+  g.uploadRecord = LocationField(t, g.transferAddress);
+  ++g.transferAddress;
+  ++t.form1.STprogressBar1.value;
+  for (size_t i = 0; i < size_t(kLocationFieldChars); ++i) {
+    WritePort(t, std::string_view(g.uploadRecord).substr(i, 1));
+  }
+  WritePort(t, "\x02");
+  if (g.transferAddress == kEndAddress) {
+    t.form1.STprogressBar1.value = t.form1.STprogressBar1.max;
+    WritePort(t, "\x05");
+    g.uploadLastSent = true;
+  }
+}
+
+void LocationRecordTaken(Tool& t) {
+  SendNextLocationText(t);
+  ++t.g.uploadCount;
+  t.form1.lblStatus = "Ortstexte Upload gestartet ";
+  if (t.g.uploadLastSent) {
+    t.form1.lblStatus = std::to_string(t.g.uploadCount) + " Ortstexte wurden geladen ";
+  }
+}
+
+}  // namespace vu1
