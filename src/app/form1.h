@@ -27,7 +27,8 @@ struct Grid {
   int row = 1;  // current row
   int col = 1;  // current column
   std::vector<std::string> cells;
-  uint64_t revision = 0;  // bumped on every change, so the shell knows what to redraw
+  uint64_t revision = 0;              // bumped on every change, so the shell knows what to redraw
+  std::vector<uint64_t> rowRevision;  // the revision that last changed each row
 
   // The cell at (r, c); r and c must be inside the grid.
   const std::string& cell(int r, int c) const {
@@ -35,13 +36,13 @@ struct Grid {
   }
   void setCell(int r, int c, std::string text) {
     cells[size_t(r) * size_t(cols) + size_t(c)] = std::move(text);
-    ++revision;
+    rowRevision[size_t(r)] = ++revision;
   }
   void resize(int r, int c) {
     rows = r;
     cols = c;
     cells.assign(size_t(r) * size_t(c), std::string());
-    ++revision;
+    rowRevision.assign(size_t(r), ++revision);
   }
 };
 

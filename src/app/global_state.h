@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "testbook/test_book_state.h"
+
 namespace vu1 {
 
 // Receive modes: how the dispatcher interprets the next received character.
@@ -58,6 +60,8 @@ struct GlobalState {
   std::string printerLine;      // the line being collected, without its CR
   std::string captureFileName;  // name the capture file was created under
   int16_t captureFileNo = 0;    // the capture file's own number while it is open
+
+  TestBookState testBook;  // the test-book download and the entry decoded last
 };
 
 }  // namespace vu1

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <algorithm>
+#include <utility>
 
 #include "gui/qt_text.h"
 
@@ -55,15 +57,27 @@ Qt::ItemFlags LocationModel::flags(const QModelIndex& index) const {
 
 bool LocationModel::refresh() {
   if (grid_.revision == revision_) return false;
-  revision_ = grid_.revision;
+  const uint64_t seen = std::exchange(revision_, grid_.revision);
   if (grid_.rows != rows_ || grid_.cols != cols_) {
     beginResetModel();
     rows_ = grid_.rows;
     cols_ = grid_.cols;
     endResetModel();
-  } else if (rowCount() > 0 && cols_ > 0) {
-    emit dataChanged(index(0, 0), index(rowCount() - 1, cols_ - 1), {Qt::DisplayRole});
-    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    return true;
+  }
+  // Only the rows that changed: a download changes one row per record, mostly out of sight,
+  // and a view repaints only what it shows of them.
+  int first = rows_, last = -1;
+  for (int r = 0; r < rows_; ++r) {
+    if (grid_.rowRevision[size_t(r)] > seen) {
+      first = std::min(first, r);
+      last = r;
+    }
+  }
+  if (first == 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+  first = std::max(first, 1);
+  if (first <= last && cols_ > 0) {
+    emit dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1), {Qt::DisplayRole});
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "gui/key_codes.h"
+#include "gui/label_click.h"
 #include "gui/port_tips.h"
 #include "gui/progressive_text.h"
 #include "gui/qt_text.h"
@@ -17,6 +18,8 @@
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "service/service_commands.h"
+#include "testbook/test_book_download.h"
+#include "testbook/view_options.h"
 #include "texts/location_editor.h"
 #include "texts/location_files.h"
 #include "texts/location_transfer.h"
@@ -130,6 +133,16 @@ void MainWindow::wire() {
   connect(w_.mnuComPort, &QMenu::aboutToShow, this, &MainWindow::refreshPortTips);
   connect(w_.mnuDatenSave, &QAction::triggered, this, [this] { shell_.deliver(SavePrinterText); });
   refreshPortTips();
+
+  // Test book: the download, the view options "Standard" and "Fehler", and their labels, whose
+  // click selects the option too.
+  click(w_.cmdDownloadTestBook, cmdDownloadTestBook_Click);
+  connect(w_.Option1, &QRadioButton::clicked, this, [this] { shell_.deliver(Option1_Click); });
+  connect(w_.Option2, &QRadioButton::clicked, this, [this] { shell_.deliver(Option2_Click); });
+  OnLabelClicked(findChild<QLabel*>(QStringLiteral("Label2")),
+                 [this] { shell_.deliver(Label2_Click); });
+  OnLabelClicked(findChild<QLabel*>(QStringLiteral("Label3")),
+                 [this] { shell_.deliver(Label3_Click); });
 }
 
 void MainWindow::setGridColumnWidths() {

@@ -5,6 +5,7 @@
 
 #include "extpc/ext_pc_answers.h"
 #include "printer/printer_emulator.h"
+#include "testbook/test_book_download.h"
 #include "texts/location_transfer.h"
 
 namespace vu1 {
@@ -23,8 +24,8 @@ struct ModeRoute {
 // Every mode whose characters all go to one handler.
 constexpr ModeRoute kModeRoutes[] = {
     {mode::kLocationRecord, CollectLocationTextChar, "location text download"},
-    {mode::kTestBookHeader, nullptr, "test book header"},
-    {mode::kTestBookEntry, nullptr, "test book entry"},
+    {mode::kTestBookHeader, CollectTestBookHeader, "test book header"},
+    {mode::kTestBookEntry, CollectTestBookEntry, "test book entry"},
     {mode::kExtStartCheck, StartCheckAnswer, "external PC start check"},
     {mode::kExtStatus, StatusAnswer, "external PC status"},
     {mode::kExtResult, CollectResultCode, "external PC result"},

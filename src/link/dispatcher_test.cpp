@@ -145,12 +145,20 @@ TEST_F(DispatcherTest, TqTwoAnswerResetsTheLineCollection) {
   EXPECT_EQ(tool.g.lineCharCount, 0);
 }
 
-TEST_F(DispatcherTest, ModeWithoutHandlerDropsAndLogs) {
-  tool.g.receiveMode = mode::kTestBookEntry;
-  const size_t logged = log.lines.size();
-  receive("\x41");
-  EXPECT_EQ(log.lines.size(), logged + 1);
-  EXPECT_NE(log.lines.back().find("41"), std::string::npos);
+// Every mode that hands its characters to one handler has that handler now: none drops them.
+TEST_F(DispatcherTest, EveryHandlerModeReachesItsHandler) {
+  for (const int32_t m :
+       {mode::kLocationRecord, mode::kTestBookHeader, mode::kTestBookEntry, mode::kExtStartCheck,
+        mode::kExtStatus, mode::kExtResult, mode::kExtConnect, mode::kPrinter}) {
+    tool.g.receiveMode = m;
+    receive("\x41");
+    for (const std::string& line : log.lines) {
+      EXPECT_EQ(line.find("not available"), std::string::npos) << m << ": " << line;
+    }
+  }
+  tool.g.receiveMode = mode::kExtConnect;
+  receive("u");
+  EXPECT_EQ(tool.form3.lblStatus1, "VU1 is connected");
 }
 
 TEST_F(DispatcherTest, RandomStreamsInEveryModeStayInBounds) {

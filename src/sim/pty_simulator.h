@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/sim_testbook.h"
+
 namespace vu1::sim {
 
 // How the simulated unit behaves.
@@ -16,6 +18,8 @@ struct SimOptions {
   // The unit's location texts, one per address 1 to 999; anything but 999 texts means
   // "Keine Ortsangabe" everywhere.
   std::vector<std::string> locationTexts{};
+  TestBook testBook = defaultTestBook();  // oldest entry first (sim_testbook.h)
+  int testBookOffer = 0;  // the entry offered in reply to the request; 0: the newest
 
   // Answers to the external PC commands, sent as they stand.
   std::string extConnect = "u";  // to "CE": "u" is connected, anything else is not

@@ -7,6 +7,7 @@
 #include "sim/clock_frame.h"
 #include "sim/sim_extpc.h"
 #include "sim/sim_location_texts.h"
+#include "sim/sim_testbook.h"
 
 namespace vu1::sim {
 namespace {
@@ -76,9 +77,11 @@ FrameState onFramed(SimUnit& unit, std::string_view frame) {
   return FrameState::kDone;
 }
 
-constexpr std::array<Exchange, 7> kExchanges = {{
+constexpr std::array<Exchange, 9> kExchanges = {{
     {kProbe, onProbe},
     {kFrameStart, onFramed},
+    {0x12, onTestBookRequest},
+    {0x13, onTestBookSelection},
     {kLocationTextRequest, onLocationTextRequest},
     {kLocationTextUpload, onLocationTextUpload},
     {'C', onExtPcCommand},

@@ -18,7 +18,8 @@ namespace vu1::sim {
 // is consumed and logged as malformed.
 //   07            location text request: every text as 05 text CR, then 06 03
 //   01 (30 characters 02) x 999, 05   location text upload: 08 after each record
-// Later exchanges (test book) are added as further rows.
+//   12            test book request: answered hi lo 0D, the number of the entry offered
+//   13 hi lo      test book selection: answered the entry and FF (sim_testbook.h)
 std::span<const Exchange> unitExchanges();
 
 }  // namespace vu1::sim

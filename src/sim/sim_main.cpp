@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "sim/sim_extpc.h"
 #include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
+#include "sim/sim_testbook.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ using vu1::sim::PtySimulator;
 
 constexpr const char* kUsage =
     "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
+    "               [--testbook FILE] [--testbook-entry N]\n"
     "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
     "               [--ext-result ADDR=CODE]...\n"
     "\n"
@@ -40,6 +43,15 @@ constexpr const char* kUsage =
     "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
     "  --texts FILE  the unit's location texts: a location text file, a line per address from 1\n"
     "                (default: \"Keine Ortsangabe\" everywhere); uploads replace them\n"
+    "  --testbook FILE     the unit's test book, instead of the built-in one (the example entry\n"
+    "                      of 03.12.2012 14:05 and a function test over 999 addresses): one\n"
+    "                      entry a line, oldest first, '#' starts a comment, e.g.\n"
+    "                        entry type=duration date=03.12.2012 time=14:05 first=1 last=3\n"
+    "                              version=2.7 codes=0,1,0\n"
+    "                        bytes 142,5,3,12,7,220,0,1,0,3,2,7,0,1,0\n"
+    "                      (type duration or function; N*V in a list is N times V)\n"
+    "  --testbook-entry N  the entry the unit offers when the tool asks (1 = oldest); by\n"
+    "                      default the newest\n"
     "  --help        show this text\n"
     "\n"
     "The external PC commands are answered as follows (TEXT is sent as it stands):\n"
@@ -65,7 +77,8 @@ constexpr const char* kCommandHelp = "commands: print | print FILE | hangup | qu
 
 struct Options {
   std::string link;
-  std::string printFile;  // empty: the built-in sample
+  std::string printFile;     // empty: the built-in sample
+  std::string testBookFile;  // empty: the built-in test book
   vu1::sim::SimOptions sim;
 };
 
@@ -121,6 +134,18 @@ int parseArguments(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
         return 2;
       }
+    } else if (arg == "--testbook" && hasValue) {
+      options->testBookFile = argv[++i];
+    } else if (arg == "--testbook-entry" && hasValue) {
+      const std::string_view value = argv[++i];
+      int n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 65535) {
+        std::fprintf(stderr, "vu1-sim: --testbook-entry wants a number from 1 to 65535\n\n%s",
+                     kUsage);
+        return 2;
+      }
+      options->sim.testBookOffer = n;
     } else if (arg == "--tq2") {
       options->sim.tq2 = true;
     } else if (arg == "--silent") {
@@ -289,6 +314,11 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!options.printFile.empty() && !vu1::sim::loadReportFile(options.printFile, nullptr, &error)) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (!options.testBookFile.empty() &&
+      !vu1::sim::loadTestBookFile(options.testBookFile, &options.sim.testBook, &error)) {
     std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
     return 1;
   }

@@ -240,6 +240,42 @@ TEST_F(SimMain, RefusesToReplaceARegularFile) {
   EXPECT_NE(readFile(path("out.txt")).find("not a symbolic link"), std::string::npos);
 }
 
+TEST_F(SimMain, ServesATestBookFromAFile) {
+  std::ofstream(path("buch.txt"), std::ios::binary)
+      << "# two entries\n"
+         "entry type=function date=14.01.2013 time=06:30 first=1 last=2 version=1.0 codes=0,4\n"
+         "bytes 142,5,3,12,7,220,0,1,0,3,2,7,0,1,0\n";
+  std::ofstream(path("kaputt.txt"), std::ios::binary) << "entry type=duration\n";
+  const std::string link = path("ttyVU1");
+  {
+    SimProcess bad({"--link", link, "--testbook", path("kaputt.txt")}, path("bad.txt"));
+    ASSERT_TRUE(bad.started());
+    EXPECT_EQ(bad.exitStatus(), 1);
+    EXPECT_NE(readFile(path("bad.txt")).find("kaputt.txt, line 1: an entry needs"),
+              std::string::npos)
+        << readFile(path("bad.txt"));
+  }
+  SimProcess sim(
+      {"--link", link, "--unpaced", "--testbook", path("buch.txt"), "--testbook-entry", "1"},
+      path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(eventually([&] { return !linkTarget(link).empty(); })) << readFile(path("out.txt"));
+  const int fd = openRawDevice(link);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(writeAll(fd, "\x12"));
+  EXPECT_EQ(readBytes(fd, 3), "\x00\x01\r"s);
+  ASSERT_TRUE(writeAll(fd, "\x13\x00\x01"s));
+  EXPECT_EQ(readBytes(fd, 15), "\x06\x1E\x0E\x01\x07\xDD\x00\x01\x00\x02\x01\x00\x00\x04\xFF"s);
+  ASSERT_TRUE(writeAll(fd, "\x13\x00\x02"s));
+  EXPECT_EQ(readBytes(fd, 16), "\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00\xFF"s);
+  sim.signal(SIGTERM);
+  EXPECT_EQ(sim.exitStatus(), 0);
+  ::close(fd);
+  EXPECT_NE(readFile(path("out.txt")).find("test book entry 2 selected, answered 8E 05"),
+            std::string::npos)
+      << readFile(path("out.txt"));
+}
+
 TEST_F(SimMain, UsageAndBadArguments) {
   struct Case {
     std::vector<std::string> args;
@@ -252,6 +288,9 @@ TEST_F(SimMain, UsageAndBadArguments) {
       {{"--link"}, 2, "unexpected argument '--link'"},
       {{"--link", "x", "--bogus"}, 2, "unexpected argument '--bogus'"},
       {{"--link", "x", "--print", "/nonexistent/bericht.txt"}, 1, "/nonexistent/bericht.txt"},
+      {{"--help"}, 0, "--testbook FILE"},
+      {{"--link", "x", "--testbook", "/nonexistent/buch.txt"}, 1, "/nonexistent/buch.txt"},
+      {{"--link", "x", "--testbook-entry", "0"}, 2, "--testbook-entry wants a number"},
       {{"--link", "x", "--ext-result", "0=A"}, 2, "--ext-result '0=A': expected ADDR=CODE"},
       {{"--link", "x", "--ext-result", "5=AB"}, 2, "--ext-result '5=AB': expected ADDR=CODE"},
       {{"--link", "x", "--ext-result", "1000=A"}, 2, "--ext-result '1000=A'"},

@@ -271,7 +271,8 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
       "\x01\x02\x03\x04\x05\x06\x25\x40\x26\x21\xA7\x24\x00\xFF"
       "CEGSR"s;
   for (int round = 0; round < 400; ++round) {
-    const SimOptions options{.tq2 = round % 2 == 1};
+    // With an empty test book the only answer to the test-book exchanges is 00 00 0D.
+    const SimOptions options{.tq2 = round % 2 == 1, .testBook = {}};
     std::string stream(random() % 300, '\0');
     for (char& c : stream) {
       c = random() % 2 ? interesting[random() % interesting.size()] : static_cast<char>(random());
@@ -291,7 +292,8 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
     std::string output = whole.unit.takeOutput();
     EXPECT_EQ(chunked.unit.takeOutput(), output);
     EXPECT_EQ(chunked.log, whole.log);
-    // Answer codes, and whole sets of location texts (a stray 07 asks for them).
+    // Answer codes, whole sets of location texts (a stray 07 asks for them) and the test book's
+    // reply to a stray 12.
     const char connected = options.tq2 ? '\x01' : '\x09';
     // The external PC answers: "u", "0" and the letters of the result codes.
     const std::string extAnswers = "u0" + defaultExtResults();
@@ -299,6 +301,8 @@ TEST(SimUnit, RandomStreamsNeverConfuseTheParser) {
       const char c = output[at];
       if (c == '\x07' || c == '\x08' || c == connected || extAnswers.find(c) != std::string::npos) {
         ++at;
+      } else if (output.compare(at, 3, "\x00\x00\r"s) == 0) {
+        at += 3;
       } else {
         ASSERT_TRUE(SkipLocationTexts(output, at)) << "at " << at << ": " << hexBytes(output);
       }

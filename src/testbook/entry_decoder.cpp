@@ -1,0 +1,132 @@
+#include "testbook/entry_decoder.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "testbook/entry_format.h"
+#include "testbook/fault_texts.h"
+
+namespace vu1 {
+
+namespace {
+
+constexpr int kLastResultSlot = kEntryResults - 1;
+const std::string kNotSaved = ", keine Datei geschrieben ";
+
+void Refuse(Tool& t, const std::string& status, const std::string& why) {
+  t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + status + kNotSaved;
+  t.log.line("test book entry refused, no file written: " + why);
+}
+
+// The bytes of the entry as collected in rxChars, or nothing when they do not fit the slots or
+// are too few for the heading.
+std::optional<std::string> CollectedEntry(Tool& t) {
+  const GlobalState& g = t.g;
+  const int32_t length = g.testBook.entryLength;
+  if (length > kRxChars) {
+    Refuse(t, "zu lang",
+           std::to_string(length) + " bytes, more than the " + std::to_string(kRxChars) +
+               " the receive buffer holds");
+    return std::nullopt;
+  }
+  if (length < kEntryHeadingBytes) {
+    Refuse(t, "unvollst\xE4ndig",
+           "only " + std::to_string(length) + " bytes, the heading has " +
+               std::to_string(kEntryHeadingBytes));
+    return std::nullopt;
+  }
+  std::string entry;
+  entry.reserve(size_t(length));
+  for (int32_t i = 0; i < length; ++i) {
+    const std::string& slot = g.rxChars[size_t(i)];
+    entry.push_back(slot.empty() ? '\0' : slot.front());
+  }
+  return entry;
+}
+
+// True when every address the entry lists (first to last) has a slot in entryResults and a code
+// byte of its own in the entry.
+bool ListedAddressesFit(Tool& t, const EntryHeading& h, int codes) {
+  if (h.first > h.last) return true;  // nothing listed
+  const std::string range = std::to_string(h.first) + " to " + std::to_string(h.last);
+  if (h.last > kLastResultSlot) {
+    Refuse(t, "mit Adresse " + std::to_string(h.last),
+           "addresses " + range + " go beyond " + std::to_string(kLastResultSlot));
+    return false;
+  }
+  const int needed = h.last - h.first + 1;
+  if (codes < needed) {
+    Refuse(t, "unvollst\xE4ndig",
+           "addresses " + range + " need " + std::to_string(needed) + " fault codes, " +
+               std::to_string(codes) + " arrived");
+    return false;
+  }
+  return true;
+}
+
+// Code byte k goes to address first + k, for as many codes as the last address says (at least
+// one per listed address), as far as the entry and entryResults reach.
+void FillEntryResults(GlobalState& g, const EntryHeading& h, std::string_view codes) {
+  const int wanted = std::max(h.last, h.last - h.first + 1);
+  const int count = std::min({wanted, int(codes.size()), kEntryResults - h.first});
+  for (int k = 0; k < count; ++k) {
+    g.testBook.entryResults[size_t(h.first + k)] =
+        g.faultText[static_cast<unsigned char>(codes[size_t(k)])];
+  }
+}
+
+// Writes the entry file; a file that cannot be created or written completely is reported.
+void WriteEntryFile(Tool& t, const EntryHeading& h) {
+  GlobalState& g = t.g;
+  const std::string name = EntryFileName(h);
+  g.outFileNo = t.files.freeFile();
+  Status s = t.files.create(g.outFileNo, name);
+  if (!s.ok()) {
+    t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
+    t.log.line("test book file " + name + " not created: " + s.message());
+    return;
+  }
+  int lines = 0;
+  const auto write = [&](const std::string& line) {
+    if (!s.ok()) return;
+    s = t.files.writeLine(g.outFileNo, line);
+    if (s.ok()) ++lines;
+  };
+  for (const std::string& line : EntryHeadingLines(h, name)) write(line);
+  const std::string& noFault = g.faultText[0];
+  for (int j = h.first; j <= h.last; ++j) {
+    const std::string& result = g.testBook.entryResults[size_t(j)];
+    if (t.form1.Option2 && result != noFault) write(AddressLine(j, result));
+    if (t.form1.Option1) write(AddressLine(j, result));
+  }
+  if (s.ok()) s = t.files.flush();
+  t.files.close(g.outFileNo);
+  if (!s.ok()) {
+    t.form1.lblStatus1 = " Datei " + name + " unvollst\xE4ndig geschrieben ";
+    t.log.line("test book file " + name + " not written completely (" + std::to_string(lines) +
+               " lines): " + s.message());
+    return;
+  }
+  t.log.line("test book entry written to " + name + ": " + std::to_string(lines) + " lines");
+}
+
+}  // namespace
+
+void DecodeTestBookEntry(Tool& t) {
+  GlobalState& g = t.g;
+  FillFaultTexts(g.faultText);
+  const std::optional<std::string> entry = CollectedEntry(t);
+  if (!entry) return;
+  const EntryHeading h = DecodeEntryHeading(*entry);
+  const std::string_view codes = std::string_view(*entry).substr(kEntryHeadingBytes);
+  if (!ListedAddressesFit(t, h, int(codes.size()))) return;
+
+  g.testBook.entryTypeText = EntryTypeText(h);
+  g.testBook.versionHigh = h.versionHigh;
+  g.testBook.versionLow = h.versionLow;
+  FillEntryResults(g, h, codes);
+  WriteEntryFile(t, h);
+}
+
+}  // namespace vu1

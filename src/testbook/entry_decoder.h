@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+// Decodes the entry that CollectTestBookEntry gathered in rxChars (slots 0 to entryLength - 1)
+// and writes it as the entry file "C:\VU1_Buch_<year>.<month>.<day>_<hour>.<minute>.txt",
+// replacing a file of that name: five heading lines, then one line per address from the first to
+// the last, all of them with "Standard" (Option1) on, only those whose fault text is not that of
+// code 0 with "Fehler" (Option2) on. Code byte k belongs to address first + k.
+//
+// An entry that the tables cannot hold is refused whole, with a text in lblStatus1 and the log, and
+// no file: more bytes than rxChars has slots, fewer than the twelve heading bytes, fewer code
+// bytes than listed addresses, or a listed address beyond the last slot of entryResults (1002).
+// A file that cannot be created or written is reported the same way; the decoded entry stays in
+// the state either way.
+void DecodeTestBookEntry(Tool& t);
+
+}  // namespace vu1

@@ -1,0 +1,91 @@
+#include "testbook/test_book_download.h"
+
+#include <cstdint>
+#include <string>
+
+#include "link/commands.h"
+#include "testbook/entry_decoder.h"
+
+namespace vu1 {
+
+namespace {
+
+constexpr char kRequest = '\x12';  // 18
+constexpr char kSelect = '\x13';   // 19
+constexpr int kEndMarker = 255;
+constexpr int32_t kHeaderPieces = 4;  // a reply without its end after four pieces is given up
+constexpr int32_t kHeaderValueBytes = 2;
+
+// The code of a received piece or of a slot of rxChars (0 to 255); 0 for an empty one.
+int Code(const std::string& piece) {
+  return piece.empty() ? 0 : static_cast<unsigned char>(piece.front());
+}
+
+void WriteCode(Tool& t, int code) {
+  const char c = static_cast<char>(static_cast<unsigned char>(code));
+  WritePort(t, std::string_view(&c, 1));
+}
+
+// Stores the piece in the next slot of rxChars, if there is one, and counts it either way.
+void StorePiece(GlobalState& g) {
+  if (g.rxIndex >= 0 && g.rxIndex < kRxChars) g.rxChars[size_t(g.rxIndex)] = g.inputString;
+  if (g.rxIndex < INT32_MAX) ++g.rxIndex;
+}
+
+// The reply is complete: select the entry it names, if the value fits into one character.
+void SelectEntry(Tool& t) {
+  GlobalState& g = t.g;
+  g.rxIndex = 0;
+  g.testBook.entryCount = Code(g.rxChars[0]) * 256 + Code(g.rxChars[1]);
+  if (g.testBook.entryCount > 255) {
+    g.receiveMode = mode::kIdle;
+    const std::string n = std::to_string(g.testBook.entryCount);
+    t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + n + " kann nicht geladen werden ";
+    t.log.line("test book entry " + n +
+               " not requested: the selector goes out as one character, 0 to 255");
+    return;
+  }
+  g.receiveMode = mode::kTestBookEntry;
+  WriteCode(t, kSelect);
+  WriteCode(t, 0);
+  WriteCode(t, g.testBook.entryCount);
+}
+
+}  // namespace
+
+void cmdDownloadTestBook_Click(Tool& t) {
+  t.g.receiveMode = mode::kTestBookHeader;
+  // A printer line still being collected leaves rxIndex above 0; the reply belongs in slot 0 on.
+  t.g.rxIndex = 0;
+  t.form1.lblStatus1 = "- -";
+  WritePort(t, std::string_view(&kRequest, 1));
+}
+
+void CollectTestBookHeader(Tool& t) {
+  GlobalState& g = t.g;
+  // The value's two bytes come first, so a 13 among them is a value, not the end.
+  if (g.inputString == "\r" && g.rxIndex >= kHeaderValueBytes) {
+    SelectEntry(t);
+    return;
+  }
+  StorePiece(g);
+  if (g.rxIndex >= kHeaderPieces) {
+    g.rxIndex = 0;
+    g.receiveMode = mode::kIdle;
+    t.log.line("test book download given up: no carriage return in the unit's reply");
+  }
+}
+
+void CollectTestBookEntry(Tool& t) {
+  GlobalState& g = t.g;
+  if (Code(g.inputString) == kEndMarker) {
+    g.testBook.entryLength = g.rxIndex;
+    g.rxIndex = 0;
+    g.receiveMode = mode::kIdle;
+    DecodeTestBookEntry(t);
+    return;
+  }
+  StorePiece(g);
+}
+
+}  // namespace vu1

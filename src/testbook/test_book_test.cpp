@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/tool_fixture.h"
+#include "testbook/test_book_download.h"
+#include "testbook/view_options.h"
+
+namespace vu1::test {
+namespace {
+
+using namespace std::string_literals;
+
+// The example entry: a duration test at 14:05 on 3 December 2012, addresses 1 to 3, version 2.7,
+// a lamp fault at address 2.
+const std::string kExampleEntry = "\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00"s;
+const std::string kExampleName = "VU1_Buch_2012.12.03_14.05.txt";
+const std::string kExampleHeading =
+    "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
+    "% Typ : Betriebsdauertest V2.7\r\n"
+    "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+    "%\r\n"
+    "% Erste Adresse : 1 letzte Adresse : 3\r\n";
+const std::string kNoFault = "  Pr\374fresultat : Kein Fehler gemeldet\r\n";
+const std::string kLampFault = "  Pr\374fresultat : Leuchtmittelfehler  \r\n";
+const std::string kExampleStandard = kExampleHeading + "% Adr. : 001" + kNoFault + "% Adr. : 002" +
+                                     kLampFault + "% Adr. : 003" + kNoFault;
+
+// A heading of twelve bytes.
+std::string Heading(int typeAndHour, int minute, int day, int month, int year, int first, int last,
+                    int high = 2, int low = 7) {
+  const int bytes[] = {typeAndHour, minute,      day,        month,      year / 256, year % 256,
+                       first / 256, first % 256, last / 256, last % 256, high,       low};
+  std::string h;
+  for (int b : bytes) h += static_cast<char>(b);
+  return h;
+}
+
+class TestBookTest : public ToolFixture {
+ protected:
+  TestBookTest() {
+    skipPortSearch();
+    openPort();
+  }
+
+  // The operator clicks the download button and the unit answers with selector 5 and entry.
+  void download(const std::string& entry) {
+    cmdDownloadTestBook_Click(tool);
+    receive("\x00\x05\r"s);
+    receive(entry + "\xFF");
+  }
+  // The names of the files in the data folder.
+  std::vector<std::string> fileNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(files.dataDir())) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+  bool logHas(const std::string& text) const {
+    for (const std::string& line : log.lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
+  const struct {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> writes;  // after the request 18
+    int32_t modeAfter;
+    int32_t entryCount;
+    std::string status1;
+  } cases[] = {
+      {"value_5", "\x00\x05\r"s, {"\x13", "\x00"s, "\x05"}, mode::kTestBookEntry, 5, "- -"},
+      {"end_as_fourth_piece",
+       "\x00\x05X\r"s,
+       {"\x13", "\x00"s, "\x05"},
+       mode::kTestBookEntry,
+       5,
+       "- -"},
+      {"value_255", "\x00\xFF\r"s, {"\x13", "\x00"s, "\xFF"}, mode::kTestBookEntry, 255, "- -"},
+      // The value's bytes come before the end, so a 13 among them is a value.
+      {"value_13", "\x00\r\r"s, {"\x13", "\x00"s, "\r"}, mode::kTestBookEntry, 13, "- -"},
+      // Values beyond one character are not sent as a wrong one.
+      {"value_256",
+       "\x01\x00\r"s,
+       {},
+       mode::kIdle,
+       256,
+       " Pr\374fbuch-Eintrag 256 kann nicht geladen werden "},
+      {"high_byte_128",
+       "\x80\x00\r"s,
+       {},
+       mode::kIdle,
+       32768,
+       " Pr\374fbuch-Eintrag 32768 kann nicht geladen werden "},
+      {"value_3341",
+       "\r\r\r"s,
+       {},
+       mode::kIdle,
+       3341,
+       " Pr\374fbuch-Eintrag 3341 kann nicht geladen werden "},
+      {"four_pieces_without_end", "\x00\x05\x01\x02"s, {}, mode::kIdle, 0, "- -"},
+      {"three_pieces_wait", "\x00\x05\x01"s, {}, mode::kTestBookHeader, 0, "- -"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool.g.testBook.entryCount = 0;
+    port.writes.clear();
+    cmdDownloadTestBook_Click(tool);
+    EXPECT_EQ(tool.g.receiveMode, mode::kTestBookHeader);
+    receive(c.reply);
+    std::vector<std::string> expected = {"\x12"};
+    expected.insert(expected.end(), c.writes.begin(), c.writes.end());
+    EXPECT_EQ(port.writes, expected);
+    EXPECT_EQ(tool.g.receiveMode, c.modeAfter);
+    EXPECT_EQ(tool.g.testBook.entryCount, c.entryCount);
+    EXPECT_EQ(tool.form1.lblStatus1, c.status1);
+    EXPECT_EQ(tool.g.rxIndex, c.modeAfter == mode::kTestBookHeader ? 3 : 0);
+  }
+  EXPECT_TRUE(logHas("test book entry 3341 not requested"));
+  EXPECT_TRUE(logHas("test book download given up"));
+  EXPECT_TRUE(fileNames().empty());
+}
+
+TEST_F(TestBookTest, HeaderAfterAPartialPrinterLineIsReadFromSlotZero) {
+  receive("Pr\374fung l\xE4uft");  // a printer line without its end leaves rxIndex above 0
+  ASSERT_GT(tool.g.rxIndex, 0);
+  cmdDownloadTestBook_Click(tool);
+  receive("\x00\x05\r"s);
+  EXPECT_EQ(port.written, "\x12\x13\x00\x05"s);
+  EXPECT_EQ(tool.g.receiveMode, mode::kTestBookEntry);
+}
+
+TEST_F(TestBookTest, ExampleEntryInBothViews) {
+  const struct {
+    const char* name;
+    void (*select)(Tool&);
+    std::string file;
+  } cases[] = {
+      {"standard", Option1_Click, kExampleStandard},
+      {"fehler", Option2_Click, kExampleHeading + "% Adr. : 002" + kLampFault},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.select(tool);
+    port.writes.clear();
+    download(kExampleEntry);
+    EXPECT_EQ(port.writes, (std::vector<std::string>{"\x12", "\x13", "\x00"s, "\x05"}));
+    EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
+    EXPECT_EQ(files.read(kExampleName), c.file);
+    EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+    EXPECT_EQ(tool.g.rxIndex, 0);
+    EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
+    EXPECT_EQ(tool.form1.lblStatus1, "- -");  // success shows nothing
+  }
+  EXPECT_EQ(tool.g.testBook.entryTypeText, "Betriebsdauertest");
+  EXPECT_EQ(tool.g.testBook.versionHigh, 2);
+  EXPECT_EQ(tool.g.testBook.versionLow, 7);
+  EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");
+}
+
+TEST_F(TestBookTest, HeadingFieldsNameAndFile) {
+  const struct {
+    const char* name;
+    std::string entry;
+    std::string file;
+    std::string content;
+  } cases[] = {
+      {"hour_128_is_a_duration_test_at_00", Heading(128, 5, 3, 12, 2012, 1, 0),
+       "VU1_Buch_2012.12.03_00.05.txt",
+       "% Name : C:\\VU1_Buch_2012.12.03_00.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 00:05\r\n%\r\n"
+       "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
+      {"hour_127_is_a_function_test", Heading(127, 5, 3, 12, 2012, 1, 0),
+       "VU1_Buch_2012.12.03_127.05.txt",
+       "% Name : C:\\VU1_Buch_2012.12.03_127.05.txt\r\n% Typ : Autopr\374fung V2.7\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 127:05\r\n%\r\n"
+       "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
+      {"year_bytes_0_12", Heading(9, 0, 1, 2, 12, 1, 0, 10, 0), "VU1_Buch_12.02.01_09.00.txt",
+       "% Name : C:\\VU1_Buch_12.02.01_09.00.txt\r\n% Typ : Autopr\374fung V10.0\r\n"
+       "% Pr\374fdatum : 01.02.12 Uhrzeit : 09:00\r\n%\r\n"
+       "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
+      {"first_above_last_lists_nothing", Heading(142, 5, 3, 12, 2012, 5, 3) + "\x01\x01\x01",
+       kExampleName,
+       "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n%\r\n"
+       "% Erste Adresse : 5 letzte Adresse : 3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(files.dataDir() / c.file);
+    download(c.entry);
+    EXPECT_EQ(fileNames(), std::vector<std::string>{c.file});
+    EXPECT_EQ(files.read(c.file), c.content);
+    std::filesystem::remove(files.dataDir() / c.file);
+  }
+}
+
+TEST_F(TestBookTest, FehlerCountsEveryCodeButZeroAsAFault) {
+  Label3_Click(tool);  // the label selects "Fehler"
+  // Codes 0, 40 (no text), 24 and 0 at addresses 5 to 8: the codes pair with first + k.
+  download(Heading(142, 5, 3, 12, 2012, 5, 8) + "\x00\x28\x18\x00"s);
+  EXPECT_EQ(files.read(kExampleName).substr(kExampleHeading.size()),
+            "% Adr. : 006  Pr\374fresultat :\r\n"
+            "% Adr. : 007  Pr\374fresultat : Ger\xE4t unbekannt     \r\n");
+}
+
+TEST_F(TestBookTest, SameMinuteTwiceReplacesTheFirstFile) {
+  download(kExampleEntry);
+  download(Heading(142, 5, 3, 12, 2012, 1, 1) + "\x03");
+  EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
+  EXPECT_EQ(files.read(kExampleName).substr(kExampleHeading.size() - 3),
+            "1\r\n% Adr. : 001  Pr\374fresultat : Ladefehler!         \r\n");
+}
+
+TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
+  download(kExampleEntry);  // state of an earlier entry, which a refusal keeps
+  std::filesystem::remove(files.dataDir() / kExampleName);
+  const std::string notSaved = ", keine Datei geschrieben ";
+  const struct {
+    const char* name;
+    std::string entry;
+    std::string status1;
+    std::string log;
+  } cases[] = {
+      {"longer_than_rx_chars", Heading(1, 0, 1, 1, 2013, 1, 999) + std::string(1092, '\x01'),
+       " Pr\374fbuch-Eintrag zu lang" + notSaved, "1104 bytes, more than the 1103"},
+      {"heading_cut_short", kExampleEntry.substr(0, 11),
+       " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "only 11 bytes"},
+      {"last_beyond_codes_received", Heading(1, 0, 1, 1, 2013, 1, 5) + "\x00\x00\x00"s,
+       " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "need 5 fault codes, 3 arrived"},
+      {"last_beyond_rx_chars", Heading(1, 0, 1, 1, 2013, 1, 1500) + std::string(999, '\x00'),
+       " Pr\374fbuch-Eintrag mit Adresse 1500" + notSaved, "1 to 1500 go beyond 1002"},
+      {"last_beyond_entry_results", Heading(1, 0, 1, 1, 2013, 1000, 1003) + "\x01\x01\x01\x01",
+       " Pr\374fbuch-Eintrag mit Adresse 1003" + notSaved, "1000 to 1003 go beyond 1002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool.form1.lblStatus1 = "- -";
+    log.lines.clear();
+    download(c.entry);
+    EXPECT_EQ(tool.form1.lblStatus1, c.status1);
+    EXPECT_TRUE(logHas(c.log));
+    EXPECT_TRUE(fileNames().empty());
+    EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+    EXPECT_EQ(tool.g.rxIndex, 0);
+    EXPECT_EQ(tool.g.testBook.entryResults[1], " Kein Fehler gemeldet");
+    EXPECT_EQ(tool.g.testBook.entryTypeText, "Betriebsdauertest");
+  }
+  download(kExampleEntry);  // the next download starts afresh
+  EXPECT_EQ(tool.form1.lblStatus1, "- -");
+  EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
+}
+
+TEST_F(TestBookTest, EntriesAtTheEdgesOfTheTablesAreWritten) {
+  const std::string name = "VU1_Buch_2013.01.01_01.00.txt";
+  const struct {
+    const char* name;
+    std::string entry;
+    size_t addressLines;
+    std::string lastLine;
+  } cases[] = {
+      {"all_999_and_every_slot_of_rx_chars",
+       Heading(1, 0, 1, 1, 2013, 1, 999) + std::string(998, '\x00') + "\x07" +
+           std::string(1103 - 1011, '\x01'),
+       999, "% Adr. : 999  Pr\374fresultat : Allgemeiner Fehler !"},
+      // Codes for the listed addresses only; reading as many as the last address says would
+      // run beyond entryResults.
+      {"second_half", Heading(1, 0, 1, 1, 2013, 500, 999) + std::string(500, '\x00'), 500,
+       "% Adr. : 999  Pr\374fresultat : Kein Fehler gemeldet"},
+      {"up_to_the_last_result_slot", Heading(1, 0, 1, 1, 2013, 1000, 1002) + "\x00\x00\x16"s, 3,
+       "% Adr. : 1002  Pr\374fresultat : Netzfehler          "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    download(c.entry);
+    EXPECT_EQ(tool.form1.lblStatus1, "- -");
+    const std::string text = files.read(name);
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find("% Adr. : ", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, c.addressLines);
+    EXPECT_TRUE(text.ends_with(c.lastLine + "\r\n")) << text.substr(text.size() - 60);
+  }
+}
+
+TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
+  std::filesystem::create_directory(files.dataDir() / kExampleName);  // in the way of the file
+  download(kExampleEntry);
+  EXPECT_EQ(tool.form1.lblStatus1,
+            " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
+  EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not created"));
+  EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");  // the entry is decoded
+  EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+  std::filesystem::remove(files.dataDir() / kExampleName);
+
+  files.failWrites = true;
+  download(kExampleEntry);
+  EXPECT_EQ(tool.form1.lblStatus1,
+            " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ");
+  EXPECT_TRUE(logHas("not written completely (0 lines): disk full"));
+  EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
+
+  files.failWrites = false;
+  download(kExampleEntry);
+  EXPECT_EQ(tool.form1.lblStatus1, "- -");
+  EXPECT_EQ(files.read(kExampleName), kExampleStandard);
+}
+
+TEST_F(TestBookTest, ViewOptionsAreExclusive) {
+  EXPECT_TRUE(tool.form1.Option1);  // "Standard" at start
+  EXPECT_FALSE(tool.form1.Option2);
+  const struct {
+    void (*click)(Tool&);
+    bool standard;
+  } clicks[] = {{Option2_Click, false}, {Option2_Click, false}, {Label2_Click, true},
+                {Label3_Click, false},  {Option1_Click, true},  {Label2_Click, true}};
+  for (const auto& c : clicks) {
+    c.click(tool);
+    EXPECT_EQ(tool.form1.Option1, c.standard);
+    EXPECT_EQ(tool.form1.Option2, !c.standard);
+  }
+}
+
+}  // namespace
+}  // namespace vu1::test

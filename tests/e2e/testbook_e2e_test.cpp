@@ -1,0 +1,123 @@
+// The test-book download end to end: the tool in process with its real serial link (QSerialPort)
+// on the simulated unit's pseudo-terminal, driven by clicks on the main window.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "e2e/tool_on_link.h"
+#include "gui/gui_test_support.h"
+#include "sim/pty_simulator.h"
+
+namespace vu1::gui::test {
+namespace {
+
+using namespace std::string_literals;
+
+// The simulated unit with its built-in test book, unpaced, offering entry Offer (0: the newest,
+// the 999-address function test; 1: the example entry).
+template <int Offer>
+struct UnitOffering {
+  static std::unique_ptr<sim::PtySimulator> StartUnit() {
+    sim::SimOptions options;
+    options.paced = false;
+    options.testBookOffer = Offer;
+    std::string error;
+    auto unit = sim::PtySimulator::start(options, nullptr, &error);
+    EXPECT_TRUE(unit) << error;
+    return unit;
+  }
+  QString device() const { return unit ? QString::fromStdString(unit->devicePath()) : QString(); }
+
+  std::unique_ptr<sim::PtySimulator> unit = StartUnit();
+};
+
+template <int Offer>
+class TestBookOverPty : public ::testing::Test,
+                        protected UnitOffering<Offer>,
+                        protected ToolOnLink {
+ protected:
+  TestBookOverPty() : ToolOnLink(this->device()) {}
+  void SetUp() override {
+    ASSERT_TRUE(this->unit);
+    shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+      ASSERT_TRUE(t.port.selectPort(1).ok());
+      ASSERT_TRUE(t.port.open().ok());
+    });
+  }
+  void clickLabel(const char* name) {
+    QLabel* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_TRUE(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+  }
+  // Clicks "Download (VU1 -> PC)" and waits until the file holds exactly expected.
+  ::testing::AssertionResult downloadAs(const std::string& name, const std::string& expected) {
+    QTest::mouseClick(window.widgets().cmdDownloadTestBook, Qt::LeftButton);
+    return Eventually([&] { return QByteArray::fromStdString(files.read(name)); },
+                      QByteArray::fromStdString(expected), 10000);
+  }
+};
+
+using ExampleEntryOverPtyTest = TestBookOverPty<1>;
+using LargeEntryOverPtyTest = TestBookOverPty<0>;
+
+TEST_F(ExampleEntryOverPtyTest, ArrivesAsItsEntryFileByteForByte) {
+  const std::string expected =
+      "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
+      "% Typ : Betriebsdauertest V2.7\r\n"
+      "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+      "%\r\n"
+      "% Erste Adresse : 1 letzte Adresse : 3\r\n"
+      "% Adr. : 001  Pr\374fresultat : Kein Fehler gemeldet\r\n"
+      "% Adr. : 002  Pr\374fresultat : Leuchtmittelfehler  \r\n"
+      "% Adr. : 003  Pr\374fresultat : Kein Fehler gemeldet\r\n";
+  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", expected));
+  EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+  EXPECT_EQ(tool.g.testBook.entryCount, 1);
+  EXPECT_EQ(window.widgets().lblStatus1->text(), QStringLiteral("- -"));
+}
+
+TEST_F(LargeEntryOverPtyTest, FehlerListsExactlyTheFaultyAddresses) {
+  const std::string name = "VU1_Buch_2013.01.14_06.30.txt";
+  const std::string heading =
+      "% Name : C:\\VU1_Buch_2013.01.14_06.30.txt\r\n"
+      "% Typ : Autopr\374fung V2.7\r\n"
+      "% Pr\374fdatum : 14.01.2013 Uhrzeit : 06:30\r\n"
+      "%\r\n"
+      "% Erste Adresse : 1 letzte Adresse : 999\r\n";
+  const std::map<int, std::string> faults = {
+      {7, " Leuchtmittelfehler  "},   {120, " Ladefehler!         "},
+      {256, " Kapazitaetsfehler!  "}, {512, " Netzfehler          "},
+      {998, " Verbraucherfehler   "}, {999, " Ger\xE4t unbekannt     "}};
+  const auto line = [](int address, const std::string& text) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", address);
+    return "% Adr. : " + std::string(number) + "  Pr\374fresultat :" + text + "\r\n";
+  };
+
+  clickLabel("Label3");  // "Fehler"
+  std::string faulty = heading;
+  for (const auto& [address, text] : faults) faulty += line(address, text);
+  EXPECT_TRUE(downloadAs(name, faulty));
+  EXPECT_TRUE(window.widgets().Option2->isChecked());
+
+  // "Standard" lists every address; the second download replaces the file.
+  clickLabel("Label2");
+  std::string all = heading;
+  for (int address = 1; address <= 999; ++address) {
+    const auto fault = faults.find(address);
+    all += line(address, fault != faults.end() ? fault->second : " Kein Fehler gemeldet");
+  }
+  EXPECT_TRUE(downloadAs(name, all));
+  EXPECT_EQ(tool.g.testBook.entryCount, 2);
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
