@@ -291,7 +291,12 @@ FrameState onTestBookSelection(SimUnit& unit, std::string_view frame) {
     words += "no such entry (the book holds " + std::to_string(book.size()) + "), not answered";
   } else {
     const std::string& entry = book[static_cast<std::size_t>(number - 1)];
-    words += unit.answer(entry + kEndMarker, describeTestBookEntry(entry));
+    // A long entry is named in the log, not dumped byte by byte.
+    words += entry.size() > 64
+                 ? unit.answerInShort(entry + kEndMarker, std::to_string(entry.size()) +
+                                                              " bytes and FF (" +
+                                                              describeTestBookEntry(entry) + ")")
+                 : unit.answer(entry + kEndMarker, describeTestBookEntry(entry));
   }
   unit.log("received " + hexBytes(frame) + ": " + words);
   return FrameState::kDone;
