@@ -151,7 +151,12 @@ Status DiskFileStore::readTail(int16_t no, size_t maxBytes, std::string& out, ui
   fileBytes = uint64_t(end);
   const std::streamoff start = std::max<std::streamoff>(here, end - std::streamoff(maxBytes));
   in.seekg(start);
-  return readAll(no, out);
+  // One read into a buffer of the right size: a tail of megabytes is read while the window waits.
+  out.resize(size_t(end - start));
+  const std::streamsize got = in.rdbuf()->sgetn(out.data(), std::streamsize(out.size()));
+  out.resize(size_t(std::max<std::streamsize>(got, 0)));
+  if (got != std::streamsize(end - start)) return Status::Error(Status::Kind::kIo, "read failed");
+  return Status::Ok();
 }
 
 void DiskFileStore::close(int16_t no) { open_.erase(no); }

@@ -31,7 +31,8 @@ constexpr auto kQuietGap = std::chrono::milliseconds(200);
 // While nobody holds the line open the master reports a hang-up at once; look again after this.
 constexpr auto kNobodyRetry = std::chrono::milliseconds(10);
 constexpr std::size_t kReadChunk = 4096;
-// Bytes already sent are cut off the front of the output queue once they pass this size.
+// Bytes already sent are cut off the front of the output queue once they pass this size and half
+// the queue, so a long report is moved a few times, not once per chunk.
 constexpr std::size_t kCompactAt = 64 * 1024;
 
 // Owns one file descriptor.
@@ -317,7 +318,7 @@ void PtyUnit::writeOutput() {
   if (!outputPending()) {
     out_.clear();
     sent_ = 0;
-  } else if (sent_ >= kCompactAt) {
+  } else if (sent_ >= kCompactAt && sent_ >= out_.size() / 2) {
     out_.erase(0, sent_);
     sent_ = 0;
   }
