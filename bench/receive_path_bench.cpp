@@ -1,0 +1,103 @@
+// The core's receive path alone (ReceiveChunk, no pseudo-terminal, no window): how many bytes a
+// second each receive mode takes, on real files in a temporary folder. The line brings 960 bytes
+// a second; the goal is at least 50 MB/s in every mode.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/tool.h"
+#include "link/dispatcher.h"
+#include "sim/sim_report.h"
+#include "texts/location_transfer.h"
+
+namespace {
+
+class NullLog : public vu1::Log {
+ public:
+  void line(std::string_view) override {}
+};
+
+// A port that takes every write (the upload's records) and sends nothing.
+class NullPort : public vu1::SerialPort {
+ public:
+  vu1::Status selectPort(int) override { return vu1::Status::Ok(); }
+  int selectedPort() const override { return 1; }
+  vu1::Status open() override { return vu1::Status::Ok(); }
+  void close() override {}
+  bool isOpen() const override { return true; }
+  vu1::Status write(std::string_view) override { return vu1::Status::Ok(); }
+};
+
+class NoOperator : public vu1::Operator {
+ public:
+  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
+    return vu1::kAnswerCancel;
+  }
+  std::optional<std::string> showSave(const vu1::FileDialogSpec&) override { return {}; }
+  std::optional<std::string> showOpen(const vu1::FileDialogSpec&) override { return {}; }
+};
+
+enum Stream { kPrinter, kLocationDownload, kUploadAcks, kTestBookEntry };
+
+// About 1 MiB of what the unit sends in that mode, and the mode it is received in.
+std::string StreamBytes(Stream s, int32_t* mode) {
+  std::string bytes;
+  switch (s) {
+    case kPrinter:
+      *mode = vu1::mode::kPrinter;
+      return vu1::sim::generateReportBytes(size_t(1) << 20);
+    case kLocationDownload:
+      *mode = vu1::mode::kLocationDownload;
+      while (bytes.size() < (size_t(1) << 20)) bytes += "\x05Treppenhaus EG links, T\xFCr 12a\r";
+      return bytes;
+    case kUploadAcks:
+      *mode = vu1::mode::kIdle;
+      return std::string(size_t(1) << 20, '\x08');
+    case kTestBookEntry:  // an entry that does not end: the collector keeps counting
+      *mode = vu1::mode::kTestBookEntry;
+      return std::string(size_t(1) << 20, '\x01');
+  }
+  return bytes;
+}
+
+void BM_ReceiveChunk(benchmark::State& state) {
+  int32_t mode = 0;
+  const std::string bytes = StreamBytes(Stream(state.range(0)), &mode);
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vu1-bench-receive-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  NullPort port;
+  vu1::DiskFileStore files(dir);
+  vu1::SystemClock clock;
+  NoOperator op;
+  NullLog log;
+  vu1::Tool tool(port, files, clock, op, log);
+  vu1::Form_Load(tool);
+  constexpr size_t kChunk = 4096;  // what a serial port hands over at a time, at most
+  for (auto _ : state) {
+    tool.g.receiveMode = mode;
+    tool.g.rxIndex = 0;
+    if (mode == vu1::mode::kLocationDownload) vu1::cmdUploadOrtstexte_Click(tool);  // a new file
+    if (mode == vu1::mode::kIdle) {  // an upload that is never finished: every 08 sends a record
+      tool.g.transferAddress = 1;
+      tool.g.uploadLastSent = false;
+    }
+    for (size_t at = 0; at < bytes.size(); at += kChunk) {
+      vu1::ReceiveChunk(tool, std::string_view(bytes).substr(at, kChunk));
+      if (mode == vu1::mode::kIdle && tool.g.transferAddress > 998) tool.g.transferAddress = 1;
+    }
+  }
+  vu1::Form_Unload(tool);
+  std::filesystem::remove_all(dir);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+BENCHMARK(BM_ReceiveChunk)
+    ->ArgName("printer_download_acks_testbook")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
