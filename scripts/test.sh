@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole suite (core, GUI
 # offscreen, end-to-end over pseudo-terminals), then the core and simulator tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the formatting check.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz target on a copy of its
+# corpus, then the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,6 +17,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU1_CORE_ONLY=ON -D
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure
+
+# Ten seconds per fuzz target: the seeds (every valid exchange) and what the fuzzer makes of them.
+bash scripts/fuzz.sh --scratch 10
 
 files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests bench -name '*.cpp' -o -name '*.h')
 clang-format --dry-run --Werror $files
