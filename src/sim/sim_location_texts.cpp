@@ -1,5 +1,6 @@
 #include "sim/sim_location_texts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -25,6 +26,22 @@ std::vector<std::string> defaultLocationTexts() {
   return std::vector<std::string>(kSimAddresses, field);
 }
 
+std::vector<std::string> locationTextsFromFile(std::string_view content) {
+  std::vector<std::string> texts = defaultLocationTexts();
+  std::size_t pos = 0;
+  for (std::size_t address = 0; address < kSimAddresses && pos < content.size(); ++address) {
+    std::size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    texts[address] = std::string(content.substr(pos, std::min(end - pos, kSimRecordChars)));
+    pos = end + 1;
+    if (end < content.size() && content[end] == '\r' && pos < content.size() &&
+        content[pos] == '\n') {
+      ++pos;
+    }
+  }
+  return texts;
+}
+
 bool loadLocationTextFile(const std::string& path, std::vector<std::string>* texts,
                           std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -33,18 +50,7 @@ bool loadLocationTextFile(const std::string& path, std::vector<std::string>* tex
     if (error) *error = "cannot read location text file " + path;
     return false;
   }
-  *texts = defaultLocationTexts();
-  std::size_t pos = 0;
-  for (std::size_t address = 0; address < kSimAddresses && pos < content.size(); ++address) {
-    std::size_t end = content.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = content.size();
-    (*texts)[address] = content.substr(pos, std::min(end - pos, kSimRecordChars));
-    pos = end + 1;
-    if (end < content.size() && content[end] == '\r' && pos < content.size() &&
-        content[pos] == '\n') {
-      ++pos;
-    }
-  }
+  *texts = locationTextsFromFile(content);
   return true;
 }
 

@@ -17,9 +17,11 @@ inline constexpr std::size_t kSimRecordChars = 32;
 // "Keine Ortsangabe" padded to 30 characters, for every address.
 std::vector<std::string> defaultLocationTexts();
 
-// Reads a location text file (a line per address from 1 on; lines ended by CR LF, CR or LF) into
-// *texts: the defaults, with the first 999 lines of the file over them, each cut to 32 characters.
-// Returns false with *error set (naming the path) when the file cannot be read.
+// The texts of a location text file's content (a line per address from 1 on; lines ended by
+// CR LF, CR or LF): the defaults, with the first 999 lines over them, each cut to 32 characters.
+std::vector<std::string> locationTextsFromFile(std::string_view content);
+// locationTextsFromFile on the file at path, into *texts. Returns false with *error set (naming
+// the path) when the file cannot be read.
 bool loadLocationTextFile(const std::string& path, std::vector<std::string>* texts,
                           std::string* error);
 

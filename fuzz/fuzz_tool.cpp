@@ -1,0 +1,97 @@
+#include "fuzz/fuzz_tool.h"
+
+#include <utility>
+
+namespace vu1::fuzz {
+
+Status CountingPort::selectPort(int n) {
+  if (open_) return Status::Error(Status::Kind::kBusy, "port is open");
+  if (n != 1) return Status::Error(Status::Kind::kNotFound, "no such port");
+  selected_ = n;
+  return Status::Ok();
+}
+
+Status CountingPort::open() {
+  if (open_) return Status::Error(Status::Kind::kBusy, "already open");
+  if (selected_ != 1) return Status::Error(Status::Kind::kNotFound, "no such port");
+  open_ = true;
+  return Status::Ok();
+}
+
+Status CountingPort::write(std::string_view bytes) {
+  if (!open_) return Status::Error(Status::Kind::kNotOpen, "no port open");
+  written_ += bytes.size();
+  return Status::Ok();
+}
+
+FuzzTool::FuzzTool() : tool(port, files, clock, op, log) {
+  startMs_ = clock.monotonicMs();
+  Form_Load(tool);
+  loadedState_ = tool.g;
+  loadedForm1_ = tool.form1;
+  loadedGrid_ = std::exchange(loadedForm1_.MSFlexGrid1, Grid());
+  loadedForm2_ = tool.form2;
+  loadedForm3_ = tool.form3;
+  for (int i = 0; i < kTimerCount; ++i) {
+    const auto id = static_cast<TimerId>(i);
+    loadedTimers_[i] = {tool.timers.interval(id), tool.timers.enabled(id)};
+  }
+}
+
+void FuzzTool::restoreGrid() {
+  Grid& grid = tool.form1.MSFlexGrid1;
+  const Grid& loaded = loadedGrid_;
+  if (grid.rows != loaded.rows || grid.cols != loaded.cols ||
+      grid.rowRevision.size() != loaded.rowRevision.size()) {
+    grid = loaded;
+    return;
+  }
+  // A row whose revision is not the loaded one was written since; only those are copied back.
+  for (size_t r = 0; r < loaded.rowRevision.size(); ++r) {
+    if (grid.rowRevision[r] == loaded.rowRevision[r]) continue;
+    const size_t first = r * size_t(loaded.cols);
+    for (size_t c = 0; c < size_t(loaded.cols); ++c)
+      grid.cells[first + c] = loaded.cells[first + c];
+    grid.rowRevision[r] = loaded.rowRevision[r];
+  }
+  grid.revision = loaded.revision;
+  grid.row = loaded.row;
+  grid.col = loaded.col;
+}
+
+void FuzzTool::reset() {
+  clock.setMs(startMs_);
+  port.reset();
+  files.clear();
+  op.boxes.clear();
+  op.answers.clear();
+  op.saveAnswer.reset();
+  op.saveDialogs.clear();
+  op.openAnswer.reset();
+  op.openDialogs.clear();
+  tool.g = loadedState_;
+  Grid grid = std::move(tool.form1.MSFlexGrid1);
+  tool.form1 = loadedForm1_;
+  tool.form1.MSFlexGrid1 = std::move(grid);
+  restoreGrid();
+  tool.form2 = loadedForm2_;
+  tool.form3 = loadedForm3_;
+  tool.passwordCheck = nullptr;
+  for (int i = 0; i < kTimerCount; ++i) {
+    const auto id = static_cast<TimerId>(i);
+    tool.timers.setEnabled(id, false);
+    tool.timers.setInterval(id, loadedTimers_[i].interval);
+    tool.timers.setEnabled(id, loadedTimers_[i].enabled);
+  }
+}
+
+void FuzzTool::advance(int64_t ms) {
+  const int64_t end = clock.monotonicMs() + ms;
+  for (auto due = tool.timers.nextDue(); due && *due <= end; due = tool.timers.nextDue()) {
+    if (*due > clock.monotonicMs()) clock.setMs(*due);
+    RunDueTimers(tool);
+  }
+  clock.setMs(end);
+}
+
+}  // namespace vu1::fuzz

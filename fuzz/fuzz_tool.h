@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/tool.h"
+#include "support/fakes.h"
+#include "support/memory_file_store.h"
+
+namespace vu1::fuzz {
+
+// A log that forgets every line: a fuzz run writes millions of them.
+class NullLog : public Log {
+ public:
+  void line(std::string_view) override {}
+};
+
+// A serial port with one port, COM1, that forgets what is written and only counts it: the test
+// fake keeps every write, which a fuzz run cannot afford.
+class CountingPort : public SerialPort {
+ public:
+  Status selectPort(int n) override;
+  int selectedPort() const override { return selected_; }
+  Status open() override;
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  Status write(std::string_view bytes) override;
+
+  // Back to no port selected, closed, nothing written.
+  void reset() { *this = CountingPort(); }
+  uint64_t bytesWritten() const { return written_; }
+
+ private:
+  int selected_ = 0;
+  bool open_ = false;
+  uint64_t written_ = 0;
+};
+
+// One loaded tool for a whole fuzzing process, on the test fakes with its files in memory.
+// Loading a tool fills the 999-row location table; doing that for every input would cost more
+// than the input itself, so the tool is loaded once and reset() puts it back to the state
+// Form_Load left, copying back only the rows of the table that an input changed.
+class FuzzTool {
+ public:
+  FuzzTool();
+  FuzzTool(const FuzzTool&) = delete;
+  FuzzTool& operator=(const FuzzTool&) = delete;
+
+  // Back to the state right after Form_Load: state, controls, timers, clock, port, files.
+  void reset();
+  // Lets ms milliseconds pass, firing every timer that falls due, in order.
+  void advance(int64_t ms);
+
+  CountingPort port;
+  test::MemoryFileStore files;
+  test::FakeClock clock;
+  test::FakeOperator op;
+  NullLog log;
+  Tool tool;
+
+ private:
+  struct TimerSetting {
+    int interval = 0;
+    bool enabled = false;
+  };
+  void restoreGrid();
+
+  int64_t startMs_ = 0;
+  GlobalState loadedState_;
+  Form1 loadedForm1_;  // without its grid, which loadedGrid_ holds
+  Grid loadedGrid_;
+  Form2 loadedForm2_;
+  Form3 loadedForm3_;
+  TimerSetting loadedTimers_[kTimerCount];
+};
+
+}  // namespace vu1::fuzz

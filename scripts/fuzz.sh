@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) in
+# build-fuzz/ and runs each for SECONDS (0: no time limit), one process at a time, on its corpus
+# fuzz/corpus/TARGET/. The seeds (seed-*.bin, every valid exchange) are written afresh first.
+# Inputs that reach new code are merged back into fuzz/corpus/TARGET/; with --scratch the run
+# works on a copy and leaves the tree as it is (the test command). A finding stops the run with
+# its input in build-fuzz/findings/. Arguments after -- go to libFuzzer (e.g. -runs=10000000).
+#
+#   bash scripts/fuzz.sh [--scratch] [--target NAME] [SECONDS] [-- LIBFUZZER_OPTION...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scratch=0
+targets=(receive_fuzzer file_reader_fuzzer)
+seconds=60
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scratch) scratch=1 ;;
+    --target) targets=("$2"); shift ;;
+    --) shift; break ;;
+    *) seconds="$1" ;;
+  esac
+  shift
+done
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DVU1_FUZZ=ON -DVU1_WERROR=ON >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+
+work=build-fuzz/corpus
+rm -rf "$work"
+mkdir -p "$work" build-fuzz/findings
+if [ "$scratch" -eq 0 ]; then
+  ./build-fuzz/fuzz/fuzz_seeds fuzz/corpus
+  cp -r fuzz/corpus/. "$work"/
+else
+  cp -r fuzz/corpus/. "$work"/
+  ./build-fuzz/fuzz/fuzz_seeds "$work"
+fi
+
+for target in "${targets[@]}"; do
+  echo "== $target: ${seconds}s"
+  # Inputs up to 4 KiB hold every exchange of the seeds; longer ones only slow the run down.
+  set +e
+  ./build-fuzz/fuzz/"$target" -max_len=4096 -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/findings/"$target"- "$@" "$work/$target" 2>&1 |
+    grep -vE '^(#[0-9]+ +(NEW|REDUCE|pulse|RELOAD) |"|###### )'
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "$target found a fault: input in build-fuzz/findings/" >&2
+    exit "$status"
+  fi
+  if [ "$scratch" -eq 0 ]; then
+    ./build-fuzz/fuzz/"$target" -merge=1 -max_len=4096 fuzz/corpus/"$target" "$work/$target" \
+      >/dev/null 2>&1
+  fi
+done
+echo "fuzzing passed"

@@ -1,0 +1,117 @@
+#include "support/memory_file_store.h"
+
+#include <algorithm>
+
+namespace vu1::test {
+
+namespace {
+
+constexpr int16_t kMaxFileNo = 511;
+
+// The key of a path: "C:\" and the name with "/" as "\" for the data folder, else the path.
+// Empty for a data folder name that climbs out of it.
+std::string KeyOf(const std::string& path) {
+  const bool driveC = path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
+                      (path[2] == '\\' || path[2] == '/');
+  if (!driveC) return path;
+  std::string rest = path.substr(3);
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  if (rest == ".." || rest.starts_with("..\\") || rest.find("\\..\\") != std::string::npos ||
+      rest.ends_with("\\..")) {
+    return {};
+  }
+  return "C:\\" + rest;
+}
+
+Status NotOpen(int16_t no) {
+  return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
+}
+
+}  // namespace
+
+int16_t MemoryFileStore::freeFile() const {
+  for (int16_t no = 1; no <= kMaxFileNo; ++no) {
+    if (!open_.count(no)) return no;
+  }
+  return 0;
+}
+
+Status MemoryFileStore::check(int16_t no, const std::string& path, std::string* key) const {
+  if (no < 1 || no > kMaxFileNo) {
+    return Status::Error(Status::Kind::kInvalid, "bad file number " + std::to_string(no));
+  }
+  if (open_.count(no)) {
+    return Status::Error(Status::Kind::kBusy, "file number " + std::to_string(no) + " in use");
+  }
+  *key = KeyOf(path);
+  if (key->empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
+  return Status::Ok();
+}
+
+Status MemoryFileStore::create(int16_t no, const std::string& path) {
+  std::string key;
+  if (Status s = check(no, path, &key); !s.ok()) return s;
+  files_[key].clear();
+  open_[no] = Open{key, true, 0};
+  return Status::Ok();
+}
+
+Status MemoryFileStore::openRead(int16_t no, const std::string& path) {
+  std::string key;
+  if (Status s = check(no, path, &key); !s.ok()) return s;
+  if (!files_.count(key)) return Status::Error(Status::Kind::kNotFound, "no file " + path);
+  open_[no] = Open{key, false, 0};
+  return Status::Ok();
+}
+
+Status MemoryFileStore::writeLine(int16_t no, std::string_view text) {
+  const auto it = open_.find(no);
+  if (it == open_.end()) return NotOpen(no);
+  if (!it->second.writing) {
+    return Status::Error(Status::Kind::kInvalid,
+                         "file number " + std::to_string(no) + " is open for reading");
+  }
+  files_[it->second.key].append(text).append("\r\n");
+  return Status::Ok();
+}
+
+Status MemoryFileStore::readAll(int16_t no, std::string& out) {
+  const auto it = open_.find(no);
+  if (it == open_.end()) return NotOpen(no);
+  const std::string& content = files_[it->second.key];
+  const size_t from = std::min(it->second.readPos, content.size());
+  out.assign(content, from);
+  it->second.readPos = content.size();
+  return Status::Ok();
+}
+
+bool MemoryFileStore::exists(const std::string& path) const {
+  const std::string key = KeyOf(path);
+  return !key.empty() && files_.count(key) != 0;
+}
+
+Status MemoryFileStore::saveReplacing(const std::string& path, std::string_view content) {
+  const std::string key = KeyOf(path);
+  if (key.empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
+  files_[key] = std::string(content);
+  return Status::Ok();
+}
+
+std::string MemoryFileStore::read(const std::string& path) const {
+  const auto it = files_.find(KeyOf(path));
+  return it == files_.end() ? std::string() : it->second;
+}
+
+void MemoryFileStore::put(const std::string& path, std::string content) {
+  const std::string key = KeyOf(path);
+  if (!key.empty()) files_[key] = std::move(content);
+}
+
+void MemoryFileStore::clear() {
+  files_.clear();
+  open_.clear();
+}
+
+}  // namespace vu1::test

@@ -1,0 +1,73 @@
+// The in-memory file store the fuzz targets run the tool on: it must behave as the disk store
+// does, or a fuzz run would explore paths the program never takes.
+
+#include "support/memory_file_store.h"
+
+#include <gtest/gtest.h>
+
+#include "app/tool.h"
+#include "link/dispatcher.h"
+#include "support/fakes.h"
+
+namespace vu1::test {
+namespace {
+
+TEST(MemoryFileStoreTest, LinesEndWithCrLfAndReadBackWhole) {
+  MemoryFileStore files;
+  const int16_t no = files.freeFile();
+  ASSERT_EQ(no, 1);
+  ASSERT_TRUE(files.create(no, "C:\\VU1_Orte.txt").ok());
+  EXPECT_EQ(files.freeFile(), 2);
+  EXPECT_EQ(files.create(no, "C:\\other.txt").kind(), Status::Kind::kBusy);
+  ASSERT_TRUE(files.writeLine(no, " Halle \xE4").ok());
+  ASSERT_TRUE(files.writeLine(no, "").ok());
+  files.close(no);
+  EXPECT_EQ(files.writeLine(no, "x").kind(), Status::Kind::kNotOpen);
+  // The drive letter in any case and either slash name the same file of the data folder.
+  EXPECT_EQ(files.read("c:/VU1_Orte.txt"), " Halle \xE4\r\n\r\n");
+  std::string content;
+  ASSERT_TRUE(files.openRead(3, "C:\\VU1_Orte.txt").ok());
+  ASSERT_TRUE(files.readAll(3, content).ok());
+  EXPECT_EQ(content, " Halle \xE4\r\n\r\n");
+  EXPECT_EQ(files.writeLine(3, "x").kind(), Status::Kind::kInvalid);  // open for reading
+  ASSERT_TRUE(files.create(4, "C:\\VU1_Orte.txt").ok());              // created afresh
+  EXPECT_EQ(files.read("C:\\VU1_Orte.txt"), "");
+  EXPECT_EQ(files.openCount(), 2u);
+  files.clear();
+  EXPECT_EQ(files.openCount(), 0u);
+  EXPECT_FALSE(files.exists("C:\\VU1_Orte.txt"));
+}
+
+TEST(MemoryFileStoreTest, RefusesWhatTheDiskStoreRefuses) {
+  MemoryFileStore files;
+  EXPECT_EQ(files.openRead(1, "C:\\missing.txt").kind(), Status::Kind::kNotFound);
+  EXPECT_EQ(files.create(0, "C:\\a.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.create(512, "C:\\a.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.create(1, "C:\\..\\a.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.saveReplacing("c:/x/../../a.txt", "x").kind(), Status::Kind::kInvalid);
+  ASSERT_TRUE(files.saveReplacing("/home/op/Orte.txt", "A\r\n").ok());  // the operator's own path
+  EXPECT_TRUE(files.exists("/home/op/Orte.txt"));
+  EXPECT_EQ(files.read("/home/op/Orte.txt"), "A\r\n");
+}
+
+// The tool on the memory store: a printer job is captured and shown as on disk.
+TEST(MemoryFileStoreTest, CarriesAPrintJobOfTheTool) {
+  FakeSerialPort port;
+  MemoryFileStore files;
+  FakeClock clock;
+  FakeOperator op;
+  RecordingLog log;
+  Tool tool(port, files, clock, op, log);
+  Form_Load(tool);
+  tool.timers.setEnabled(TimerId::Timer6, false);
+  ReceiveChunk(tool, "Zeile 1\rZeile 2\r");
+  clock.setMs(clock.monotonicMs() + 2000);
+  RunDueTimers(tool);
+  EXPECT_EQ(tool.form1.rtfDrucker, "Zeile 1\r\nZeile 2\r\n");
+  ASSERT_EQ(files.files().size(), 1u);
+  EXPECT_EQ(files.files().begin()->first, "C:\\VU1_Emulator_2026.12.12_10.00.00.txt");
+  EXPECT_EQ(files.openCount(), 0u);
+}
+
+}  // namespace
+}  // namespace vu1::test
