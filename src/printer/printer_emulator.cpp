@@ -23,6 +23,7 @@ bool OpenCaptureFile(Tool& t) {
   g.captureFileName = CaptureFileName(t.clock.now());
   const Status s = t.files.create(g.captureFileNo, g.captureFileName);
   if (!s.ok()) {
+    t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht angelegt werden ";
     t.log.line("capture file not created: " + s.message());
     g.captureFileNo = 0;
     return false;
@@ -32,6 +33,11 @@ bool OpenCaptureFile(Tool& t) {
 }
 
 }  // namespace
+
+void CaptureNotWritten(Tool& t, const Status& s) {
+  t.form1.lblStatus = " Datei " + t.g.captureFileName + " unvollst\xE4ndig geschrieben ";
+  t.log.line("capture line not written: " + s.message());
+}
 
 std::string CaptureFileName(const DateTime& s) {
   char name[64];
@@ -55,7 +61,7 @@ void WriteCaptureLine(Tool& t) {
   GlobalState& g = t.g;
   if (g.captureOpen || OpenCaptureFile(t)) {
     const Status s = t.files.writeLine(g.captureFileNo, g.printerLine);
-    if (!s.ok()) t.log.line("capture line not written: " + s.message());
+    if (!s.ok()) CaptureNotWritten(t, s);
     ArmTimeOut(t);
   }
   g.printerLine.clear();
@@ -72,6 +78,7 @@ void CaptureIdle(Tool& t) {
   if (s.ok()) s = t.files.readAll(g.auxFileNo, text);
   t.files.close(g.auxFileNo);
   if (!s.ok()) {
+    t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht gelesen werden ";
     t.log.line("capture file not shown: " + s.message());
     return;
   }
@@ -120,7 +127,10 @@ void SavePrinterText(Tool& t) {
   content += t.form1.rtfDrucker;
   content += "\r\n";
   const Status s = t.files.saveReplacing(*path, content);
-  if (!s.ok()) t.log.line("printer text not saved: " + s.message());
+  if (!s.ok()) {
+    t.form1.lblStatus = " Druckertext nicht gespeichert ";
+    t.log.line("printer text not saved: " + s.message());
+  }
 }
 
 }  // namespace vu1
