@@ -1,0 +1,124 @@
+// The line pulled under vu1tool as a whole process, with vu1-sim on the other end told on its
+// stdin to hang up after a number of bytes: the process keeps running, lets go of the device,
+// says so in its log, writes every complete line it got, and then sits idle (under 1 % of one
+// core over 2 s, from /proc).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <string>
+
+#include "e2e/program.h"
+#include "gui/gui_test_support.h"
+#include "sim/sim_report.h"
+
+namespace vu1::gui::test {
+namespace {
+
+// CPU time (user and system) the process pid has used so far, in clock ticks; -1 when unknown.
+long long CpuTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = stat.readAll();
+  // The fields after the name, which is in parentheses and may hold blanks: state is field 3,
+  // utime 14 and stime 15.
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
+// True when the process pid holds a descriptor on device (the target of a link).
+bool HoldsDevice(qint64 pid, const QString& device) {
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+    if (fd.symLinkTarget() == device) return true;
+  }
+  return false;
+}
+
+class LineFaultProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  QString link() const { return dir.filePath(QStringLiteral("ttyVU1")); }
+  QString data() const { return dir.filePath(QStringLiteral("data")); }
+  QStringList toolArgs() const {
+    return {QStringLiteral("--port"), "COM1=" + link(), QStringLiteral("--data-dir"), data()};
+  }
+
+  // The tool after the loss: running, the device let go, idle over 2 s.
+  void expectIdleAndReleased(Program& tool, const QString& device) {
+    ASSERT_TRUE(tool.running()) << tool.output().data();
+    EXPECT_FALSE(HoldsDevice(tool.pid(), device)) << device.toStdString();
+    const long long before = CpuTicks(tool.pid());
+    ASSERT_GE(before, 0);
+    QElapsedTimer since;
+    since.start();
+    WaitUntil([&] { return false; }, 2000);  // the tool's own timers may still run out
+    const long long used = CpuTicks(tool.pid()) - before;
+    const double share =
+        double(used) / double(::sysconf(_SC_CLK_TCK)) * 1000.0 / double(since.elapsed());
+    EXPECT_LT(share, 0.01) << used << " ticks in " << since.elapsed() << " ms";
+    std::printf("vu1tool after the lost line: %lld ticks of CPU in %lld ms\n", used,
+                (long long)since.elapsed());
+    EXPECT_TRUE(tool.running());
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(LineFaultProcessTest, PrintJobPulledInALine) {
+  Program sim(QStringLiteral(VU1_SIM_PATH),
+              {QStringLiteral("--link"), link(), QStringLiteral("--unpaced")});
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(link()).exists(); })) << sim.output().data();
+  const QString device = QFileInfo(link()).symLinkTarget();
+  Program tool(QStringLiteral(VU1_TOOL_PATH), toolArgs());
+  const qsizetype connected = tool.waitFor("status:  TQ-1 is connect \n");
+  ASSERT_GE(connected, 0) << tool.output().data();
+
+  const std::string report = sim::sampleReport();
+  const std::size_t after = report.size() / 2;
+  ASSERT_NE(report[after - 1], '\r');  // the line is pulled in the middle of a line
+  ASSERT_TRUE(sim.send("hangup-after " + QByteArray::number(qulonglong(after)) + "\nprint\n"));
+  ASSERT_GE(tool.waitFor("status:  COM 1 lost, port closed \n", connected), 0)
+      << tool.output().data();
+  EXPECT_GE(tool.waitFor("COM 1 lost and closed: ", connected), 0);
+
+  std::string expected;
+  const std::string sent = report.substr(0, after);
+  for (std::size_t start = 0, cr; (cr = sent.find('\r', start)) != std::string::npos;
+       start = cr + 1) {
+    expected += sent.substr(start, cr - start) + "\r\n";
+  }
+  const QStringList captures =
+      QDir(data()).entryList({QStringLiteral("VU1_Emulator_*.txt")}, QDir::Files);
+  ASSERT_EQ(captures.size(), 1) << captures.join(' ').toStdString();
+  QFile capture(QDir(data()).filePath(captures.front()));
+  ASSERT_TRUE(capture.open(QIODevice::ReadOnly));
+  EXPECT_EQ(capture.readAll().toStdString(), expected);
+
+  expectIdleAndReleased(tool, device);
+}
+
+TEST_F(LineFaultProcessTest, PortSearchPulledAfterTheProbe) {
+  Program sim(QStringLiteral(VU1_SIM_PATH),
+              {QStringLiteral("--link"), link(), QStringLiteral("--unpaced")});
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo(link()).exists(); })) << sim.output().data();
+  const QString device = QFileInfo(link()).symLinkTarget();
+  ASSERT_TRUE(sim.send("hangup-after 1\n"));  // the probe is answered, then the line is gone
+  ASSERT_GE(sim.waitFor("hangs up after 1 more bytes"), 0) << sim.output().data();
+
+  Program tool(QStringLiteral(VU1_TOOL_PATH), toolArgs());
+  ASSERT_GE(tool.waitFor("COM 1 lost and closed: "), 0) << tool.output().data();
+  ASSERT_GE(sim.waitFor("hung up: line closed"), 0) << sim.output().data();
+  EXPECT_FALSE(tool.output().contains("status:  TQ-1 is connect ")) << tool.output().data();
+
+  expectIdleAndReleased(tool, device);
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
