@@ -171,6 +171,13 @@ std::vector<FaultCase> Cases() {
     Form3_mnuCom_Click(t, 1);
     btGetResult_Click(t);
   };
+  const auto resultsKept = [](Rig& r, std::size_t after) {
+    NoFileKept(r, after);
+    // The external PC window had the port: its own status line says so, its commands find the
+    // port closed.
+    EXPECT_EQ(r.tool.form3.lblStatus1, kLost);
+    EXPECT_FALSE(r.tool.g.extPortOpen);
+  };
   const auto print = [](Tool&) {};  // the unit starts a print job of its own
   const auto uploadKept = [](Rig& r, std::size_t after) {
     // Every record the unit took made the tool send the next one; none after the fault.
@@ -190,7 +197,7 @@ std::vector<FaultCase> Cases() {
       {"location upload, three records taken", nullptr, true, 3, upload, kLost, uploadKept},
       {"test book header", nullptr, true, 1, testBook, kLost, NoFileKept},
       {"test book entry", nullptr, true, 3 + 200, testBook, kLost, NoFileKept},
-      {"result collection", nullptr, true, 500, results, kLost, NoFileKept},
+      {"result collection", nullptr, true, 500, results, kLost, resultsKept},
       {"print job, in a line", nullptr, true, 1000, print, kLost, PrintJobKept},
       {"print job, after a line", nullptr, true, 0, print, kLost, PrintJobKept},
       {"port search, probe answered", nullptr, false, 1, nullptr,
