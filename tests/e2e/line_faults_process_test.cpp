@@ -4,7 +4,6 @@
 // core over 2 s, from /proc).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,16 +19,20 @@
 namespace vu1::gui::test {
 namespace {
 
-// CPU time (user and system) the process pid has used so far, in clock ticks; -1 when unknown.
-long long CpuTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray text = stat.readAll();
-  // The fields after the name, which is in parentheses and may hold blanks: state is field 3,
-  // utime 14 and stime 15.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 13) return -1;
-  return fields[11].toLongLong() + fields[12].toLongLong();
+// CPU time the process pid has used so far, in nanoseconds, summed over its threads; -1 when
+// unknown. The scheduler's own count (schedstat) is exact where the tick counts of /proc/PID/stat
+// are sampled in steps of 10 ms, a full 0.5 % of 2 s each.
+qint64 CpuNs(qint64 pid) {
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  if (threads.isEmpty()) return -1;
+  qint64 total = 0;
+  for (const QString& thread : threads) {
+    QFile stat(tasks.filePath(thread + QStringLiteral("/schedstat")));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    total += stat.readAll().split(' ').front().toLongLong();
+  }
+  return total;
 }
 
 // True when the process pid holds a descriptor on device (the target of a link).
@@ -54,17 +57,16 @@ class LineFaultProcessTest : public ::testing::Test {
   void expectIdleAndReleased(Program& tool, const QString& device) {
     ASSERT_TRUE(tool.running()) << tool.output().data();
     EXPECT_FALSE(HoldsDevice(tool.pid(), device)) << device.toStdString();
-    const long long before = CpuTicks(tool.pid());
+    const qint64 before = CpuNs(tool.pid());
     ASSERT_GE(before, 0);
     QElapsedTimer since;
     since.start();
     WaitUntil([&] { return false; }, 2000);  // the tool's own timers may still run out
-    const long long used = CpuTicks(tool.pid()) - before;
-    const double share =
-        double(used) / double(::sysconf(_SC_CLK_TCK)) * 1000.0 / double(since.elapsed());
-    EXPECT_LT(share, 0.01) << used << " ticks in " << since.elapsed() << " ms";
-    std::printf("vu1tool after the lost line: %lld ticks of CPU in %lld ms\n", used,
-                (long long)since.elapsed());
+    const qint64 used = CpuNs(tool.pid()) - before;
+    const double share = double(used) / double(since.nsecsElapsed());
+    EXPECT_LT(share, 0.01) << used / 1000 << " us of CPU in " << since.elapsed() << " ms";
+    std::printf("vu1tool after the lost line: %lld us of CPU in %lld ms (%.3f %%)\n",
+                (long long)(used / 1000), (long long)since.elapsed(), share * 100);
     EXPECT_TRUE(tool.running());
   }
 
@@ -79,6 +81,7 @@ TEST_F(LineFaultProcessTest, PrintJobPulledInALine) {
   Program tool(QStringLiteral(VU1_TOOL_PATH), toolArgs());
   const qsizetype connected = tool.waitFor("status:  TQ-1 is connect \n");
   ASSERT_GE(connected, 0) << tool.output().data();
+  EXPECT_TRUE(HoldsDevice(tool.pid(), device)) << device.toStdString();  // the check can see it
 
   const std::string report = sim::sampleReport();
   const std::size_t after = report.size() / 2;
@@ -115,6 +118,8 @@ TEST_F(LineFaultProcessTest, PortSearchPulledAfterTheProbe) {
   Program tool(QStringLiteral(VU1_TOOL_PATH), toolArgs());
   ASSERT_GE(tool.waitFor("COM 1 lost and closed: "), 0) << tool.output().data();
   ASSERT_GE(sim.waitFor("hung up: line closed"), 0) << sim.output().data();
+  // The search saw the answer before the loss; its connect request then finds no port.
+  ASSERT_GE(tool.waitFor("status:  No COM port open, nothing sent \n"), 0) << tool.output().data();
   EXPECT_FALSE(tool.output().contains("status:  TQ-1 is connect ")) << tool.output().data();
 
   expectIdleAndReleased(tool, device);
