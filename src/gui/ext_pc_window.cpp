@@ -8,27 +8,12 @@
 #include <span>
 
 #include "extpc/ext_pc_commands.h"
+#include "gui/controls.h"
 #include "gui/fixed_font.h"
 #include "gui/port_tips.h"
 #include "gui/qt_text.h"
 
 namespace vu1::gui {
-
-namespace {
-
-QGroupBox* Frame(const char* name, const QString& caption) {
-  auto* frame = new QGroupBox(caption);
-  frame->setObjectName(QLatin1String(name));
-  return frame;
-}
-
-QPushButton* Button(const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
-}  // namespace
 
 ExtPcWindow::ExtPcWindow(Shell& shell, QWidget* parent)
     : QMainWindow(parent), shell_(shell), tool_(shell.tool()) {
@@ -50,9 +35,7 @@ void ExtPcWindow::build() {
   QGroupBox* frame8 = Frame("Frame8", QStringLiteral("Status "));
   auto* statusLayout = new QVBoxLayout(frame8);
   // The status may carry whatever the unit sent: never markup.
-  w_.lblStatus1 = new QLabel(QStringLiteral("- -"));
-  w_.lblStatus1->setObjectName(QStringLiteral("lblStatus1"));
-  w_.lblStatus1->setTextFormat(Qt::PlainText);
+  w_.lblStatus1 = Label("lblStatus1", QStringLiteral("- -"));
   w_.lblStatus1->setMinimumWidth(220);
   statusLayout->addWidget(w_.lblStatus1);
   left->addWidget(frame8);
@@ -71,8 +54,7 @@ void ExtPcWindow::build() {
 
   QGroupBox* frame2 = Frame("Frame2", QStringLiteral("VU1 "));
   auto* outputLayout = new QVBoxLayout(frame2);
-  w_.rtfVU1 = new QPlainTextEdit;
-  w_.rtfVU1->setObjectName(QStringLiteral("rtfVU1"));
+  w_.rtfVU1 = Captioned(new QPlainTextEdit, "rtfVU1", QStringLiteral("VU1"));
   w_.rtfVU1->setReadOnly(true);
   w_.rtfVU1->setLineWrapMode(QPlainTextEdit::NoWrap);
   w_.rtfVU1->setFont(FixedPitchFont());
@@ -81,8 +63,7 @@ void ExtPcWindow::build() {
   layout->addWidget(frame2, 1);
   setCentralWidget(central);
 
-  w_.mnuComPort = menuBar()->addMenu(QStringLiteral("COM Port"));
-  w_.mnuComPort->setObjectName(QStringLiteral("mnuComPort"));
+  w_.mnuComPort = Named(menuBar()->addMenu(QStringLiteral("COM Port")), "mnuComPort");
   w_.mnuComPort->setToolTipsVisible(true);
   for (int n = 1; n <= kExtPortMenuEntries; ++n) {
     QAction* entry = w_.mnuComPort->addAction(QStringLiteral("COM%1").arg(n));

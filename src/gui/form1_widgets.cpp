@@ -6,41 +6,12 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "gui/controls.h"
 #include "gui/fixed_font.h"
 
 namespace vu1::gui {
 
 namespace {
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-QGroupBox* Frame(const char* name, const QString& caption) {
-  return Named(new QGroupBox(caption), name);
-}
-
-QPushButton* Button(const char* name, const QString& caption) {
-  return Named(new QPushButton(caption), name);
-}
-
-// Labels never interpret what they show: status texts may carry whatever the unit sent, and
-// "<ENTER>" is a word here, not a tag.
-QLabel* Label(const char* name, const QString& text) {
-  QLabel* label = Named(new QLabel(text), name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-QProgressBar* ProgressBar(const char* name) {
-  QProgressBar* bar = Named(new QProgressBar, name);
-  bar->setRange(0, 100);
-  bar->setValue(0);
-  bar->setTextVisible(false);
-  return bar;
-}
 
 QAction* Entry(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -52,7 +23,7 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   auto* tab = new QWidget;
   auto* layout = new QHBoxLayout(tab);
 
-  w.MSFlexGrid1 = Named(new QTableView, "MSFlexGrid1");
+  w.MSFlexGrid1 = Captioned(new QTableView, "MSFlexGrid1", QStringLiteral("Ortstexte"));
   w.MSFlexGrid1->verticalHeader()->hide();
   w.MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   w.MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -92,7 +63,8 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   QGroupBox* frame3 = Frame("Frame3", QStringLiteral("EDIT "));
   auto* editLayout = new QGridLayout(frame3);
   w.lblAdress = Label("lblAdress", QStringLiteral("Adresse : "));
-  w.txtOrt = Named(new QLineEdit, "txtOrt");
+  w.txtOrt =
+      Captioned(new QLineEdit, "txtOrt", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse"));
   w.Command2 = Button("Command2", QStringLiteral("ENTER"));
   QLabel* label1 = Label("Label1", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse eingeben "
                                                   "und mit <ENTER> best\u00e4tigen"));
@@ -132,8 +104,9 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
 
   QGroupBox* frame7 = Frame("Frame7", QStringLiteral("Darstellung "));
   auto* viewLayout = new QGridLayout(frame7);
-  w.Option1 = Named(new QRadioButton, "Option1");
-  w.Option2 = Named(new QRadioButton, "Option2");
+  // The options' captions stand in labels beside them (a click on one selects its option).
+  w.Option1 = Captioned(new QRadioButton, "Option1", QStringLiteral("Standard"));
+  w.Option2 = Captioned(new QRadioButton, "Option2", QStringLiteral("Fehler"));
   QLabel* label2 = Label("Label2", QStringLiteral("Standard"));
   QLabel* label3 = Label("Label3", QStringLiteral("Fehler"));
   label2->setBuddy(w.Option1);
@@ -170,7 +143,7 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
 
   QGroupBox* frame10 = Frame("Frame10", QStringLiteral("VU1 Ausgabe "));
   auto* outputLayout = new QVBoxLayout(frame10);
-  w.rtfDrucker = Named(new QPlainTextEdit, "rtfDrucker");
+  w.rtfDrucker = Captioned(new QPlainTextEdit, "rtfDrucker", QStringLiteral("VU1 Ausgabe"));
   w.rtfDrucker->setReadOnly(true);
   w.rtfDrucker->setLineWrapMode(QPlainTextEdit::NoWrap);
   w.rtfDrucker->setFont(FixedPitchFont());

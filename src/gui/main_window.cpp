@@ -201,7 +201,7 @@ void MainWindow::draw() {
     QTimer::singleShot(0, this, &QWidget::close);
   }
   if (Changed(drawn_.rtfRevision, f.rtfDruckerRevision)) {
-    printerText_->load(PlainTextFromWin1252(f.rtfDrucker));
+    printerText_->load(f.rtfDrucker);
   }
   model_->refresh();
   const Grid& grid = f.MSFlexGrid1;

@@ -19,6 +19,7 @@ PasswordDialog::PasswordDialog(Shell& shell, QWidget* parent)
   label->setTextFormat(Qt::PlainText);
   txtPasswort_ = new QLineEdit;
   txtPasswort_->setObjectName(QStringLiteral("txtPasswort"));
+  txtPasswort_->setAccessibleName(QStringLiteral("Passwort"));
   txtPasswort_->setEchoMode(QLineEdit::Password);
   // "*" for every character, whatever the style would draw instead.
   txtPasswort_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));

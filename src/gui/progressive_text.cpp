@@ -4,15 +4,9 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "gui/qt_text.h"
+
 namespace vu1::gui {
-
-namespace {
-
-// About 20 ms of work for the text document: small enough that clicks and received data are
-// handled between two slices.
-constexpr qsizetype kSliceChars = 64 * 1024;
-
-}  // namespace
 
 ProgressiveText::ProgressiveText(QPlainTextEdit* view, QObject* parent)
     : QObject(parent), view_(view) {
@@ -22,7 +16,7 @@ ProgressiveText::ProgressiveText(QPlainTextEdit* view, QObject* parent)
   connect(&next_, &QTimer::timeout, this, &ProgressiveText::appendSlice);
 }
 
-void ProgressiveText::load(QString text) {
+void ProgressiveText::load(std::string text) {
   next_.stop();
   text_ = std::move(text);
   pos_ = 0;
@@ -32,16 +26,18 @@ void ProgressiveText::load(QString text) {
 }
 
 void ProgressiveText::appendSlice() {
-  const qsizetype n = std::min(kSliceChars, text_.size() - pos_);
+  size_t n = std::min(size_t(kSliceBytes), text_.size() - pos_);
+  // A CR LF pair is one line break: it must not be split between two slices.
+  if (n > 0 && text_[pos_ + n - 1] == '\r' && pos_ + n < text_.size()) ++n;
   QTextCursor end(view_->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(text_.mid(pos_, n));
+  end.insertText(PlainTextFromWin1252(std::string_view(text_).substr(pos_, n)));
   pos_ += n;
   if (loading()) {
     next_.start();
   } else {
     text_.clear();
-    text_.squeeze();
+    text_.shrink_to_fit();
     pos_ = 0;
   }
 }

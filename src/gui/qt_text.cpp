@@ -1,12 +1,24 @@
 #include "gui/qt_text.h"
 
+#include <array>
+
 #include "platform/win1252.h"
 
 namespace vu1::gui {
 
 namespace {
 
-QChar CharOf(unsigned char byte) { return QChar(char16_t(Win1252ToUnicode(byte))); }
+// The character of every byte, looked up once: a printer capture converts megabytes at a time.
+const std::array<QChar, 256>& CharTable() {
+  static const std::array<QChar, 256> table = [] {
+    std::array<QChar, 256> t{};
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = QChar(char16_t(Win1252ToUnicode(uchar(b))));
+    return t;
+  }();
+  return table;
+}
+
+QChar CharOf(unsigned char byte) { return CharTable()[byte]; }
 
 }  // namespace
 
@@ -25,6 +37,7 @@ QString PlainTextFromWin1252(std::string_view bytes) {
   // Written straight into the string's buffer: a capture can be megabytes long.
   QString out(qsizetype(bytes.size()), Qt::Uninitialized);
   QChar* to = out.data();
+  const std::array<QChar, 256>& chars = CharTable();
   for (size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b == '\r') {
@@ -33,7 +46,7 @@ QString PlainTextFromWin1252(std::string_view bytes) {
     } else if (b == 0) {
       *to++ = QChar(QChar::ReplacementCharacter);
     } else {
-      *to++ = CharOf(b);
+      *to++ = chars[b];
     }
   }
   out.truncate(qsizetype(to - out.constData()));

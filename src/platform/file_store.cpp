@@ -1,5 +1,6 @@
 #include "platform/file_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -137,6 +138,34 @@ Status DiskFileStore::readAll(int16_t no, std::string& out) {
   return Status::Ok();
 }
 
+Status FileStore::readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes) {
+  const Status s = readAll(no, out);
+  fileBytes = out.size();
+  if (s.ok() && out.size() > maxBytes) out.erase(0, out.size() - maxBytes);
+  return s;
+}
+
+Status DiskFileStore::readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes) {
+  auto it = open_.find(no);
+  if (it == open_.end()) {
+    return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
+  }
+  std::fstream& in = *it->second;
+  const std::streamoff here = in.tellg();
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  if (here < 0 || end < 0) return Status::Error(Status::Kind::kIo, "cannot seek");
+  fileBytes = uint64_t(end);
+  const std::streamoff start = std::max<std::streamoff>(here, end - std::streamoff(maxBytes));
+  in.seekg(start);
+  // One read into a buffer of the right size: a tail of megabytes is read while the window waits.
+  out.resize(size_t(end - start));
+  const std::streamsize got = in.rdbuf()->sgetn(out.data(), std::streamsize(out.size()));
+  out.resize(size_t(std::max<std::streamsize>(got, 0)));
+  if (got != std::streamsize(end - start)) return Status::Error(Status::Kind::kIo, "read failed");
+  return Status::Ok();
+}
+
 void DiskFileStore::close(int16_t no) { open_.erase(no); }
 
 bool DiskFileStore::isOpen(int16_t no) const { return open_.count(no) != 0; }
@@ -169,6 +198,13 @@ Status DiskFileStore::saveReplacing(const std::string& path, std::string_view co
   }
   if (!status.ok()) std::filesystem::remove(temp, ec);
   return status;
+}
+
+std::string DiskFileStore::whereIs(const std::string& path) const {
+  const std::filesystem::path native = nativePath(path);
+  if (native.empty()) return path;
+  const std::u8string utf8 = native.u8string();
+  return Utf8ToWin1252(std::string(utf8.begin(), utf8.end()));
 }
 
 }  // namespace vu1

@@ -34,6 +34,9 @@ class FileStore {
   virtual Status flush() = 0;
   // Reads the rest of file no into out.
   virtual Status readAll(int16_t no, std::string& out) = 0;
+  // Reads the last maxBytes of file no (all of it when it is shorter) into out, and its whole
+  // size into fileBytes. The default reads all and keeps the end; the disk store seeks.
+  virtual Status readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes);
   // Closes file no, keeping what was written; harmless for a number not in use.
   virtual void close(int16_t no) = 0;
   virtual bool isOpen(int16_t no) const = 0;
@@ -43,6 +46,8 @@ class FileStore {
   // Writes content to path as a whole: beside the target first, then renamed over it, so a
   // failed save leaves an existing file unchanged.
   virtual Status saveReplacing(const std::string& path, std::string_view content) = 0;
+  // Where path is, as the operator finds it: the disk store names the real file.
+  virtual std::string whereIs(const std::string& path) const { return path; }
 };
 
 // Files on disk; "C:\NAME" lives in dataDir, which is created on first use.
@@ -57,11 +62,13 @@ class DiskFileStore : public FileStore {
   Status writeLine(int16_t no, std::string_view text) override;
   Status flush() override;
   Status readAll(int16_t no, std::string& out) override;
+  Status readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes) override;
   void close(int16_t no) override;
   bool isOpen(int16_t no) const override;
   void closeAll() override { open_.clear(); }
   bool exists(const std::string& path) const override;
   Status saveReplacing(const std::string& path, std::string_view content) override;
+  std::string whereIs(const std::string& path) const override;
 
   // The native path of a tool path; empty for a "C:\" name that would leave the data folder.
   std::filesystem::path nativePath(const std::string& path) const;

@@ -10,6 +10,16 @@ namespace {
 
 constexpr int kPrintJobPauseMs = 2000;
 
+// Shows a print job of more than kShownCaptureBytes by its end: a line that says where the whole
+// job is, then the last lines, whole, that fit.
+std::string ShortenedCapture(Tool& t, std::string tail, uint64_t fileBytes) {
+  const size_t lineStart = tail.find('\n');
+  tail.erase(0, lineStart == std::string::npos ? tail.size() : lineStart + 1);
+  return "Gek\xFCrzt: hier steht nur das Ende des Ausdrucks. Der ganze Ausdruck (" +
+         std::to_string(fileBytes) + " Bytes) steht in " + t.files.whereIs(t.g.captureFileName) +
+         "\r\n" + tail;
+}
+
 void ArmTimeOut(Tool& t) {
   t.timers.setEnabled(TimerId::TimeOut, false);
   t.timers.setInterval(TimerId::TimeOut, kPrintJobPauseMs);
@@ -74,14 +84,16 @@ void CaptureIdle(Tool& t) {
   if (g.captureFileName.empty()) return;
   g.auxFileNo = t.files.freeFile();
   std::string text;
+  uint64_t fileBytes = 0;
   Status s = t.files.openRead(g.auxFileNo, g.captureFileName);
-  if (s.ok()) s = t.files.readAll(g.auxFileNo, text);
+  if (s.ok()) s = t.files.readTail(g.auxFileNo, kShownCaptureBytes, text, fileBytes);
   t.files.close(g.auxFileNo);
   if (!s.ok()) {
     t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht gelesen werden ";
     t.log.line("capture file not shown: " + s.message());
     return;
   }
+  if (fileBytes > kShownCaptureBytes) text = ShortenedCapture(t, std::move(text), fileBytes);
   t.form1.setRtfDrucker(std::move(text));
 }
 

@@ -12,7 +12,12 @@ void PrinterCharReceived(Tool& t);
 // A carriage return ended printerLine: write it to the capture file, creating the file for the
 // first line of a print job, and restart the 2000 ms that end the job.
 void WriteCaptureLine(Tool& t);
-// TimeOut fired: the print job is over; close the capture file and show it.
+// A print job longer than this is shown by its end (the whole job stays in its capture file), so
+// that a printout of hundreds of megabytes cannot fill the memory.
+inline constexpr size_t kShownCaptureBytes = size_t(10) << 20;
+
+// TimeOut fired: the print job is over; close the capture file and show it (its last
+// kShownCaptureBytes, under a line that says where the whole job is, when it is longer).
 void CaptureIdle(Tool& t);
 // The next line starts a new print job; a capture file still open is closed first.
 void RestartCapture(Tool& t);

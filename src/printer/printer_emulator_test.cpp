@@ -29,6 +29,32 @@ TEST_F(PrinterTest, PrintJobIsWrittenLineByLineAndShownAfterTwoSeconds) {
   EXPECT_FALSE(tool.timers.enabled(TimerId::TimeOut));
 }
 
+TEST_F(PrinterTest, LongJobIsWrittenWholeAndShownByItsEnd) {
+  // Numbered lines ended by CR, so the cut can be found; the capture holds them with CR LF.
+  std::string job, file;
+  const int lines = int(kShownCaptureBytes / 100) + 5000;
+  for (int n = 0; n < lines; ++n) {
+    std::string line = "Zeile " + std::to_string(n) + " ";
+    line.resize(98, '.');
+    job += line + "\r";
+    file += line + "\r\n";
+  }
+  receive(job);
+  advance(2000);
+  EXPECT_EQ(captureText(), file);  // the file holds the whole job
+  const std::string& shown = tool.form1.rtfDrucker;
+  const std::string first =
+      "Gek\xFCrzt: hier steht nur das Ende des Ausdrucks. Der ganze Ausdruck (" +
+      std::to_string(file.size()) + " Bytes) steht in " +
+      (files.dataDir() / tool.g.captureFileName.substr(3)).string() + "\r\n";
+  ASSERT_EQ(shown.substr(0, first.size()), first);
+  const std::string rest = shown.substr(first.size());
+  EXPECT_LE(rest.size(), kShownCaptureBytes);
+  EXPECT_GT(rest.size(), kShownCaptureBytes - 100);
+  EXPECT_EQ(rest.substr(0, 6), "Zeile ");  // the view starts on a whole line
+  EXPECT_EQ(file.substr(file.size() - rest.size()), rest);
+}
+
 TEST_F(PrinterTest, OneLineJobIsWrittenAndShown) {
   receive("only\r");
   advance(2000);

@@ -38,7 +38,8 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr auto kDrainLook = std::chrono::milliseconds(1);
 constexpr auto kDrainSettle = std::chrono::milliseconds(5);
 constexpr auto kDrainLimit = std::chrono::seconds(2);
-// Bytes already sent are cut off the front of the output queue once they pass this size.
+// Bytes already sent are cut off the front of the output queue once they pass this size and half
+// the queue, so a long report is moved a few times, not once per chunk.
 constexpr std::size_t kCompactAt = 64 * 1024;
 
 // Owns one file descriptor.
@@ -364,7 +365,7 @@ void PtyUnit::writeOutput() {
   if (!outputPending()) {
     out_.clear();
     sent_ = 0;
-  } else if (sent_ >= kCompactAt) {
+  } else if (sent_ >= kCompactAt && sent_ >= out_.size() / 2) {
     out_.erase(0, sent_);
     sent_ = 0;
   }

@@ -1,0 +1,27 @@
+#include "gui/controls.h"
+
+namespace vu1::gui {
+
+QGroupBox* Frame(const char* name, const QString& caption) {
+  return Captioned(new QGroupBox(caption), name, caption);
+}
+
+QPushButton* Button(const char* name, const QString& caption) {
+  return Captioned(new QPushButton(caption), name, caption);
+}
+
+QLabel* Label(const char* name, const QString& text) {
+  QLabel* label = Named(new QLabel(text), name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QProgressBar* ProgressBar(const char* name) {
+  QProgressBar* bar = Named(new QProgressBar, name);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+}  // namespace vu1::gui
