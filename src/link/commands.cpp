@@ -39,6 +39,12 @@ void Command1_Click(Tool& t) { WritePort(t, std::string_view(&kSearchProbe, 1));
 
 void PortLost(Tool& t, std::string_view reason) {
   t.form1.lblStatus = " " + PortText(t.port.selectedPort()) + " lost, port closed ";
+  if (t.g.extPortOpen) {
+    // The external PC window works on this port too: its commands must find it closed, and its
+    // own status line is the one the technician is looking at.
+    t.g.extPortOpen = false;
+    t.form3.lblStatus1 = t.form1.lblStatus;
+  }
   t.log.line(PortText(t.port.selectedPort()) + " lost and closed: " + std::string(reason));
 }
 

@@ -34,6 +34,8 @@ void cmdUnconnect_Click(Tool& t);
 void Command1_Click(Tool& t);
 
 // The shell found the open port lost (unplugged adapter, far end hung up) and has closed it.
+// The status line says so; when the external PC window had opened the port, its own status line
+// says so too and its commands find the port closed.
 void PortLost(Tool& t, std::string_view reason);
 
 }  // namespace vu1

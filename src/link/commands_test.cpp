@@ -1,5 +1,6 @@
 #include "link/commands.h"
 
+#include "extpc/ext_pc_commands.h"
 #include "support/tool_fixture.h"
 
 namespace vu1::test {
@@ -103,6 +104,20 @@ TEST_F(ToolFixture, LostPortIsReportedInTheStatusLine) {
   PortLost(tool, "device unplugged");
   EXPECT_EQ(status(), " COM 3 lost, port closed ");
   EXPECT_NE(log.lines.back().find("device unplugged"), std::string::npos);
+}
+
+TEST_F(ToolFixture, LostPortOfTheExternalPcWindowIsReportedThereAndFoundClosed) {
+  openPort(1);
+  tool.g.extPortOpen = true;  // opened from the external PC window's port menu
+  tool.form3.lblStatus1 = "VU1 is ready";
+  port.close();
+  PortLost(tool, "device unplugged");
+  EXPECT_EQ(tool.form3.lblStatus1, " COM 1 lost, port closed ");
+  EXPECT_FALSE(tool.g.extPortOpen);
+  btGetStatus_Click(tool);  // the window's commands say the port is not open, and send nothing
+  ASSERT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(op.boxes[0].text, " COM Port is not open ! ");
+  EXPECT_EQ(port.written, "");
 }
 
 }  // namespace

@@ -139,7 +139,9 @@ void COM1_OnComm(Tool& t, char c) {
 void ReceiveChunk(Tool& t, std::string_view bytes) {
   for (char c : bytes) COM1_OnComm(t, c);
   const Status s = t.files.flush();
-  if (!s.ok()) t.log.line("received data not saved: " + s.message());
+  if (s.ok()) return;
+  t.log.line("received data not saved: " + s.message());
+  if (t.g.captureOpen) CaptureNotWritten(t, s);
 }
 
 void Timer2_Timer(Tool& t) {

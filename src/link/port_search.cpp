@@ -68,6 +68,7 @@ void SavePortMemory(Tool& t, int16_t n) {
   const int16_t fileNo = t.files.freeFile();
   Status s = t.files.create(fileNo, "C:\\PLW.txt");
   if (s.ok()) s = t.files.writeLine(fileNo, "COM Port : " + std::to_string(n));
+  if (s.ok()) s = t.files.flush();  // a full disk shows here, not silently at close
   t.files.close(fileNo);
   if (!s.ok()) t.log.line("port memory not written: " + s.message());
 }

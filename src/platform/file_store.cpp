@@ -68,6 +68,13 @@ Status DiskFileStore::openStream(int16_t no, const std::string& path, std::ios::
   if (mode & std::ios::out) {
     std::error_code ec;
     std::filesystem::create_directories(native.parent_path(), ec);
+  } else {
+    // Reading back goes to the end of the file; a device behind the name (a link to /dev/full
+    // or /dev/zero) has none and would be read for ever.
+    std::error_code ec;
+    if (std::filesystem::exists(native, ec) && !std::filesystem::is_regular_file(native, ec)) {
+      return Status::Error(Status::Kind::kInvalid, "not a regular file: " + native.string());
+    }
   }
   errno = 0;
   auto stream = std::make_unique<std::fstream>(native, mode | std::ios::binary);

@@ -23,7 +23,8 @@ class FileStore {
   virtual int16_t freeFile() const = 0;
   // Creates (or empties) the file at path and opens it for writing under number no.
   virtual Status create(int16_t no, const std::string& path) = 0;
-  // Opens the file at path for reading under number no.
+  // Opens the file at path for reading under number no; fails for anything but a regular file
+  // (a device would never reach its end).
   virtual Status openRead(int16_t no, const std::string& path) = 0;
   // Writes text and CR LF to file no. The line reaches the disk at the next flush().
   virtual Status writeLine(int16_t no, std::string_view text) = 0;

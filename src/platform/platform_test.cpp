@@ -104,5 +104,13 @@ TEST(FileStoreTest, NumbersLinesAndReplacing) {
   EXPECT_EQ(files.read("a.txt"), "new");
 }
 
+TEST(FileStoreTest, ReadingBackRefusesADeviceThatNeverEnds) {
+  TempFileStore files;
+  std::filesystem::create_symlink("/dev/zero", files.dataDir() / "zero.txt");
+  EXPECT_EQ(files.openRead(1, "C:\\zero.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_FALSE(files.isOpen(1));
+  ASSERT_TRUE(files.create(1, "C:\\zero.txt").ok());  // writing to it is another matter
+}
+
 }  // namespace
 }  // namespace vu1::test

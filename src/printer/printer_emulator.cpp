@@ -33,6 +33,7 @@ bool OpenCaptureFile(Tool& t) {
   g.captureFileName = CaptureFileName(t.clock.now());
   const Status s = t.files.create(g.captureFileNo, g.captureFileName);
   if (!s.ok()) {
+    t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht angelegt werden ";
     t.log.line("capture file not created: " + s.message());
     g.captureFileNo = 0;
     return false;
@@ -42,6 +43,11 @@ bool OpenCaptureFile(Tool& t) {
 }
 
 }  // namespace
+
+void CaptureNotWritten(Tool& t, const Status& s) {
+  t.form1.lblStatus = " Datei " + t.g.captureFileName + " unvollst\xE4ndig geschrieben ";
+  t.log.line("capture line not written: " + s.message());
+}
 
 std::string CaptureFileName(const DateTime& s) {
   char name[64];
@@ -65,7 +71,7 @@ void WriteCaptureLine(Tool& t) {
   GlobalState& g = t.g;
   if (g.captureOpen || OpenCaptureFile(t)) {
     const Status s = t.files.writeLine(g.captureFileNo, g.printerLine);
-    if (!s.ok()) t.log.line("capture line not written: " + s.message());
+    if (!s.ok()) CaptureNotWritten(t, s);
     ArmTimeOut(t);
   }
   g.printerLine.clear();
@@ -83,6 +89,7 @@ void CaptureIdle(Tool& t) {
   if (s.ok()) s = t.files.readTail(g.auxFileNo, kShownCaptureBytes, text, fileBytes);
   t.files.close(g.auxFileNo);
   if (!s.ok()) {
+    t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht gelesen werden ";
     t.log.line("capture file not shown: " + s.message());
     return;
   }
@@ -132,7 +139,10 @@ void SavePrinterText(Tool& t) {
   content += t.form1.rtfDrucker;
   content += "\r\n";
   const Status s = t.files.saveReplacing(*path, content);
-  if (!s.ok()) t.log.line("printer text not saved: " + s.message());
+  if (!s.ok()) {
+    t.form1.lblStatus = " Druckertext nicht gespeichert ";
+    t.log.line("printer text not saved: " + s.message());
+  }
 }
 
 }  // namespace vu1

@@ -26,6 +26,10 @@ void cmdPortOpen_Click(Tool& t);
 // "Daten speichern": saves the shown printer text with a heading to a file the operator chooses.
 void SavePrinterText(Tool& t);
 
+// A line of the capture file did not reach the disk (write or flush failed): status and log.
+// The lines written before it stay in the file.
+void CaptureNotWritten(Tool& t, const Status& s);
+
 // The capture file name of a print job started at time s.
 std::string CaptureFileName(const DateTime& s);
 

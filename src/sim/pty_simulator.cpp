@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ constexpr auto kQuietGap = std::chrono::milliseconds(200);
 // While nobody holds the line open the master reports a hang-up at once; look again after this.
 constexpr auto kNobodyRetry = std::chrono::milliseconds(10);
 constexpr std::size_t kReadChunk = 4096;
+// A hang-up waits until the tool has read what was sent before it (a pseudo-terminal would drop
+// it), looking this often, and at most kDrainLimit (a tool that does not read). The kernel hands
+// written bytes on to the tool's side a little later, so none are looked for before kDrainSettle.
+constexpr auto kDrainLook = std::chrono::milliseconds(1);
+constexpr auto kDrainSettle = std::chrono::milliseconds(5);
+constexpr auto kDrainLimit = std::chrono::seconds(2);
 // Bytes already sent are cut off the front of the output queue once they pass this size and half
 // the queue, so a long report is moved a few times, not once per chunk.
 constexpr std::size_t kCompactAt = 64 * 1024;
@@ -92,7 +99,9 @@ class PtyUnit final : public PtySimulator {
         slave_(std::move(slave)),
         wakeRead_(std::move(wakeRead)),
         wakeWrite_(std::move(wakeWrite)),
-        path_(std::move(path)) {}
+        path_(std::move(path)) {
+    if (options.hangUpAfter > 0) hangUpBudget_ = options.hangUpAfter;
+  }
 
   ~PtyUnit() override {
     {
@@ -113,10 +122,12 @@ class PtyUnit final : public PtySimulator {
   void print(std::string report) override { queuePrint(std::move(report), "report"); }
   void printSample() override { queuePrint(sampleReport(), "sample report"); }
 
-  void hangUp() override {
+  void hangUp() override { hangUpAfter(0); }
+
+  void hangUpAfter(std::size_t bytes) override {
     {
       std::lock_guard lock(mutex_);
-      hangUp_ = true;
+      hangUpAfter_ = bytes;
     }
     wake();
   }
@@ -142,15 +153,23 @@ class PtyUnit final : public PtySimulator {
   void feedInput();
   void writeOutput();
   void collectOutput();
+  void closeLine();
   bool inputPending() const { return fed_ < in_.size(); }
   bool lineOpen() const { return master_.get() >= 0; }
   bool outputPending() const { return sent_ < out_.size(); }
+  // Output may go out now: none is held back by a hang-up that is due.
+  bool mayWrite() const { return outputPending() && !(hangUpBudget_ && *hangUpBudget_ == 0); }
+  // Bytes sent that the tool has not read yet.
+  int unreadByTool() const {
+    int n = 0;
+    return ::ioctl(slave_.get(), FIONREAD, &n) == 0 ? n : 0;
+  }
 
   const SimOptions options_;
   std::mutex mutex_;
-  std::vector<PrintJob> jobs_;  // guarded by mutex_
-  bool hangUp_ = false;         // guarded by mutex_
-  bool stop_ = false;           // guarded by mutex_
+  std::vector<PrintJob> jobs_;              // guarded by mutex_
+  std::optional<std::size_t> hangUpAfter_;  // guarded by mutex_: a hang-up asked for
+  bool stop_ = false;                       // guarded by mutex_
 
   SimUnit unit_;
   UniqueFd master_;
@@ -168,6 +187,10 @@ class PtyUnit final : public PtySimulator {
   LinePacer inPacer_;
   Clock::time_point lastInput_{};
   Clock::time_point nobodyUntil_{};  // the master is left alone until then
+  // Bytes still to be sent before the unit hangs up; unset: no hang-up due. At 0 the unit sends
+  // nothing more and hangs up once the tool has read everything, or at drainUntil_.
+  std::optional<std::size_t> hangUpBudget_;
+  Clock::time_point drainUntil_{};
 };
 
 void PtyUnit::run() {
@@ -180,13 +203,22 @@ void PtyUnit::run() {
       deadline = deadline ? std::min(*deadline, t) : t;
     };
 
+    if (lineOpen() && hangUpBudget_ == std::size_t{0}) {
+      if ((now >= drainUntil_ - kDrainLimit + kDrainSettle && unreadByTool() == 0) ||
+          now >= drainUntil_) {
+        closeLine();
+      } else {
+        until(now + kDrainLook);
+      }
+    }
+
     pollfd fds[2] = {{wakeRead_.get(), POLLIN, 0}, {-1, 0, 0}};
     if (lineOpen()) {
       if (now < nobodyUntil_) {
         until(nobodyUntil_);
       } else {
         fds[1] = {master_.get(), POLLIN, 0};
-        if (outputPending()) {
+        if (mayWrite()) {
           const Clock::time_point due = options_.paced ? pacer_.nextDue(now) : now;
           if (due <= now) {
             fds[1].events |= POLLOUT;
@@ -219,7 +251,7 @@ void PtyUnit::run() {
     now = Clock::now();
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readInput(now);
     if (inputPending()) feedInput();
-    if (lineOpen() && outputPending() && now >= nobodyUntil_) writeOutput();
+    if (lineOpen() && mayWrite() && now >= nobodyUntil_) writeOutput();
     if (unit_.frameOpen() && !inputPending() && Clock::now() - lastInput_ >= kQuietGap) {
       unit_.lineQuiet();
       collectOutput();
@@ -230,12 +262,12 @@ void PtyUnit::run() {
 // Returns false when the unit is to stop.
 bool PtyUnit::takeRequests() {
   std::vector<PrintJob> jobs;
-  bool hangUp = false;
+  std::optional<std::size_t> hangUpAfter;
   {
     std::lock_guard lock(mutex_);
     if (stop_) return false;
     jobs.swap(jobs_);
-    hangUp = std::exchange(hangUp_, false);
+    hangUpAfter = std::exchange(hangUpAfter_, std::nullopt);
   }
   for (const PrintJob& job : jobs) {
     if (!lineOpen()) {
@@ -245,18 +277,28 @@ bool PtyUnit::takeRequests() {
     unit_.print(job.bytes, job.what);
     collectOutput();
   }
-  if (hangUp && lineOpen()) {
-    master_.reset();
-    slave_.reset();
-    const std::size_t lost = out_.size() - sent_;
-    out_.clear();
-    sent_ = 0;
-    in_.clear();
-    fed_ = 0;
-    unit_.log("hung up: line closed" +
-              (lost > 0 ? ", " + std::to_string(lost) + " bytes not sent" : std::string()));
+  if (hangUpAfter && lineOpen()) {
+    if (*hangUpAfter == 0) {
+      closeLine();
+    } else {
+      hangUpBudget_ = *hangUpAfter;
+      unit_.log("hangs up after " + std::to_string(*hangUpAfter) + " more bytes");
+    }
   }
   return true;
+}
+
+void PtyUnit::closeLine() {
+  master_.reset();
+  slave_.reset();
+  hangUpBudget_.reset();
+  const std::size_t lost = out_.size() - sent_;
+  out_.clear();
+  sent_ = 0;
+  in_.clear();
+  fed_ = 0;
+  unit_.log("hung up: line closed" +
+            (lost > 0 ? ", " + std::to_string(lost) + " bytes not sent" : std::string()));
 }
 
 void PtyUnit::readInput(Clock::time_point now) {
@@ -299,13 +341,14 @@ void PtyUnit::feedInput() {
 // Unpaced: as much as the pseudo-terminal takes. Paced: each byte at its due time. A byte that
 // cannot be written now stays at the front of the queue, so nothing is lost or reordered.
 void PtyUnit::writeOutput() {
-  while (outputPending()) {
+  while (mayWrite()) {
     std::size_t count = out_.size() - sent_;
     if (options_.paced) {
       const Clock::time_point now = Clock::now();
       if (pacer_.nextDue(now) > now) break;
       count = 1;
     }
+    if (hangUpBudget_) count = std::min(count, *hangUpBudget_);
     const ssize_t n = ::write(master_.get(), out_.data() + sent_, count);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -314,6 +357,10 @@ void PtyUnit::writeOutput() {
     }
     sent_ += static_cast<std::size_t>(n);
     if (options_.paced) pacer_.sent();
+    if (hangUpBudget_) {
+      *hangUpBudget_ -= static_cast<std::size_t>(n);
+      if (*hangUpBudget_ == 0) drainUntil_ = Clock::now() + kDrainLimit;
+    }
   }
   if (!outputPending()) {
     out_.clear();

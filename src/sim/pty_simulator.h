@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ struct SimOptions {
   std::vector<std::string> locationTexts{};
   TestBook testBook = defaultTestBook();  // oldest entry first (sim_testbook.h)
   int testBookOffer = 0;  // the entry offered in reply to the request; 0: the newest
+  // The unit hangs up once it has sent this many bytes (0: never). The line is pulled in the
+  // middle of a transfer: what was sent before is on the wire, nothing after it.
+  std::size_t hangUpAfter = 0;
 
   // Answers to the external PC commands, sent as they stand.
   std::string extConnect = "u";  // to "CE": "u" is connected, anything else is not
@@ -50,6 +54,9 @@ class PtySimulator {
   virtual void printSample() = 0;
   // The unit hangs up: its end of the line is closed for good.
   virtual void hangUp() = 0;
+  // The unit hangs up once it has sent bytes more bytes (0: at once, as hangUp). The bytes
+  // before the hang-up reach the tool's end of the line; those after it are never sent.
+  virtual void hangUpAfter(std::size_t bytes) = 0;
 };
 
 }  // namespace vu1::sim

@@ -144,5 +144,61 @@ TEST(SimPty, HangUpEndsTheLine) {
   EXPECT_TRUE(line.log.waitFor("line hung up: sample report not printed"));
 }
 
+// Reads what comes until the line ends; true when it ended (as a hang-up shows on the tool's end).
+bool LineEnds(int fd, std::string* got) {
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) != 1) {
+      return false;
+    }
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      got->append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno == EIO) {
+      return true;
+    } else if (errno != EAGAIN && errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+TEST(SimPty, HangUpAfterSendsExactlyThatManyBytesThenEndsTheLine) {
+  const std::string report = generateReportBytes(20'000);
+  struct Case {
+    const char* name;
+    bool paced;
+    bool fromStart;  // set in the options instead of asked for while running
+    std::size_t after;
+  };
+  const Case cases[] = {{"unpaced, one byte", false, false, 1},
+                        {"unpaced, beyond a pseudo-terminal's buffer", false, false, 9'999},
+                        {"unpaced, from the start", false, true, 3'000},
+                        {"paced", true, false, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Line line({.paced = c.paced, .hangUpAfter = c.fromStart ? c.after : 0});
+    ASSERT_GE(line.fd, 0);
+    if (!c.fromStart) line.sim->hangUpAfter(c.after);
+    line.sim->print(report);
+    std::string got;
+    EXPECT_TRUE(LineEnds(line.fd, &got));
+    EXPECT_EQ(got.size(), c.after);
+    EXPECT_TRUE(got == report.substr(0, c.after));
+    EXPECT_TRUE(line.log.waitFor("hung up: line closed, " +
+                                 std::to_string(report.size() - c.after) + " bytes not sent"));
+  }
+}
+
+TEST(SimPty, HangUpAfterNoBytesHangsUpAtOnce) {
+  Line line({.paced = false});
+  ASSERT_GE(line.fd, 0);
+  line.sim->hangUpAfter(0);
+  std::string got;
+  EXPECT_TRUE(LineEnds(line.fd, &got));
+  EXPECT_EQ(got, "");
+  EXPECT_TRUE(line.log.waitFor("hung up: line closed"));
+}
+
 }  // namespace
 }  // namespace vu1::sim

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,11 +70,14 @@ constexpr const char* kUsage =
     "  print         print the report (see --print)\n"
     "  print FILE    print FILE (line ends become CR LF)\n"
     "  hangup        close the unit's end of the line for good\n"
+    "  hangup-after N  hang up once N more bytes have been sent (a cable pulled in the middle\n"
+    "                of a transfer)\n"
     "  quit          remove the link and end\n"
     "  help          list these commands\n"
     "SIGUSR1 prints the report; SIGINT or SIGTERM remove the link and end.\n";
 
-constexpr const char* kCommandHelp = "commands: print | print FILE | hangup | quit | help";
+constexpr const char* kCommandHelp =
+    "commands: print | print FILE | hangup | hangup-after N | quit | help";
 
 struct Options {
   std::string link;
@@ -244,6 +248,14 @@ void printReport(PtySimulator& sim, const std::string& file) {
   sim.print(std::move(report));
 }
 
+// A count of bytes written as plain decimal digits; nothing for anything else.
+std::optional<std::size_t> byteCount(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+  return value;
+}
+
 // Carries out one stdin command; returns false for quit.
 bool runCommand(std::string_view line, PtySimulator& sim, const Options& options) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
@@ -255,6 +267,13 @@ bool runCommand(std::string_view line, PtySimulator& sim, const Options& options
     printReport(sim, std::string(line.substr(6)));
   } else if (line == "hangup") {
     sim.hangUp();
+  } else if (line.starts_with("hangup-after ")) {
+    const std::optional<std::size_t> bytes = byteCount(line.substr(13));
+    if (bytes) {
+      sim.hangUpAfter(*bytes);
+    } else {
+      logLine("hangup-after: '" + std::string(line.substr(13)) + "' is no number of bytes");
+    }
   } else if (line == "quit") {
     return false;
   } else if (line == "help") {

@@ -230,6 +230,30 @@ TEST_F(SimMain, QuitOnStdinRemovesTheLink) {
   EXPECT_NE(readFile(path("out.txt")).find("commands: print"), std::string::npos);
 }
 
+TEST_F(SimMain, HangUpAfterOnStdinPullsTheLineInTheMiddleOfAReport) {
+  const std::string link = path("ttyVU1");
+  SimProcess sim({"--link", link, "--unpaced"}, path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  ASSERT_TRUE(eventually([&] { return !linkTarget(link).empty(); }));
+  const int fd = openRawDevice(link);
+  ASSERT_GE(fd, 0);
+
+  ASSERT_TRUE(sim.send("hangup-after 12x\nhangup-after 12\nprint\n"));
+  const std::string sample = sampleReport();
+  EXPECT_EQ(readBytes(fd, sample.size()), sample.substr(0, 12));
+  char byte;
+  const ssize_t n = ::read(fd, &byte, 1);
+  EXPECT_TRUE(n == 0 || (n < 0 && errno == EIO)) << "read gave " << n << ", errno " << errno;
+  ::close(fd);
+  ASSERT_TRUE(sim.send("quit\n"));
+  EXPECT_EQ(sim.exitStatus(), 0);
+  const std::string log = readFile(path("out.txt"));
+  for (const char* text : {"hangup-after: '12x' is no number of bytes",
+                           "hangs up after 12 more bytes", "hung up: line closed, "}) {
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  }
+}
+
 TEST_F(SimMain, RefusesToReplaceARegularFile) {
   const std::string file = path("ttyVU1");
   std::ofstream(file) << "keep me";

@@ -76,6 +76,11 @@ void CollectLocationTextChar(Tool& t) {
 
 void EndLocationDownload(Tool& t) {
   t.g.receiveMode = mode::kIdle;
+  // The last lines may still sit in the file's buffer; a full disk shows here, not at close.
+  if (t.files.isOpen(t.g.outFileNo)) {
+    const Status s = t.files.flush();
+    if (!s.ok()) DownloadFileFailed(t, s);
+  }
   t.form1.STprogressBar1.value = t.form1.STprogressBar1.max;
   t.form1.lblStatus = t.g.downloadFileFailed
                           ? "Ortstexte Download beendet, VU1_Orte.txt fehlerhaft "

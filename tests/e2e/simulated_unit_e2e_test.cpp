@@ -8,11 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "e2e/program.h"
 #include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
 #include "gui/qt_text.h"
@@ -22,37 +21,6 @@
 
 namespace vu1::gui::test {
 namespace {
-
-// A program started for a test, killed at the end of it; its output is gathered as it comes.
-class Program {
- public:
-  Program(const QString& path, const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process_.setProcessEnvironment(env);
-    QObject::connect(&process_, &QProcess::readyReadStandardError,
-                     [this] { output_ += process_.readAllStandardError(); });
-    QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                     [this] { output_ += process_.readAllStandardOutput(); });
-    process_.start(path, args);
-    process_.waitForStarted();
-  }
-  ~Program() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-  const QByteArray& output() const { return output_; }
-  // Waits until the output holds text after position from; the position after it, or -1.
-  qsizetype waitFor(const QByteArray& text, qsizetype from = 0, int timeoutMs = 10000) {
-    WaitUntil([&] { return output_.indexOf(text, from) >= 0; }, timeoutMs);
-    const qsizetype at = output_.indexOf(text, from);
-    return at < 0 ? -1 : at + text.size();
-  }
-
- private:
-  QProcess process_;
-  QByteArray output_;
-};
 
 TEST(SimulatedUnitProcessTest, SearchFindsTheUnitBehindTwoMissingPorts) {
   const struct {

@@ -1,0 +1,284 @@
+// Every file the tool writes, against a write that fails: a name that links to /dev/full (the
+// disk is full), a data folder that cannot be made (a regular file stands where it would be, or
+// above it), and for the saves a failing file beside the target. Each time the status line and
+// the log say so, an old file that a save would replace stays as it was, the table and the views
+// keep their data, and the tool goes on.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/tool.h"
+#include "extpc/ext_pc_commands.h"
+#include "link/dispatcher.h"
+#include "link/port_search.h"
+#include "printer/printer_emulator.h"
+#include "support/fakes.h"
+#include "testbook/test_book_download.h"
+#include "texts/location_files.h"
+#include "texts/location_table.h"
+#include "texts/location_transfer.h"
+
+namespace vu1 {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+enum class Failure {
+  kLinkToDevFull,     // the file's name is a link to /dev/full
+  kDataDirIsAFile,    // a regular file where the data folder would be
+  kDataDirBelowFile,  // the data folder would be below a regular file
+  kBesideIsDevFull,   // saves: the file written beside the target links to /dev/full
+  kFolderIsAFile,     // saves: the chosen folder is a regular file
+};
+
+// A tool whose data folder is made to fail in one way; a temporary folder holds it all.
+class WriteRig {
+ public:
+  explicit WriteRig(Failure failure) : failure_(failure) {
+    switch (failure) {
+      case Failure::kDataDirIsAFile:
+        std::ofstream(base() / "data") << "no folder";
+        break;
+      case Failure::kDataDirBelowFile:
+        std::ofstream(base() / "blocker") << "no folder";
+        break;
+      default:
+        fs::create_directory(base() / "data");
+    }
+    store = std::make_unique<DiskFileStore>(
+        failure == Failure::kDataDirBelowFile ? base() / "blocker" / "data" : base() / "data");
+    tool = std::make_unique<Tool>(port, *store, clock, op, log);
+    clock.setLocal(2026, 3, 9, 10, 11, 12);
+    Form_Load(*tool);
+    tool->timers.setEnabled(TimerId::Timer6, false);
+    port.existing.insert(1);
+  }
+
+  const fs::path& base() const { return temp.dataDir(); }
+  fs::path dataFile(const std::string& name) const { return base() / "data" / name; }
+
+  // Makes the tool's fixed file name (without "C:\") fail, where the failure is one of a name.
+  void failName(const std::string& name) {
+    if (failure_ == Failure::kLinkToDevFull) fs::create_symlink("/dev/full", dataFile(name));
+  }
+  // The path the operator chooses for a save, with an old file there where one can be.
+  std::string chosenPath() {
+    if (failure_ == Failure::kFolderIsAFile) {
+      std::ofstream(base() / "Texte") << "no folder";
+      return (base() / "Texte" / "alt.txt").string();
+    }
+    const fs::path path = base() / "alt.txt";
+    std::ofstream(path, std::ios::binary) << kOldFile;
+    fs::create_symlink("/dev/full", path.string() + ".saving");
+    return path.string();
+  }
+  bool logHas(const std::string& text) const {
+    for (const std::string& line : log.lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string logText() const {
+    std::string all;
+    for (const std::string& line : log.lines) all += line + "\n";
+    return all;
+  }
+
+  static inline const std::string kOldFile = "the old file\r\n";
+
+  test::TempFileStore temp;  // only its folder is used
+  test::FakeSerialPort port;
+  test::FakeClock clock;
+  test::FakeOperator op;
+  test::RecordingLog log;
+  std::unique_ptr<DiskFileStore> store;
+  std::unique_ptr<Tool> tool;
+
+ private:
+  Failure failure_;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One writer and one way its write fails.
+struct WriteCase {
+  const char* name;
+  Failure failure;
+  std::function<void(WriteRig&)> act;        // sets up the failing name if any, and writes
+  std::function<std::string(Tool&)> status;  // the status line that tells
+  std::string expectedStatus;
+  std::string logLine;                  // part of the log line that tells
+  std::function<void(WriteRig&)> kept;  // the data the tool keeps, old files included
+};
+
+// The example test-book entry: 3 December 2012, 14:05, addresses 1 to 3, a lamp fault at 2.
+const std::string kExampleEntry = "\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00"s;
+const char* const kEntryFile = "VU1_Buch_2012.12.03_14.05.txt";
+const char* const kCaptureFile = "VU1_Emulator_2026.03.09_10.11.12.txt";
+
+void Download(WriteRig& r) {
+  r.failName("VU1_Orte.txt");
+  cmdUploadOrtstexte_Click(*r.tool);
+  ReceiveChunk(*r.tool, "\x05Halle 1\r\x05K\xFChlraum 2\r\x05Tor 3\r\x06"s);
+}
+void DownloadKept(WriteRig& r) {
+  EXPECT_EQ(LocationText(*r.tool, 1), "Halle 1");
+  EXPECT_EQ(LocationText(*r.tool, 2), "K\xFChlraum 2");
+  EXPECT_EQ(LocationText(*r.tool, 3), "Tor 3");
+}
+
+void Entry(WriteRig& r) {
+  r.failName(kEntryFile);
+  ASSERT_TRUE(r.port.selectPort(1).ok() && r.port.open().ok());
+  cmdDownloadTestBook_Click(*r.tool);
+  ReceiveChunk(*r.tool, "\x00\x01\r"s + kExampleEntry + "\xFF");
+}
+void EntryKept(WriteRig& r) {
+  EXPECT_EQ(r.tool->g.testBook.entryCount, 1);
+  EXPECT_EQ(r.tool->g.testBook.entryResults[2], " Leuchtmittelfehler  ");
+  EXPECT_EQ(r.tool->g.receiveMode, mode::kIdle);
+}
+
+void Results(WriteRig& r) {
+  r.failName("VU1_Result.txt");
+  r.tool->form3.setRtfVU1("the results before");
+  Form3_mnuCom_Click(*r.tool, 1);
+  btGetResult_Click(*r.tool);
+  ReceiveChunk(*r.tool, std::string(999, 'A'));
+}
+void ResultsKept(WriteRig& r) {
+  EXPECT_EQ(r.tool->form3.rtfVU1, "the results before");
+  EXPECT_EQ(r.tool->g.receiveMode, mode::kIdle);
+}
+
+void Capture(WriteRig& r) {
+  r.failName(kCaptureFile);
+  r.tool->form1.setRtfDrucker("the print job before");
+  ReceiveChunk(*r.tool,
+               "Pr\xFC"
+               "fbericht\r\nZeile 2\r\n");
+}
+void CaptureEnded(WriteRig& r) {
+  Capture(r);
+  // The print job ends 2 s after its last line.
+  r.clock.setMs(r.clock.monotonicMs() + 2000);
+  RunDueTimers(*r.tool);
+}
+void CaptureKept(WriteRig& r) { EXPECT_EQ(r.tool->form1.rtfDrucker, "the print job before"); }
+void CaptureEndedKept(WriteRig& r) {
+  CaptureKept(r);
+  EXPECT_FALSE(r.tool->g.captureOpen);
+  EXPECT_FALSE(r.tool->timers.nextDue()) << "nothing left to run";
+}
+
+void PortMemory(WriteRig& r) {
+  r.failName("PLW.txt");
+  mnuCom_Click(*r.tool, 1);
+}
+void PortMemoryKept(WriteRig& r) {
+  EXPECT_TRUE(r.port.isOpen());
+  EXPECT_EQ(r.port.written, "\x03@\x04");  // the connect request still goes out
+}
+
+void SaveTexts(WriteRig& r) {
+  SetLocationText(*r.tool, 5,
+                  "Treppe S\xFC"
+                  "d");
+  r.tool->g.textsChanged = true;  // an edit not yet saved
+  r.op.saveAnswer = r.chosenPath();
+  mnuSave_Click(*r.tool);
+}
+void SaveTextsKept(WriteRig& r) {
+  EXPECT_EQ(LocationText(*r.tool, 5),
+            "Treppe S\xFC"
+            "d");
+  EXPECT_TRUE(r.tool->g.textsChanged);
+}
+
+void SavePrinter(WriteRig& r) {
+  r.tool->form1.setRtfDrucker(
+      "Pr\xFC"
+      "fbericht\r\n");
+  r.op.saveAnswer = r.chosenPath();
+  SavePrinterText(*r.tool);
+}
+void SavePrinterKept(WriteRig& r) {
+  EXPECT_EQ(r.tool->form1.rtfDrucker,
+            "Pr\xFC"
+            "fbericht\r\n");
+}
+
+std::string MainStatus(Tool& t) { return t.form1.lblStatus; }
+std::string BookStatus(Tool& t) { return t.form1.lblStatus1; }
+std::string ExtStatus(Tool& t) { return t.form3.lblStatus1; }
+
+const std::string kDownloadFailed = "Ortstexte Download beendet, VU1_Orte.txt fehlerhaft ";
+const std::string kEntryNotCreated =
+    " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ";
+const std::string kCaptureNotCreated =
+    " Datei C:\\VU1_Emulator_2026.03.09_10.11.12.txt kann nicht angelegt werden ";
+
+TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
+  const WriteCase cases[] = {
+      {"download file, disk full", Failure::kLinkToDevFull, Download, MainStatus, kDownloadFailed,
+       "location text download file: ", DownloadKept},
+      {"download file, no data folder", Failure::kDataDirIsAFile, Download, MainStatus,
+       kDownloadFailed, "location text download file: cannot open", DownloadKept},
+      {"entry file, disk full", Failure::kLinkToDevFull, Entry, BookStatus,
+       " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ",
+       "not written completely", EntryKept},
+      {"entry file, no data folder", Failure::kDataDirBelowFile, Entry, BookStatus,
+       kEntryNotCreated, "not created: cannot open", EntryKept},
+      {"result file, disk full", Failure::kLinkToDevFull, Results, ExtStatus,
+       "C:\\VU1_Result.txt kann nicht geschrieben werden ! ",
+       "result file not written: ", ResultsKept},
+      {"result file, no data folder", Failure::kDataDirIsAFile, Results, ExtStatus,
+       "C:\\VU1_Result.txt kann nicht angelegt werden ! ",
+       "result file not created: ", ResultsKept},
+      {"capture file, disk full", Failure::kLinkToDevFull, Capture, MainStatus,
+       " Datei C:\\VU1_Emulator_2026.03.09_10.11.12.txt unvollst\xE4ndig geschrieben ",
+       "received data not saved: ", CaptureKept},
+      {"capture file, disk full, job ended", Failure::kLinkToDevFull, CaptureEnded, MainStatus,
+       " Datei C:\\VU1_Emulator_2026.03.09_10.11.12.txt kann nicht gelesen werden ",
+       "capture file not shown: not a regular file", CaptureEndedKept},
+      {"capture file, no data folder", Failure::kDataDirBelowFile, CaptureEnded, MainStatus,
+       kCaptureNotCreated, "capture file not created: cannot open", CaptureEndedKept},
+      {"port memory, disk full", Failure::kLinkToDevFull, PortMemory, MainStatus,
+       " Try to conect VU1 ", "port memory not written: ", PortMemoryKept},
+      {"port memory, no data folder", Failure::kDataDirIsAFile, PortMemory, MainStatus,
+       " Try to conect VU1 ", "port memory not written: cannot open", PortMemoryKept},
+      {"saved location texts, disk full", Failure::kBesideIsDevFull, SaveTexts, MainStatus,
+       " Ortstexte nicht gespeichert ", "location texts not saved: ", SaveTextsKept},
+      {"saved location texts, no folder", Failure::kFolderIsAFile, SaveTexts, MainStatus,
+       " Ortstexte nicht gespeichert ", "location texts not saved: cannot create", SaveTextsKept},
+      {"saved printer text, disk full", Failure::kBesideIsDevFull, SavePrinter, MainStatus,
+       " Druckertext nicht gespeichert ", "printer text not saved: ", SavePrinterKept},
+      {"saved printer text, no folder", Failure::kFolderIsAFile, SavePrinter, MainStatus,
+       " Druckertext nicht gespeichert ", "printer text not saved: cannot create", SavePrinterKept},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRig r(c.failure);
+    c.act(r);
+    EXPECT_EQ(c.status(*r.tool), c.expectedStatus);
+    EXPECT_TRUE(r.logHas(c.logLine)) << r.logText();
+    c.kept(r);
+    if (c.failure == Failure::kBesideIsDevFull) {
+      EXPECT_EQ(ReadFile(r.base() / "alt.txt"), WriteRig::kOldFile);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(r.base() / "alt.txt.saving")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vu1

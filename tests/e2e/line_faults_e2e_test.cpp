@@ -1,0 +1,264 @@
+// The line pulled in the middle of every transfer: the whole tool in process (core, shell, main
+// window) on the real serial link, the simulated unit hanging up after a given number of bytes.
+// Each time the tool keeps running with its port closed and idle, says so, keeps every complete
+// record or line that arrived, and reconnects from the port menu once a unit is back on the line.
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <QFile>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/tool_on_link.h"
+#include "extpc/ext_pc_commands.h"
+#include "gui/gui_test_support.h"
+#include "link/port_search.h"
+#include "sim/pty_simulator.h"
+#include "sim/sim_report.h"
+#include "testbook/test_book_download.h"
+#include "texts/location_table.h"
+#include "texts/location_transfer.h"
+
+namespace vu1::gui::test {
+namespace {
+
+constexpr std::size_t kRecord = 32;  // 05, a 30-character text, CR
+const char* const kLost = " COM 1 lost, port closed ";
+
+// CPU time of this process in milliseconds (every thread: the tool's and the unit's).
+double ProcessCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// The unit's location text of address a, 30 characters: some with umlauts.
+std::string UnitText(int a) {
+  std::string text = (a % 3 == 0 ? "K\xFChlraum " : "Halle ") + std::to_string(a);
+  text.resize(30, ' ');
+  return text;
+}
+
+// The first `bytes` bytes of report as the capture file holds them: only lines whose CR arrived;
+// each CR ends a line, the LF after it opens the next one.
+std::string CapturedLines(const std::string& report, std::size_t bytes) {
+  const std::string sent = report.substr(0, bytes);
+  std::string file;
+  std::size_t start = 0;
+  for (std::size_t cr; (cr = sent.find('\r', start)) != std::string::npos; start = cr + 1) {
+    file += sent.substr(start, cr - start) + "\r\n";
+  }
+  return file;
+}
+
+// The tool whose COM1 is a link that a test points at the unit of the moment, as a USB adapter
+// keeps its device name when it is plugged in again.
+class Rig : public ToolOnLink {
+ public:
+  explicit Rig(const QString& link) : ToolOnLink(link) {}
+  using ToolOnLink::files;
+  using ToolOnLink::link;
+  using ToolOnLink::log;
+  using ToolOnLink::op;
+  using ToolOnLink::shell;
+  using ToolOnLink::tool;
+  using ToolOnLink::window;
+};
+
+class LineFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    rig = std::make_unique<Rig>(linkPath());
+  }
+  QString linkPath() const { return dir.filePath(QStringLiteral("ttyVU1")); }
+
+  // A new unit on the line (the old one gone), the link pointing at it.
+  ::testing::AssertionResult plugIn(sim::SimOptions options) {
+    unit.reset();
+    options.paced = false;
+    std::string error;
+    unit = sim::PtySimulator::start(options, nullptr, &error);
+    if (!unit) return ::testing::AssertionFailure() << error;
+    QFile::remove(linkPath());
+    if (!QFile::link(QString::fromStdString(unit->devicePath()), linkPath())) {
+      return ::testing::AssertionFailure() << "no link to " << unit->devicePath();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // COM1 chosen in the port menu, as the technician does; true when the unit answered.
+  ::testing::AssertionResult chooseCom1() {
+    rig->window.widgets().mnuCom[1]->trigger();
+    return Eventually([&] { return status(); }, std::string(" TQ-1 is connect "));
+  }
+  const std::string& status() const { return rig->tool.form1.lblStatus; }
+  Tool& tool() { return rig->tool; }
+
+  QTemporaryDir dir;
+  std::unique_ptr<sim::PtySimulator> unit;
+  std::unique_ptr<Rig> rig;
+};
+
+::testing::AssertionResult LogHas(const Rig& r, const std::string& text) {
+  std::string all;
+  for (const std::string& line : r.log.lines) {
+    if (line.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+    all += line + "\n";
+  }
+  return ::testing::AssertionFailure() << "no log line with \"" << text << "\" in\n" << all;
+}
+
+// One transfer and the moment the line is pulled in it.
+struct FaultCase {
+  const char* name;
+  std::function<void(sim::SimOptions&)> unitOptions;  // may stay empty
+  bool connectFirst;  // COM1 chosen and connected before the transfer starts
+  std::size_t after;  // the unit hangs up after sending this many bytes of the transfer
+  std::function<void(Tool&)> start;  // starts the transfer; empty: the start-up port search
+  std::string status;                // the main window's status afterwards
+  // What the tool kept of the bytes that arrived (files, table, views).
+  std::function<void(Rig&, std::size_t after)> kept;
+};
+
+void LocationDownloadKept(Rig& r, std::size_t after) {
+  const std::size_t records = after / kRecord;
+  std::string file;
+  for (std::size_t a = 1; a <= records; ++a) file += " " + UnitText(int(a)) + "\r\n";
+  EXPECT_EQ(r.files.read("VU1_Orte.txt"), file);
+  for (int a = 1; a <= int(records); ++a) {
+    EXPECT_EQ(LocationText(r.tool, a), std::string(Trim(UnitText(a)))) << "address " << a;
+  }
+  if (records < 999) {
+    EXPECT_EQ(LocationText(r.tool, int(records) + 1), "Keine Ortsangabe");
+  }
+  EXPECT_EQ(r.tool.form1.STprogressBar1.value, int(records));
+}
+
+void NoFileKept(Rig& r, std::size_t) {
+  for (const char* name : {"VU1_Orte.txt", "VU1_Result.txt"}) EXPECT_EQ(r.files.read(name), "");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(r.files.dataDir())) {
+    if (entry.path().filename() != "PLW.txt") ++files;
+  }
+  EXPECT_EQ(files, 0) << "no entry or result file from an incomplete transfer";
+}
+
+const std::string& Report() {
+  static const std::string report = sim::generateReportLines(60);
+  return report;
+}
+
+void PrintJobKept(Rig& r, std::size_t after) {
+  ASSERT_FALSE(r.tool.g.captureFileName.empty());
+  EXPECT_EQ(r.files.read(r.tool.g.captureFileName.substr(3)), CapturedLines(Report(), after));
+}
+
+std::vector<FaultCase> Cases() {
+  const auto texts = [](sim::SimOptions& o) {
+    for (int a = 1; a <= 999; ++a) o.locationTexts.push_back(UnitText(a));
+  };
+  const auto download = [](Tool& t) { cmdUploadOrtstexte_Click(t); };
+  const auto upload = [](Tool& t) { cmdSendOrts_Click(t); };
+  const auto testBook = [](Tool& t) { cmdDownloadTestBook_Click(t); };
+  const auto results = [](Tool& t) {
+    Form3_mnuCom_Click(t, 1);
+    btGetResult_Click(t);
+  };
+  const auto resultsKept = [](Rig& r, std::size_t after) {
+    NoFileKept(r, after);
+    // The external PC window had the port: its own status line says so, its commands find the
+    // port closed.
+    EXPECT_EQ(r.tool.form3.lblStatus1, kLost);
+    EXPECT_FALSE(r.tool.g.extPortOpen);
+  };
+  const auto print = [](Tool&) {};  // the unit starts a print job of its own
+  const auto uploadKept = [](Rig& r, std::size_t after) {
+    // Every record the unit took made the tool send the next one; none after the fault.
+    EXPECT_EQ(r.tool.form1.STprogressBar1.value, int(after) + 1);
+    EXPECT_EQ(r.files.read("VU1_Orte.txt"), "");
+  };
+  return {
+      {"location download, before the first record", texts, true, 0, download, kLost,
+       LocationDownloadKept},
+      {"location download, in the third record", texts, true, 2 * kRecord + 10, download, kLost,
+       LocationDownloadKept},
+      {"location download, right after a record", texts, true, 3 * kRecord, download, kLost,
+       LocationDownloadKept},
+      {"location download, before its end", texts, true, 999 * kRecord, download, kLost,
+       LocationDownloadKept},
+      {"location upload, no record taken", nullptr, true, 0, upload, kLost, uploadKept},
+      {"location upload, three records taken", nullptr, true, 3, upload, kLost, uploadKept},
+      {"test book header", nullptr, true, 1, testBook, kLost, NoFileKept},
+      {"test book entry", nullptr, true, 3 + 200, testBook, kLost, NoFileKept},
+      {"result collection", nullptr, true, 500, results, kLost, resultsKept},
+      {"print job, in a line", nullptr, true, 1000, print, kLost, PrintJobKept},
+      {"print job, after a line", nullptr, true, 0, print, kLost, PrintJobKept},
+      {"port search, probe answered", nullptr, false, 1, nullptr,
+       " No COM port open, nothing sent ", nullptr},
+      {"port search, connected", nullptr, false, 2, nullptr, kLost, nullptr},
+  };
+}
+
+TEST_F(LineFaultTest, EveryTransferSurvivesThePulledLine) {
+  for (FaultCase c : Cases()) {
+    SCOPED_TRACE(c.name);
+    rig = std::make_unique<Rig>(linkPath());
+    sim::SimOptions options;
+    if (c.unitOptions) c.unitOptions(options);
+    if (std::string(c.name).starts_with("print job, after")) {
+      c.after = Report().find('\r', 700) + 1;  // the line is pulled right after a CR
+    }
+    // Counted from the start, the connect answer 09 included, so that the count cannot race
+    // with the first bytes of the transfer.
+    options.hangUpAfter = c.connectFirst ? 1 + c.after : c.after;
+    ASSERT_TRUE(plugIn(options));
+    Rig& r = *rig;
+    r.shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+    });
+    if (c.connectFirst) {
+      ASSERT_TRUE(chooseCom1());
+      if (std::string(c.name).starts_with("print job")) unit->print(Report());
+      r.shell.deliver(c.start);
+    } else {
+      r.shell.deliver(Timer6_Timer);  // the search as one second after the start
+    }
+
+    QSignalSpy errors(r.link.findChild<QSerialPort*>(), &QSerialPort::errorOccurred);
+    ASSERT_TRUE(WaitUntil([&] { return bool(LogHas(r, "COM 1 lost and closed: ")); }))
+        << LogHas(r, "COM 1 lost and closed: ").message();
+    // Whatever still sat in the tool's queues has been handled.
+    RunEventsFor(150);
+    EXPECT_FALSE(tool().port.isOpen());
+    EXPECT_EQ(status(), c.status);
+    if (c.kept) c.kept(r, c.after);
+
+    // Idle: no input, no error from the dead device, hardly any CPU time.
+    QSignalSpy inputs(&r.shell, &Shell::changed);
+    const qsizetype errorsSoFar = errors.count();
+    const double cpuBefore = ProcessCpuMs();
+    RunEventsFor(500);
+    EXPECT_LT(ProcessCpuMs() - cpuBefore, 5.0) << "over 1 % of 500 ms";
+    EXPECT_EQ(errors.count(), errorsSoFar);
+    EXPECT_LE(inputs.count(), 1);  // at most a last timer of the transfer
+    EXPECT_FALSE(tool().port.isOpen());
+
+    // The unit is back: choosing COM1 again connects.
+    ASSERT_TRUE(plugIn({}));
+    EXPECT_TRUE(chooseCom1());
+    EXPECT_TRUE(tool().port.isOpen());
+    if (c.kept) c.kept(r, c.after);  // nothing of it undone by the new connection
+    unit.reset();
+  }
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
