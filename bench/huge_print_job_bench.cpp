@@ -23,10 +23,8 @@
 #include <string>
 
 #include "app/tool.h"
+#include "bench/bench_tool.h"
 #include "gui/main_window.h"
-#include "gui/qt_clock.h"
-#include "gui/qt_operator.h"
-#include "gui/qt_serial_link.h"
 #include "gui/shell.h"
 #include "printer/printer_emulator.h"
 #include "sim/sim_report.h"
@@ -34,11 +32,6 @@
 namespace {
 
 constexpr size_t kJobBytes = size_t(100) << 20;
-
-class NullLog : public vu1::Log {
- public:
-  void line(std::string_view) override {}
-};
 
 // Peak resident memory of this process since the last reset, in MB.
 double PeakRssMb() {
@@ -71,22 +64,10 @@ void BM_HundredMebibytePrintJob(benchmark::State& state) {
 
     const auto data = std::filesystem::path(dir.filePath(QStringLiteral("data")).toStdString());
     std::filesystem::create_directories(data);
-    vu1::gui::PortMap map;
-    map.set(1, link);
-    vu1::gui::QtSerialLink serial(std::move(map));
-    vu1::DiskFileStore files(data);
-    vu1::gui::QtClock clock;
-    vu1::gui::QtOperator op(QString::fromStdString(data.string()));
-    NullLog log;
-    vu1::Tool tool(serial, files, clock, op, log);
-    vu1::gui::Shell shell(tool, &serial);
-    vu1::gui::MainWindow window(shell);
-    window.show();
-    shell.deliver([](vu1::Tool& t) {
-      vu1::Form_Load(t);
-      t.timers.setEnabled(vu1::TimerId::Timer6, false);
-      if (t.port.selectPort(1).ok()) t.port.open();
-    });
+    vu1::bench::ToolOnDevice on(link, data);
+    vu1::Tool& tool = on.tool;
+    vu1::gui::Shell& shell = on.shell;
+    vu1::gui::MainWindow& window = on.window;
     ResetPeakRss();
 
     QEventLoop loop;

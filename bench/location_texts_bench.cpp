@@ -16,10 +16,8 @@
 #include <string>
 
 #include "app/tool.h"
+#include "bench/bench_tool.h"
 #include "gui/main_window.h"
-#include "gui/qt_clock.h"
-#include "gui/qt_operator.h"
-#include "gui/qt_serial_link.h"
 #include "gui/shell.h"
 #include "link/commands.h"
 #include "sim/pty_simulator.h"
@@ -33,11 +31,6 @@ constexpr int64_t kDownloadBytes = 1 + kAddresses * 32 + 2;
 // 01, per address 30 characters and 02 from the tool and 08 from the unit, then 05.
 constexpr int64_t kUploadBytes = 1 + kAddresses * 32 + 1;
 constexpr double kSecondsPerByte = 10.0 / 9600.0;
-
-class NullLog : public vu1::Log {
- public:
-  void line(std::string_view) override {}
-};
 
 // Runs one transfer: start(t) begins it, done(t) tells when it is over. Returns the seconds it
 // took, or a negative number when it did not end within two minutes.
@@ -53,23 +46,10 @@ double Transfer(bool paced, void (*start)(vu1::Tool&), bool (*done)(const vu1::T
       std::filesystem::temp_directory_path() / ("vu1-bench-texts-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
 
-  vu1::gui::PortMap map;
-  map.set(1, QString::fromStdString(unit->devicePath()));
-  vu1::gui::QtSerialLink link(std::move(map));
-  vu1::DiskFileStore files(dir);
-  vu1::gui::QtClock clock;
-  vu1::gui::QtOperator op(QString::fromStdString(dir.string()));
-  NullLog log;
-  vu1::Tool tool(link, files, clock, op, log);
-  vu1::gui::Shell shell(tool, &link);
-  vu1::gui::MainWindow window(shell);
-  window.show();
-  shell.deliver([](vu1::Tool& t) {
-    vu1::Form_Load(t);
-    t.timers.setEnabled(vu1::TimerId::Timer6, false);
-    if (t.port.selectPort(1).ok()) t.port.open();
-    t.g.receiveMode = vu1::mode::kIdle;
-  });
+  vu1::bench::ToolOnDevice on(QString::fromStdString(unit->devicePath()), dir);
+  vu1::Tool& tool = on.tool;
+  vu1::gui::Shell& shell = on.shell;
+  shell.deliver([](vu1::Tool& t) { t.g.receiveMode = vu1::mode::kIdle; });
 
   QEventLoop loop;
   // The window is drawn before the operator can click.

@@ -25,10 +25,8 @@
 #include <thread>
 
 #include "app/tool.h"
+#include "bench/bench_tool.h"
 #include "gui/main_window.h"
-#include "gui/qt_clock.h"
-#include "gui/qt_operator.h"
-#include "gui/qt_serial_link.h"
 #include "gui/shell.h"
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
@@ -38,11 +36,6 @@
 namespace {
 
 constexpr size_t kReportBytes = 5u << 20;
-
-class NullLog : public vu1::Log {
- public:
-  void line(std::string_view) override {}
-};
 
 std::filesystem::path TempDir(const char* name) {
   auto dir =
@@ -102,23 +95,11 @@ void BM_PrinterEmulator(benchmark::State& state) {
   for (auto _ : state) {
     auto unit = StartUnit();
     if (!unit) return state.SkipWithError("no pseudo-terminal");
-    vu1::gui::PortMap map;
-    map.set(1, QString::fromStdString(unit->devicePath()));
-    vu1::gui::QtSerialLink link(std::move(map));
-    vu1::DiskFileStore files(dir);
-    vu1::gui::QtClock clock;
-    vu1::gui::QtOperator op(QString::fromStdString(dir.string()));
-    NullLog log;
-    vu1::Tool tool(link, files, clock, op, log);
-    vu1::gui::Shell shell(tool, &link);
-    vu1::gui::MainWindow window(shell);
-    window.show();
-    shell.deliver([](vu1::Tool& t) {
-      vu1::Form_Load(t);
-      t.timers.setEnabled(vu1::TimerId::Timer6, false);
-      if (t.port.selectPort(1).ok()) t.port.open();
-      vu1::cmdPortOpen_Click(t);
-    });
+    vu1::bench::ToolOnDevice on(QString::fromStdString(unit->devicePath()), dir);
+    vu1::gui::QtSerialLink& link = on.link;
+    vu1::gui::Shell& shell = on.shell;
+    vu1::gui::MainWindow& window = on.window;
+    shell.deliver(vu1::cmdPortOpen_Click);
 
     size_t received = 0;
     QEventLoop loop;

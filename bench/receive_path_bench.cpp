@@ -9,16 +9,12 @@
 #include <string>
 
 #include "app/tool.h"
+#include "bench/bench_tool.h"
 #include "link/dispatcher.h"
 #include "sim/sim_report.h"
 #include "texts/location_transfer.h"
 
 namespace {
-
-class NullLog : public vu1::Log {
- public:
-  void line(std::string_view) override {}
-};
 
 // A port that takes every write (the upload's records) and sends nothing.
 class NullPort : public vu1::SerialPort {
@@ -73,7 +69,7 @@ void BM_ReceiveChunk(benchmark::State& state) {
   vu1::DiskFileStore files(dir);
   vu1::SystemClock clock;
   NoOperator op;
-  NullLog log;
+  vu1::bench::NullLog log;
   vu1::Tool tool(port, files, clock, op, log);
   vu1::Form_Load(tool);
   constexpr size_t kChunk = 4096;  // what a serial port hands over at a time, at most

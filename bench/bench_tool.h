@@ -1,0 +1,54 @@
+#pragma once
+
+// What the benchmarks share: a log that keeps nothing, and the whole tool (real serial link,
+// shell, main window offscreen) on one device.
+
+#include <QString>
+#include <filesystem>
+#include <string_view>
+
+#include "app/tool.h"
+#include "gui/main_window.h"
+#include "gui/port_map.h"
+#include "gui/qt_clock.h"
+#include "gui/qt_operator.h"
+#include "gui/qt_serial_link.h"
+#include "gui/shell.h"
+
+namespace vu1::bench {
+
+class NullLog : public Log {
+ public:
+  void line(std::string_view) override {}
+};
+
+// The tool with COM1 on device and its files in dataDir, loaded, its port search off and COM1
+// open, its window shown.
+struct ToolOnDevice {
+  ToolOnDevice(const QString& device, const std::filesystem::path& dataDir)
+      : link(Com1(device)), files(dataDir), op(QString::fromStdString(dataDir.string())) {
+    window.show();
+    shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+      if (t.port.selectPort(1).ok()) t.port.open();
+    });
+  }
+
+  static gui::PortMap Com1(const QString& device) {
+    gui::PortMap map;
+    map.set(1, device);
+    return map;
+  }
+
+  NullLog log;
+  gui::QtSerialLink link;
+  DiskFileStore files;
+  gui::QtClock clock;
+  gui::QtOperator op;
+  Tool tool{link, files, clock, op, log};
+  gui::Shell shell{tool, &link};
+  gui::MainWindow window{shell};
+};
+
+}  // namespace vu1::bench
