@@ -10,7 +10,7 @@
 
 #include "app/tool.h"
 #include "bench/bench_tool.h"
-#include "link/dispatcher.h"
+#include "events/dispatcher.h"
 #include "sim/sim_report.h"
 #include "texts/location_transfer.h"
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/tool.h"
+#include "events/form1_events.h"
 #include "support/fakes.h"
 #include "support/memory_file_store.h"
 

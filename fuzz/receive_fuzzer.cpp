@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "events/dispatcher.h"
 #include "extpc/ext_pc_commands.h"
 #include "fuzz/fuzz_tool.h"
 #include "link/commands.h"
-#include "link/dispatcher.h"
 #include "printer/printer_emulator.h"
 #include "testbook/test_book_download.h"
 #include "testbook/view_options.h"

@@ -14,8 +14,9 @@
 #include <string>
 
 #include "app/tool.h"
+#include "events/dispatcher.h"
+#include "events/form1_events.h"
 #include "extpc/ext_pc_commands.h"
-#include "link/dispatcher.h"
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "support/fakes.h"

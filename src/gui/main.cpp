@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/tool.h"
+#include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
 #include "gui/main_window.h"
 #include "gui/password_dialog.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "events/form1_events.h"
 #include "gui/key_codes.h"
 #include "gui/label_click.h"
 #include "gui/port_tips.h"

@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <vector>
 
+#include "events/dispatcher.h"
 #include "gui/gui_test_support.h"
-#include "link/dispatcher.h"
 #include "support/tool_fixture.h"
 #include "texts/location_table.h"
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "events/dispatcher.h"
+#include "events/form1_events.h"
 #include "gui/qt_serial_link.h"
 #include "gui/qt_text.h"
 #include "link/commands.h"
-#include "link/dispatcher.h"
 
 namespace vu1::gui {
 

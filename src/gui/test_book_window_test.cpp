@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "events/dispatcher.h"
 #include "gui/main_window.h"
-#include "link/dispatcher.h"
 #include "support/tool_fixture.h"
 
 namespace vu1::gui {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/tool.h"
+#include "events/form1_events.h"
 #include "gui/main_window.h"
 #include "gui/port_map.h"
 #include "gui/qt_clock.h"

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/tool.h"
-#include "link/dispatcher.h"
+#include "events/dispatcher.h"
+#include "events/form1_events.h"
 #include "support/fakes.h"
 
 namespace vu1::test {

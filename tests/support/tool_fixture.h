@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "app/tool.h"
-#include "link/dispatcher.h"
+#include "events/dispatcher.h"
+#include "events/form1_events.h"
 #include "support/fakes.h"
 
 namespace vu1::test {

@@ -1,4 +1,4 @@
-#include "link/dispatcher.h"
+#include "events/dispatcher.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,67 @@
+#include "events/form1_events.h"
+
+#include "events/dispatcher.h"
+#include "extpc/access.h"
+#include "link/commands.h"
+#include "link/port_search.h"
+#include "printer/printer_emulator.h"
+#include "texts/location_table.h"
+
+namespace vu1 {
+
+namespace {
+
+// Timer controls as the main window has them at load.
+void InitTimers(Timers& timers) {
+  timers.setInterval(TimerId::TimeOut, 500);
+  timers.setInterval(TimerId::Timer2, 0);
+  timers.setInterval(TimerId::Timer3, 100);
+  timers.setInterval(TimerId::Timer5, 2000);
+  timers.setInterval(TimerId::Timer6, 1000);
+  timers.setEnabled(TimerId::Timer6, true);
+}
+
+void FireTimer(Tool& t, TimerId id) {
+  switch (id) {
+    case TimerId::TimeOut:
+      CaptureIdle(t);
+      return;
+    case TimerId::Timer2:
+      Timer2_Timer(t);
+      return;
+    case TimerId::Timer3:
+      Timer3_Timer(t);
+      return;
+    case TimerId::Timer5:
+      Timer5_Timer(t);
+      return;
+    case TimerId::Timer6:
+      Timer6_Timer(t);
+      return;
+  }
+}
+
+}  // namespace
+
+void Form_Load(Tool& t) {
+  InitTimers(t.timers);
+  InitLocationTable(t);
+  EditorStartUp(t);
+  t.g.receiveMode = mode::kPrinter;
+  t.g.captureOpen = false;
+}
+
+void Form_Unload(Tool& t) {
+  t.files.closeAll();
+  t.port.close();
+}
+
+void Form_KeyDown(Tool& t, int keyCode, int shift) { MainKeyDown(t, keyCode, shift); }
+
+void RunDueTimers(Tool& t) {
+  // Each handler may start or stop timers, so ask again after each one. A timer that fired is
+  // re-armed an interval (above 0) later, so this ends.
+  while (const std::optional<TimerId> id = t.timers.takeDue()) FireTimer(t, *id);
+}
+
+}  // namespace vu1

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/tool.h"
+
+namespace vu1 {
+
+// The events of the main window that drive every feature: its load and unload, its keys and its
+// timers. They sit above the features, which know nothing of them.
+
+// The main window is loaded: location table and editor set up, receive mode 100, the port search
+// due one second later. Called once, before any other handler.
+void Form_Load(Tool& t);
+// The main window closes: every file still open is closed, keeping what was written, and the
+// port is released. The shell then ends the process.
+void Form_Unload(Tool& t);
+// A key went down in the main window (before its controls see it): MainKeyDown.
+void Form_KeyDown(Tool& t, int keyCode, int shift);
+
+// Runs the handler of every timer that is due now, one at a time, earliest first. The shell
+// calls it when the time it was told by Timers::nextDue has come; tests after advancing a clock.
+void RunDueTimers(Tool& t);
+
+}  // namespace vu1
