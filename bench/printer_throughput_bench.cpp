@@ -1,12 +1,14 @@
 // Throughput of the printer emulator over a real pseudo-terminal, against a plain `cat` of the
 // same stream into a file. The simulated unit prints a report of 5 MiB unpaced; the tool (real
 // QtSerialLink, shell, core and main window, offscreen) captures it into its capture file.
-// Besides bytes per second it reports the longest stall of the event loop while the tool was
-// busy, which tells whether the window stays responsive.
+// The two take turns, nine pairs; it reports the median throughputs and their ratio, the CPU each
+// side spends per MiB, and the longest stall of the event loop while the tool received and while
+// it loaded the capture into the window.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/tool.h"
 #include "bench/bench_tool.h"
@@ -55,98 +58,143 @@ std::unique_ptr<vu1::sim::PtySimulator> StartUnit() {
   return unit;
 }
 
+// One run of a 5 MiB report: how long it took from the first byte sent to the last byte taken,
+// and the CPU the reader spent on it.
+struct Run {
+  double seconds = -1;
+  double cpuSeconds = 0;
+};
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// CPU of the calling thread: the tool's event thread (the simulated unit runs on its own).
+double ThreadCpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  return Seconds(r.ru_utime) + Seconds(r.ru_stime);
+}
+
 // cat reads the pseudo-terminal into a file; the time until the file holds the whole report.
-void BM_CatOfTheSameStream(benchmark::State& state) {
-  const std::string report = vu1::sim::generateReportBytes(kReportBytes);
-  const auto dir = TempDir("vu1-bench-cat");
-  for (auto _ : state) {
-    auto unit = StartUnit();
-    if (!unit) return state.SkipWithError("no pseudo-terminal");
-    const std::string out = (dir / "cat.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, STDOUT_FILENO);
-      execlp("cat", "cat", unit->devicePath().c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let cat open the device
-    const auto start = std::chrono::steady_clock::now();
-    unit->print(report);
-    struct stat st {};
-    while (::stat(out.c_str(), &st) != 0 || size_t(st.st_size) < report.size()) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+Run RunCat(const std::string& report, const std::filesystem::path& dir) {
+  auto unit = StartUnit();
+  if (!unit) return {};
+  const std::string out = (dir / "cat.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    execlp("cat", "cat", unit->devicePath().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(report.size()));
-  std::filesystem::remove_all(dir);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let cat open the device
+  const auto start = std::chrono::steady_clock::now();
+  unit->print(report);
+  struct stat st {};
+  while (::stat(out.c_str(), &st) != 0 || size_t(st.st_size) < report.size()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  kill(pid, SIGTERM);
+  rusage usage{};
+  wait4(pid, nullptr, 0, &usage);
+  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  return run;
 }
 
 // The tool in printer emulation reads the same stream; the time until it has taken every byte.
-void BM_PrinterEmulator(benchmark::State& state) {
+// Then, 2 s after the last line, the job ends and the window loads the capture.
+Run RunTool(const std::string& report, const std::filesystem::path& dir, int64_t* stallMs,
+            int64_t* loadStallMs) {
+  auto unit = StartUnit();
+  if (!unit) return {};
+  vu1::bench::ToolOnDevice on(QString::fromStdString(unit->devicePath()), dir);
+  on.shell.deliver(vu1::cmdPortOpen_Click);
+
+  size_t received = 0;
+  QEventLoop loop;
+  QObject::connect(&on.link, &vu1::gui::QtSerialLink::received, &loop,
+                   [&](const QByteArray& chunk) {
+                     received += size_t(chunk.size());
+                     if (received >= report.size()) loop.quit();
+                   });
+  int64_t worst = 0;
+  QElapsedTimer sinceTick;
+  sinceTick.start();
+  QTimer ticker;  // the window's pulse: how late does a 10 ms timer come?
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { worst = std::max<int64_t>(worst, sinceTick.restart()); });
+  ticker.start(10);
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  guard.start(120000);
+
+  const double cpuBefore = ThreadCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  unit->print(report);
+  loop.exec();
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = ThreadCpuSeconds() - cpuBefore;
+  if (received < report.size()) return {};
+  *stallMs = std::max(*stallMs, worst);
+
+  worst = 0;
+  QTimer shown;
+  QObject::connect(&shown, &QTimer::timeout, [&] {
+    if (!on.window.widgets().rtfDrucker->document()->isEmpty()) loop.quit();
+  });
+  shown.start(50);
+  sinceTick.restart();
+  loop.exec();
+  *loadStallMs = std::max(*loadStallMs, worst);
+  on.shell.deliver(vu1::Form_Unload);
+  return run;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The tool and cat take turns on the same stream, nine pairs, so that both see the same load of
+// a shared machine; the figures are medians.
+void BM_PrinterEmulatorAgainstCat(benchmark::State& state) {
+  constexpr int kPairs = 9;
   const std::string report = vu1::sim::generateReportBytes(kReportBytes);
-  const auto dir = TempDir("vu1-bench-tool");
-  int64_t worstStallMs = 0;
-  int64_t worstLoadStallMs = 0;
+  const auto dir = TempDir("vu1-bench-printer");
+  const double mib = double(report.size()) / double(1 << 20);
+  int64_t stallMs = 0, loadStallMs = 0;
+  std::vector<double> ratio, toolMBps, catMBps, toolCpu, catCpu, toolSeconds;
   for (auto _ : state) {
-    auto unit = StartUnit();
-    if (!unit) return state.SkipWithError("no pseudo-terminal");
-    vu1::bench::ToolOnDevice on(QString::fromStdString(unit->devicePath()), dir);
-    vu1::gui::QtSerialLink& link = on.link;
-    vu1::gui::Shell& shell = on.shell;
-    vu1::gui::MainWindow& window = on.window;
-    shell.deliver(vu1::cmdPortOpen_Click);
-
-    size_t received = 0;
-    QEventLoop loop;
-    QObject::connect(&link, &vu1::gui::QtSerialLink::received, &loop, [&](const QByteArray& chunk) {
-      received += size_t(chunk.size());
-      if (received >= report.size()) loop.quit();
-    });
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;  // the window's pulse: how late does a 10 ms timer come?
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { worstStallMs = std::max<int64_t>(worstStallMs, sinceTick.restart()); });
-    ticker.start(10);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(120000);
-
-    const auto start = std::chrono::steady_clock::now();
-    unit->print(report);
-    loop.exec();
-    const auto end = std::chrono::steady_clock::now();
-    if (received < report.size()) return state.SkipWithError("the report did not arrive");
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-
-    // 2 s after the last line the job ends and the window loads the whole capture.
-    const int64_t stallWhileReceiving = worstStallMs;
-    worstStallMs = 0;
-    QTimer shown;
-    QObject::connect(&shown, &QTimer::timeout, [&] {
-      if (!window.widgets().rtfDrucker->document()->isEmpty()) loop.quit();
-    });
-    shown.start(50);
-    sinceTick.restart();
-    loop.exec();
-    worstLoadStallMs = std::max(worstLoadStallMs, worstStallMs);
-    worstStallMs = stallWhileReceiving;
-    shell.deliver(vu1::Form_Unload);
+    for (int pair = 0; pair < kPairs; ++pair) {
+      const Run tool = RunTool(report, dir, &stallMs, &loadStallMs);
+      const Run cat = RunCat(report, dir);
+      if (tool.seconds <= 0 || cat.seconds <= 0) return state.SkipWithError("a run failed");
+      toolSeconds.push_back(tool.seconds);
+      toolMBps.push_back(double(report.size()) / tool.seconds / 1e6);
+      catMBps.push_back(double(report.size()) / cat.seconds / 1e6);
+      ratio.push_back(cat.seconds / tool.seconds);
+      toolCpu.push_back(tool.cpuSeconds * 1000 / mib);
+      catCpu.push_back(cat.cpuSeconds * 1000 / mib);
+    }
+    state.SetIterationTime(Median(toolSeconds));
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(report.size()));
-  state.counters["worst_stall_ms"] = double(worstStallMs);
-  state.counters["load_stall_ms"] = double(worstLoadStallMs);
+  state.counters["tool_MBps"] = Median(toolMBps);
+  state.counters["cat_MBps"] = Median(catMBps);
+  state.counters["ratio_median"] = Median(ratio);  // tool throughput over cat's
+  state.counters["tool_cpu_ms_per_MiB"] = Median(toolCpu);
+  state.counters["cat_cpu_ms_per_MiB"] = Median(catCpu);
+  state.counters["worst_stall_ms"] = double(stallMs);
+  state.counters["load_stall_ms"] = double(loadStallMs);
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_CatOfTheSameStream)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrinterEmulator)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrinterEmulatorAgainstCat)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
