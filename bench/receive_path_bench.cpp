@@ -72,7 +72,9 @@ void BM_ReceiveChunk(benchmark::State& state) {
   vu1::bench::NullLog log;
   vu1::Tool tool(port, files, clock, op, log);
   vu1::Form_Load(tool);
-  constexpr size_t kChunk = 4096;  // what a serial port hands over at a time, at most
+  // What a serial port hands over at a time, at most; for the acknowledgements one upload's worth,
+  // so that every 08 sends a record.
+  const size_t kChunk = mode == vu1::mode::kIdle ? 999 : 4096;
   for (auto _ : state) {
     tool.g.receiveMode = mode;
     tool.g.rxIndex = 0;
@@ -83,7 +85,10 @@ void BM_ReceiveChunk(benchmark::State& state) {
     }
     for (size_t at = 0; at < bytes.size(); at += kChunk) {
       vu1::ReceiveChunk(tool, std::string_view(bytes).substr(at, kChunk));
-      if (mode == vu1::mode::kIdle && tool.g.transferAddress > 998) tool.g.transferAddress = 1;
+      if (mode == vu1::mode::kIdle && tool.g.uploadLastSent) {  // round again from address 1
+        tool.g.transferAddress = 1;
+        tool.g.uploadLastSent = false;
+      }
     }
   }
   vu1::Form_Unload(tool);
