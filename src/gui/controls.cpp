@@ -24,4 +24,17 @@ QProgressBar* ProgressBar(const char* name) {
   return bar;
 }
 
+bool DrawShown(QWidget& window, const WindowShown& state, uint64_t& drawnShows) {
+  if (!state.visible) {
+    if (window.isVisible()) window.hide();
+    return false;
+  }
+  if (state.shows == drawnShows && window.isVisible()) return false;
+  drawnShows = state.shows;
+  window.show();
+  window.raise();
+  window.activateWindow();
+  return true;
+}
+
 }  // namespace vu1::gui

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+
+#include "app/window_shown.h"
 
 namespace vu1::gui {
 
@@ -32,5 +35,9 @@ QPushButton* Button(const char* name, const QString& caption);
 // "<ENTER>" is a word here, not a tag.
 QLabel* Label(const char* name, const QString& text);
 QProgressBar* ProgressBar(const char* name);
+
+// Shows or hides window as the core's state says; a show() the core counted since drawnShows
+// brings an open window to the front. Returns true when the window was just shown.
+bool DrawShown(QWidget& window, const WindowShown& state, uint64_t& drawnShows);
 
 }  // namespace vu1::gui

@@ -109,14 +109,7 @@ void ExtPcWindow::draw() {
       w_.mnuCom[size_t(n)]->setChecked(f.mnuComChecked[size_t(n)]);
     }
   }
-  if (!f.window.visible) {
-    if (isVisible()) hide();
-  } else if (f.window.shows != drawnShows_ || !isVisible()) {
-    drawnShows_ = f.window.shows;
-    show();
-    raise();
-    activateWindow();
-  }
+  DrawShown(*this, f.window, drawnShows_);
 }
 
 void ExtPcWindow::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "extpc/access.h"
+#include "gui/controls.h"
 #include "gui/qt_text.h"
 
 namespace vu1::gui {
@@ -46,15 +47,7 @@ void PasswordDialog::draw() {
   const Form2& f = tool_.form2;
   const QString text = FromWin1252(f.txtPasswort);
   if (txtPasswort_->text() != text) txtPasswort_->setText(text);
-  if (!f.window.visible) {
-    if (isVisible()) hide();
-  } else if (f.window.shows != drawnShows_ || !isVisible()) {
-    drawnShows_ = f.window.shows;
-    show();
-    raise();
-    activateWindow();
-    txtPasswort_->setFocus();
-  }
+  if (DrawShown(*this, f.window, drawnShows_)) txtPasswort_->setFocus();
 }
 
 }  // namespace vu1::gui
