@@ -96,6 +96,18 @@ TEST_F(LocationEditorGuiTest, CharactersOutsideWindows1252AreRefused) {
   EXPECT_EQ(cell(2), "Halle \x80");
 }
 
+TEST_F(LocationEditorGuiTest, InitialisingKeepsTheSelectedAddress) {
+  clickRow(50);
+  w().mnuNeu->trigger();
+  const QModelIndex current = w().MSFlexGrid1->currentIndex();
+  EXPECT_EQ(current.row(), 49);  // the view still shows address 50 as the current cell
+  EXPECT_EQ(current.column(), 1);
+  w().MSFlexGrid1->setFocus();  // focusing the grid selects nothing new
+  EXPECT_EQ(tool.form1.MSFlexGrid1.row, 50);
+  EXPECT_EQ(w().lblAdress->text(), QStringLiteral(" Adresse : 50"));
+  EXPECT_EQ(cell(50), "Keine Ortsangabe");
+}
+
 TEST_F(LocationEditorGuiTest, ClosingWithUnsavedTextsAsksFirst) {
   clickRow(4);
   retype(QStringLiteral("Lager"));
