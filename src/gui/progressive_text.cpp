@@ -16,9 +16,9 @@ ProgressiveText::ProgressiveText(QPlainTextEdit* view, QObject* parent)
   connect(&next_, &QTimer::timeout, this, &ProgressiveText::appendSlice);
 }
 
-void ProgressiveText::load(std::string text) {
+void ProgressiveText::load(const std::string& text) {
   next_.stop();
-  text_ = std::move(text);
+  text_ = &text;
   pos_ = 0;
   view_->clear();
   appendSlice();
@@ -26,18 +26,18 @@ void ProgressiveText::load(std::string text) {
 }
 
 void ProgressiveText::appendSlice() {
-  size_t n = std::min(size_t(kSliceBytes), text_.size() - pos_);
+  const std::string_view text = *text_;
+  size_t n = std::min(size_t(kSliceBytes), text.size() - pos_);
   // A CR LF pair is one line break: it must not be split between two slices.
-  if (n > 0 && text_[pos_ + n - 1] == '\r' && pos_ + n < text_.size()) ++n;
+  if (n > 0 && text[pos_ + n - 1] == '\r' && pos_ + n < text.size()) ++n;
   QTextCursor end(view_->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(PlainTextFromWin1252(std::string_view(text_).substr(pos_, n)));
+  end.insertText(PlainTextFromWin1252(text.substr(pos_, n)));
   pos_ += n;
-  if (loading()) {
+  if (pos_ < text.size()) {
     next_.start();
   } else {
-    text_.clear();
-    text_.shrink_to_fit();
+    text_ = nullptr;
     pos_ = 0;
   }
 }

@@ -12,7 +12,9 @@ namespace vu1::gui {
 // Loads a long Windows-1252 text into a QPlainTextEdit a slice per turn of the event loop, each
 // slice converted as it goes in (PlainTextFromWin1252), so that a printer capture of megabytes
 // never freezes the window. The first slice shows at once; a new load() replaces a load still
-// under way. The view must outlive this object.
+// under way. The text is read where it is, not copied (ten megabytes of fresh memory alone stall
+// the window for tens of milliseconds): it must stay unchanged until loading() is false or the
+// next load(). The view must outlive this object.
 class ProgressiveText : public QObject {
   Q_OBJECT
 
@@ -23,15 +25,15 @@ class ProgressiveText : public QObject {
   static constexpr qsizetype kSliceBytes = 64 * 1024;
 
   // Replaces what the view shows with text (Windows-1252).
-  void load(std::string text);
+  void load(const std::string& text);
   // True while slices are still to come.
-  bool loading() const { return pos_ < text_.size(); }
+  bool loading() const { return text_ != nullptr; }
 
  private:
   void appendSlice();
 
   QPlainTextEdit* view_;
-  std::string text_;
+  const std::string* text_ = nullptr;
   size_t pos_ = 0;
   QTimer next_;
 };

@@ -46,7 +46,8 @@ TEST(ProgressiveTextTest, LineBreakAcrossASliceBoundaryStaysOne) {
 TEST(ProgressiveTextTest, NewLoadReplacesOneUnderWay) {
   QPlainTextEdit view;
   ProgressiveText loader(&view);
-  loader.load(Lines(20000, 'a'));
+  const std::string first = Lines(20000, 'a');
+  loader.load(first);
   const std::string second = Lines(3, 'b');
   loader.load(second);
   EXPECT_FALSE(loader.loading());

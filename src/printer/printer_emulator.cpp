@@ -10,14 +10,19 @@ namespace {
 
 constexpr int kPrintJobPauseMs = 2000;
 
+// Room kept in front of a print job's tail for the line that says where the whole job is.
+constexpr size_t kShortenedLineRoom = 4096;
+
 // Shows a print job of more than kShownCaptureBytes by its end: a line that says where the whole
-// job is, then the last lines, whole, that fit.
-std::string ShortenedCapture(Tool& t, std::string tail, uint64_t fileBytes) {
+// job is, then the last lines, whole, that fit. The line takes the place of the cut first line in
+// the same buffer: a second copy of megabytes would stall the window.
+void ShortenCapture(Tool& t, std::string& tail, uint64_t fileBytes) {
   const size_t lineStart = tail.find('\n');
-  tail.erase(0, lineStart == std::string::npos ? tail.size() : lineStart + 1);
-  return "Gek\xFCrzt: hier steht nur das Ende des Ausdrucks. Der ganze Ausdruck (" +
-         std::to_string(fileBytes) + " Bytes) steht in " + t.files.whereIs(t.g.captureFileName) +
-         "\r\n" + tail;
+  const std::string line =
+      "Gek\xFCrzt: hier steht nur das Ende des Ausdrucks. Der ganze Ausdruck (" +
+      std::to_string(fileBytes) + " Bytes) steht in " + t.files.whereIs(t.g.captureFileName) +
+      "\r\n";
+  tail.replace(0, lineStart == std::string::npos ? tail.size() : lineStart + 1, line);
 }
 
 void ArmTimeOut(Tool& t) {
@@ -84,6 +89,7 @@ void CaptureIdle(Tool& t) {
   if (g.captureFileName.empty()) return;
   g.auxFileNo = t.files.freeFile();
   std::string text;
+  text.reserve(kShownCaptureBytes + kShortenedLineRoom);
   uint64_t fileBytes = 0;
   Status s = t.files.openRead(g.auxFileNo, g.captureFileName);
   if (s.ok()) s = t.files.readTail(g.auxFileNo, kShownCaptureBytes, text, fileBytes);
@@ -93,7 +99,7 @@ void CaptureIdle(Tool& t) {
     t.log.line("capture file not shown: " + s.message());
     return;
   }
-  if (fileBytes > kShownCaptureBytes) text = ShortenedCapture(t, std::move(text), fileBytes);
+  if (fileBytes > kShownCaptureBytes) ShortenCapture(t, text, fileBytes);
   t.form1.setRtfDrucker(std::move(text));
 }
 
