@@ -139,9 +139,10 @@ Status DiskFileStore::readAll(int16_t no, std::string& out) {
 }
 
 Status FileStore::readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes) {
-  const Status s = readAll(no, out);
-  fileBytes = out.size();
-  if (s.ok() && out.size() > maxBytes) out.erase(0, out.size() - maxBytes);
+  std::string all;
+  const Status s = readAll(no, all);
+  fileBytes = all.size();
+  if (s.ok()) out.append(all, all.size() - std::min(all.size(), maxBytes));
   return s;
 }
 
@@ -159,9 +160,10 @@ Status DiskFileStore::readTail(int16_t no, size_t maxBytes, std::string& out, ui
   const std::streamoff start = std::max<std::streamoff>(here, end - std::streamoff(maxBytes));
   in.seekg(start);
   // One read into a buffer of the right size: a tail of megabytes is read while the window waits.
-  out.resize(size_t(end - start));
-  const std::streamsize got = in.rdbuf()->sgetn(out.data(), std::streamsize(out.size()));
-  out.resize(size_t(std::max<std::streamsize>(got, 0)));
+  const size_t kept = out.size();
+  out.resize(kept + size_t(end - start));
+  const std::streamsize got = in.rdbuf()->sgetn(out.data() + kept, std::streamsize(end - start));
+  out.resize(kept + size_t(std::max<std::streamsize>(got, 0)));
   if (got != std::streamsize(end - start)) return Status::Error(Status::Kind::kIo, "read failed");
   return Status::Ok();
 }

@@ -34,8 +34,8 @@ class FileStore {
   virtual Status flush() = 0;
   // Reads the rest of file no into out.
   virtual Status readAll(int16_t no, std::string& out) = 0;
-  // Reads the last maxBytes of file no (all of it when it is shorter) into out, and its whole
-  // size into fileBytes. The default reads all and keeps the end; the disk store seeks.
+  // Appends the last maxBytes of file no (all of it when it is shorter) to out, and gives its
+  // whole size in fileBytes. The default reads all and keeps the end; the disk store seeks.
   virtual Status readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes);
   // Closes file no, keeping what was written; harmless for a number not in use.
   virtual void close(int16_t no) = 0;
