@@ -25,6 +25,7 @@
 #include "gui/main_window.h"
 #include "gui/password_dialog.h"
 #include "gui/password_store.h"
+#include "gui/platform_shell.h"
 #include "gui/port_map.h"
 #include "gui/qt_clock.h"
 #include "gui/qt_operator.h"
@@ -46,14 +47,6 @@ struct Options {
   bool setPassword = false;
 };
 
-QString DefaultDataDir() {
-#ifdef Q_OS_WIN
-  return QStringLiteral("C:\\");
-#else
-  return QDir::home().filePath(QStringLiteral("VU1"));
-#endif
-}
-
 void PrintError(const QString& message) {
   std::fprintf(stderr, "vu1tool: %s\n", qPrintable(message));
 }
@@ -62,8 +55,16 @@ void PrintError(const QString& message) {
 // printing why) when an option is wrong.
 std::optional<Options> ReadOptions(const QCoreApplication& app) {
   QCommandLineParser parser;
+  using vu1::gui::ShellSystem;
   parser.setApplicationDescription(
-      QStringLiteral("VU1 Tool: service tool for the VU1 central unit over RS-232."));
+      QStringLiteral("VU1 Tool: service tool for the VU1 central unit over RS-232.\n\n"
+                     "Data folder (stands for drive C:): %1 unless --data-dir is given; by "
+                     "default ~/VU1 on Linux, C:\\ on Windows.\n"
+                     "Settings file: %2; on Linux %3, on Windows %4.")
+          .arg(QDir::toNativeSeparators(vu1::gui::DefaultDataDir()),
+               vu1::gui::StoredPassword::DefaultSettingsFile(),
+               vu1::gui::SettingsLocation(ShellSystem::kOther),
+               vu1::gui::SettingsLocation(ShellSystem::kWindows)));
   parser.addHelpOption();
   const QCommandLineOption port(
       QStringLiteral("port"),
@@ -77,8 +78,8 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
   const QCommandLineOption dataDir(
       QStringLiteral("data-dir"),
       QStringLiteral("The folder that stands for drive C:, created when missing (default %1).")
-          .arg(DefaultDataDir()),
-      QStringLiteral("DIR"), DefaultDataDir());
+          .arg(vu1::gui::DefaultDataDir()),
+      QStringLiteral("DIR"), vu1::gui::DefaultDataDir());
   const QCommandLineOption simulate(
       QStringLiteral("simulate"),
       QStringLiteral("Starts a simulated VU1 on a pseudo-terminal and maps COM1 to it, so the "

@@ -12,6 +12,7 @@
 #include "events/form1_events.h"
 #include "gui/key_codes.h"
 #include "gui/label_click.h"
+#include "gui/platform_shell.h"
 #include "gui/port_tips.h"
 #include "gui/progressive_text.h"
 #include "gui/qt_text.h"
@@ -218,12 +219,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == w_.txtOrt && event->type() == QEvent::KeyPress) return txtOrtKeyPress(event);
   if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-#ifdef Q_OS_WIN
-    const int code =
-        key->nativeVirtualKey() ? int(key->nativeVirtualKey()) : VirtualKeyCode(key->key(), false);
-#else
-    const int code = VirtualKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
-#endif
+    const int code = KeyDownCode(*key);
     const int shift = ShiftState(key->modifiers());
     shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
   }

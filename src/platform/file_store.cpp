@@ -1,11 +1,13 @@
 #include "platform/file_store.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <system_error>
 
+#include "platform/move_replacing.h"
 #include "platform/win1252.h"
 
 namespace vu1 {
@@ -24,6 +26,33 @@ bool IsDriveC(std::string_view path) {
          (path[2] == '\\' || path[2] == '/');
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// True for the rest of "C:\NAME" when NAME is one of the system's own files (any case, no folder
+// inside) or empty (the dialogs' initial folder "c:\"): these live in the data folder on every
+// system. The capture and entry files carry their time stamp between prefix and ".txt".
+bool IsFixedName(std::string_view rest) {
+  if (rest.empty()) return true;
+  if (rest.find_first_of("\\/") != std::string_view::npos) return false;
+  for (const char* name : {"VU1_Orte.txt", "PLW.txt", "VU1_Result.txt"}) {
+    if (EqualsNoCase(rest, name)) return true;
+  }
+  const std::string_view ext = ".txt";
+  for (std::string_view prefix : {"VU1_Emulator_", "VU1_Buch_"}) {
+    if (rest.size() >= prefix.size() + ext.size() &&
+        EqualsNoCase(rest.substr(0, prefix.size()), prefix) &&
+        EqualsNoCase(rest.substr(rest.size() - ext.size()), ext)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Status IoError(const std::string& what, const std::filesystem::path& p) {
   const int err = errno;
   return Status::Error(Status::Kind::kIo, what + " " + p.string() +
@@ -39,6 +68,12 @@ DiskFileStore::~DiskFileStore() = default;
 std::filesystem::path DiskFileStore::nativePath(const std::string& path) const {
   if (!IsDriveC(path)) return FromWin1252(path);
   std::string rest = path.substr(3);
+  if (IsFixedName(rest)) return rest.empty() ? dataDir_ : dataDir_ / FromWin1252(rest);
+  // Where drive C: is real (Windows), any other "C:\" path is a file the operator chose in a
+  // dialog, anywhere on the drive: it is used as it stands.
+  std::filesystem::path native = FromWin1252(path);
+  if (native.is_absolute()) return native;
+  // Elsewhere "C:\" names nothing on the system, so the rest is a name inside the data folder.
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
@@ -191,13 +226,8 @@ Status DiskFileStore::saveReplacing(const std::string& path, std::string_view co
     out.close();
     if (status.ok() && out.fail()) status = IoError("cannot write", temp);
   }
+  if (status.ok()) status = MoveReplacing(temp, target);
   std::error_code ec;
-  if (status.ok()) {
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-      status = Status::Error(Status::Kind::kIo,
-                             "cannot replace " + target.string() + ": " + ec.message());
-  }
   if (!status.ok()) std::filesystem::remove(temp, ec);
   return status;
 }

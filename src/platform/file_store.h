@@ -12,9 +12,11 @@
 
 namespace vu1 {
 
-// Files by number, as the tool's handlers use them. Paths are Windows-1252 text; a path of the
-// form "C:\NAME" (any case) means NAME inside the data folder that stands for drive C:, any
-// other path is the operator's own choice and used as it stands.
+// Files by number, as the tool's handlers use them. Paths are Windows-1252 text. The system's own
+// fixed names "C:\NAME" (any case, no folder inside: "C:\VU1_Orte.txt", "C:\PLW.txt",
+// "C:\VU1_Result.txt", "C:\VU1_Emulator_*.txt", "C:\VU1_Buch_*.txt") and "c:\" itself mean the
+// data folder that stands for drive C:. Any other path is the operator's own choice and used as
+// it stands; only where "C:\" is no real drive (Linux) does any "C:\" path mean the data folder.
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -50,7 +52,7 @@ class FileStore {
   virtual std::string whereIs(const std::string& path) const { return path; }
 };
 
-// Files on disk; "C:\NAME" lives in dataDir, which is created on first use.
+// Files on disk; the fixed names live in dataDir, which is created on first use.
 class DiskFileStore : public FileStore {
  public:
   explicit DiskFileStore(std::filesystem::path dataDir);
