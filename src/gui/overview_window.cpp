@@ -173,9 +173,9 @@ void OverviewWindow::showItem(int index) {
     const std::string dateWord = r.source == ResultSource::kExtPc ? "Datum" : "Pr\374fdatum";
     w_.lblQuelle->setText(FromWin1252(
         "Typ : " + SourceText(r) + "   " + dateWord + " : " + date.substr(0, date.find(' ')) +
-        " Uhrzeit : " + date.substr(date.find(' ') + 1) + "   Erste Adresse : " +
-        std::to_string(r.first) + " letzte Adresse : " + std::to_string(r.last) +
-        "   Datei : " + r.path));
+        " Uhrzeit : " + date.substr(date.find(' ') + 1) +
+        "   Erste Adresse : " + std::to_string(r.first) +
+        " letzte Adresse : " + std::to_string(r.last) + "   Datei : " + r.path));
   }
   rejoin();
 }

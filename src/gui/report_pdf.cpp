@@ -23,8 +23,8 @@ constexpr double kMargin = 42;
 constexpr double kContentWidth = kPageWidth - 2 * kMargin;
 constexpr double kBodyTop = kMargin + 30;  // below the header
 constexpr double kBodyBottom = kPageHeight - kMargin;
-constexpr double kLine = 14;    // a line of the first page's block
-constexpr double kRowLine = 13; // a row of the table
+constexpr double kLine = 14;     // a line of the first page's block
+constexpr double kRowLine = 13;  // a row of the table
 constexpr double kSignatureBlock = 4 * 28;
 // Column widths of the table, summing to kContentWidth.
 constexpr std::array<double, kColumnCount> kColumns = {48, 231, 36, 150, 46};
@@ -38,9 +38,11 @@ std::vector<QString> InfoLines(const Overview& ov, const ReportInfo& info) {
   std::vector<QString> lines;
   lines.push_back(QStringLiteral("Anlage : %1").arg(info.installation));
   lines.push_back(QStringLiteral("Typ : %1").arg(Text(SourceText(r))));
-  lines.push_back(QStringLiteral("Pr\u00fcfdatum : %1 Uhrzeit : %2")
-                      .arg(Text(date.substr(0, date.find(' '))), Text(date.substr(date.find(' ') + 1))));
-  lines.push_back(QStringLiteral("Erste Adresse : %1 letzte Adresse : %2").arg(r.first).arg(r.last));
+  lines.push_back(
+      QStringLiteral("Pr\u00fcfdatum : %1 Uhrzeit : %2")
+          .arg(Text(date.substr(0, date.find(' '))), Text(date.substr(date.find(' ') + 1))));
+  lines.push_back(
+      QStringLiteral("Erste Adresse : %1 letzte Adresse : %2").arg(r.first).arg(r.last));
   lines.push_back(QStringLiteral("Datei : %1").arg(Text(r.path)));
   const OverviewCounts& c = ov.counts;
   lines.push_back(QStringLiteral("Gepr\u00fcft : %1   ohne Fehler : %2   mit Fehler : %3")
@@ -81,8 +83,8 @@ Pagination Paginate(size_t rows, size_t infoLines) {
     first = false;
   } while (done < rows);
   const size_t lastRows = p.rowsOfPage.back().second - p.rowsOfPage.back().first;
-  const double end = TableTop(p.rowsOfPage.size() == 1, infoLines) + kRowLine +
-                     double(lastRows) * kRowLine;
+  const double end =
+      TableTop(p.rowsOfPage.size() == 1, infoLines) + kRowLine + double(lastRows) * kRowLine;
   p.signatureOwnPage = end + kSignatureBlock > kBodyBottom;
   return p;
 }
@@ -117,8 +119,7 @@ class Painter {
     p_.drawText(QRectF(kMargin, y, kContentWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter, text);
   }
 
-  void tableRow(double y, const std::array<QString, kColumnCount>& cells, bool caption,
-                bool mark) {
+  void tableRow(double y, const std::array<QString, kColumnCount>& cells, bool caption, bool mark) {
     if (mark) p_.fillRect(QRectF(kMargin, y, kContentWidth, kRowLine), QColor(255, 214, 214));
     p_.setFont(caption || mark ? bold_ : normal_);
     const QFontMetricsF metrics(p_.font(), p_.device());

@@ -56,7 +56,9 @@ std::optional<TestResults> Load(FileStore& files, Log& log, const std::string& p
   return r;
 }
 
-auto Newer(const DateTime& d) { return std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second); }
+auto Newer(const DateTime& d) {
+  return std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second);
+}
 
 }  // namespace
 

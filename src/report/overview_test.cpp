@@ -28,6 +28,17 @@ TestResults Results(int first, int last, std::vector<std::tuple<int, int, std::s
   return r;
 }
 
+// A view with every field given (designated initializers would leave some out).
+OverviewView View(bool faultsOnly, int column = kColAddress, bool descending = false,
+                  std::string search = "") {
+  OverviewView v;
+  v.faultsOnly = faultsOnly;
+  v.sortColumn = column;
+  v.descending = descending;
+  v.search = std::move(search);
+  return v;
+}
+
 std::vector<std::string> Locations(std::vector<std::pair<int, std::string>> texts) {
   std::vector<std::string> l(1000);
   for (auto& [a, t] : texts) l[size_t(a)] = t;
@@ -104,19 +115,19 @@ TEST(ViewRowsTest, FilterSearchAndSortByEveryColumn) {
     OverviewView view;
     std::vector<int> expected;
   } cases[] = {
-      {"only faults", {.faultsOnly = true}, {2, 4, 5}},
-      {"search in locations, umlauts without case", {.search = "\xE4uss"}, {2, 4}},
-      {"search by address", {.search = "006"}, {6}},
-      {"search by result", {.search = "leucht"}, {2}},
-      {"faults and search", {.faultsOnly = true, .search = "flur"}, {}},
-      {"by location", {.faultsOnly = true, .sortColumn = kColLocation}, {5, 4, 2}},
-      {"by code, unknown last", {.faultsOnly = true, .sortColumn = kColCode}, {2, 4, 5}},
-      {"by code descending",
-       {.faultsOnly = true, .sortColumn = kColCode, .descending = true},
-       {5, 4, 2}},
-      {"by result", {.faultsOnly = true, .sortColumn = kColResult}, {5, 4, 2}},
+      {"only faults", View(true), {2, 4, 5}},
+      {"search in locations, umlauts without case",
+       View(false, kColAddress, false, "\xE4uss"),
+       {2, 4}},
+      {"search by address", View(false, kColAddress, false, "006"), {6}},
+      {"search by result", View(false, kColAddress, false, "leucht"), {2}},
+      {"faults and search", View(true, kColAddress, false, "flur"), {}},
+      {"by location", View(true, kColLocation), {5, 4, 2}},
+      {"by code, unknown last", View(true, kColCode), {2, 4, 5}},
+      {"by code descending", View(true, kColCode, true), {5, 4, 2}},
+      {"by result", View(true, kColResult), {5, 4, 2}},
       {"by fault: faults, then the others, then untested",
-       {.sortColumn = kColFault},
+       View(false, kColFault),
        {2, 4, 5, 1, 3, 6, 7, 8, 9}},
   };
   for (const auto& c : cases) {
@@ -129,9 +140,11 @@ TEST(ViewRowsTest, FilterSearchAndSortByEveryColumn) {
 
 TEST(CsvReportTest, BytesOfASmallEntry) {
   const TestResults r = Results(1, 3, {{2, 1, kLamp}, {3, 24, kUnknown}});
-  const Overview ov =
-      JoinOverview(r, Locations({{1, "Flur; links"}, {2, "Tor \"Nord\""}, {3, "K\xFC"
-                                                                              "che"}}));
+  const Overview ov = JoinOverview(r, Locations({{1, "Flur; links"},
+                                                 {2, "Tor \"Nord\""},
+                                                 {3,
+                                                  "K\xFC"
+                                                  "che"}}));
   const std::string expected =
       "\xEF\xBB\xBF"
       "Adresse;Ortsangabe;Code;Pr\xC3\xBC"
@@ -143,7 +156,7 @@ TEST(CsvReportTest, BytesOfASmallEntry) {
   const std::string all = CsvReport(ov);
   EXPECT_EQ(all.substr(0, expected.size()), expected);
   EXPECT_EQ(all.substr(expected.size(), 15), "004;;;;\r\n005;;;");
-  EXPECT_EQ(CsvReport(ov, {.faultsOnly = true}),
+  EXPECT_EQ(CsvReport(ov, View(true)),
             expected.substr(0, expected.find("001;")) + expected.substr(expected.find("002;")));
 }
 

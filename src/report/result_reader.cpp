@@ -186,8 +186,8 @@ std::optional<TestResults> ParseResultFile(std::string_view content, const DateT
     if (ResultLine(address, code, texts) != line) {
       code.clear();
       if (ResultLine(address, code, texts) != line) {
-        return Refused(why, "the line for address " + std::to_string(address) +
-                                " is not written so");
+        return Refused(why,
+                       "the line for address " + std::to_string(address) + " is not written so");
       }
     }
     AddressResult& slot = r.byAddress[size_t(address)];

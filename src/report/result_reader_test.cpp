@@ -143,13 +143,14 @@ TEST(ParseEntryFileTest, RefusesWhatTheToolDoesNotWrite) {
       {"a location text file", std::string(30, ' ') + "\r\n"},
       {"a name that the date does not give",
        "% Name : C:\\VU1_Buch_2012.12.03_14.06.txt" + heading.substr(heading.find("\r\n"))},
-      {"a date without its zero",
-       heading.substr(0, heading.find("03.12")) + "3.12.2012 Uhrzeit : 14:05\r\n%\r\n" +
-           "% Erste Adresse : 1 letzte Adresse : 3\r\n"},
+      {"a date without its zero", heading.substr(0, heading.find("03.12")) +
+                                      "3.12.2012 Uhrzeit : 14:05\r\n%\r\n" +
+                                      "% Erste Adresse : 1 letzte Adresse : 3\r\n"},
       {"an unknown test type", "% Name : x\r\n% Typ : Sichtpr\374fung V2.7\r\n%\r\n%\r\n%\r\n"},
       {"an address line without its text's blank",
        heading + "% Adr. : 001  Pr\374fresultat :Kein Fehler gemeldet\r\n"},
-      {"a fault text the tool does not know", heading + "% Adr. : 001  Pr\374fresultat : Prima\r\n"},
+      {"a fault text the tool does not know",
+       heading + "% Adr. : 001  Pr\374fresultat : Prima\r\n"},
       {"an address outside the range", heading + "% Adr. : 004  Pr\374fresultat :" + lamp},
       {"addresses out of order", heading + "% Adr. : 002  Pr\374fresultat :" + lamp +
                                      "% Adr. : 001  Pr\374fresultat :" + lamp},
