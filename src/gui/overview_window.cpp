@@ -194,8 +194,11 @@ void OverviewWindow::rejoin() {
                        .arg(c.tested)
                        .arg(c.withoutFault)
                        .arg(c.withFault);
-  for (const FaultCount& f : c.perText) {
-    counts += QStringLiteral("   %1 : %2")
+  // The fault texts on a line of their own, so that none is cut in two.
+  for (size_t i = 0; i < c.perText.size(); ++i) {
+    const FaultCount& f = c.perText[i];
+    counts += QStringLiteral("%1%2 : %3")
+                  .arg(i == 0 ? QStringLiteral("\n") : QStringLiteral("   "))
                   .arg(f.text.empty() ? QStringLiteral("(ohne Text)") : FromWin1252(f.text))
                   .arg(f.count);
   }
