@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -97,6 +98,18 @@ TEST_F(OverviewWindowTest, ShowsTheFaultsWithTheirLocationsAndFollowsTheTable) {
             (std::vector<std::string>{"007 Treppenhaus EG", "120 Keine Ortsangabe",
                                       "256 Keine Ortsangabe", "512 Keller; Heizung",
                                       "998 Keine Ortsangabe", "999 Keine Ortsangabe"}));
+
+  // A click on a caption sorts by its column, a second one turns the order round.
+  QHeaderView* header = w->widgets().tblUebersicht->horizontalHeader();
+  emit header->sectionClicked(kColLocation);
+  EXPECT_EQ(shownRows(*w)[0], "120 Keine Ortsangabe");
+  EXPECT_EQ(shownRows(*w)[5], "007 Treppenhaus EG");
+  emit header->sectionClicked(kColLocation);
+  EXPECT_EQ(shownRows(*w)[0], "007 Treppenhaus EG");
+  EXPECT_EQ(shownRows(*w)[1], "512 Keller; Heizung");
+  emit header->sectionClicked(kColAddress);
+  EXPECT_EQ(shownRows(*w)[0], "007 Treppenhaus EG");
+  EXPECT_EQ(shownRows(*w)[5], "999 Keine Ortsangabe");
 
   // A location text stored in the main window shows at once.
   shell.deliver([](Tool& t) { SetLocationText(t, 120, "Flur 2. OG"); });
