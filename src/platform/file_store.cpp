@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <system_error>
@@ -230,6 +231,27 @@ Status DiskFileStore::saveReplacing(const std::string& path, std::string_view co
   std::error_code ec;
   if (!status.ok()) std::filesystem::remove(temp, ec);
   return status;
+}
+
+std::vector<DataFileInfo> DiskFileStore::listDataFolder() const {
+  std::vector<DataFileInfo> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dataDir_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    const auto written = it->last_write_time(fileEc);
+    const uint64_t bytes = it->file_size(fileEc);
+    if (fileEc) continue;  // gone or unreadable since the folder was read
+    const std::u8string name = it->path().filename().u8string();
+    DataFileInfo info;
+    info.path = "C:\\" + Utf8ToWin1252(std::string(name.begin(), name.end()));
+    const auto sys = std::chrono::file_clock::to_sys(written);
+    info.modified = LocalDateTime(std::chrono::system_clock::to_time_t(sys));
+    info.bytes = bytes;
+    found.push_back(std::move(info));
+  }
+  return found;
 }
 
 std::string DiskFileStore::whereIs(const std::string& path) const {

@@ -7,10 +7,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/status.h"
 
 namespace vu1 {
+
+// A file of the data folder as the listing finds it.
+struct DataFileInfo {
+  std::string path;   // "C:\\NAME", Windows-1252
+  DateTime modified;  // local time of the last write
+  uint64_t bytes = 0;
+};
 
 // Files by number, as the tool's handlers use them. Paths are Windows-1252 text. The system's own
 // fixed names "C:\NAME" (any case, no folder inside: "C:\VU1_Orte.txt", "C:\PLW.txt",
@@ -50,6 +59,9 @@ class FileStore {
   virtual Status saveReplacing(const std::string& path, std::string_view content) = 0;
   // Where path is, as the operator finds it: the disk store names the real file.
   virtual std::string whereIs(const std::string& path) const { return path; }
+  // The regular files directly in the data folder, in no particular order; empty when the
+  // folder does not exist yet.
+  virtual std::vector<DataFileInfo> listDataFolder() const = 0;
 };
 
 // Files on disk; the fixed names live in dataDir, which is created on first use.
@@ -71,6 +83,7 @@ class DiskFileStore : public FileStore {
   bool exists(const std::string& path) const override;
   Status saveReplacing(const std::string& path, std::string_view content) override;
   std::string whereIs(const std::string& path) const override;
+  std::vector<DataFileInfo> listDataFolder() const override;
 
   // The native path of a tool path; empty for a "C:\" name that would leave the data folder.
   std::filesystem::path nativePath(const std::string& path) const;

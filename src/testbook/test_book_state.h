@@ -21,6 +21,8 @@ struct TestBookState {
   // Bytes of the entry that arrived before its end marker, counted beyond the slots of rxChars
   // (up to INT32_MAX) so that an overlong entry is recognised.
   int32_t entryLength = 0;
+  // Entry files written completely so far, so that a view of them knows when to look again.
+  uint64_t entryFilesWritten = 0;
 };
 
 }  // namespace vu1
