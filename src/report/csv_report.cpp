@@ -1,15 +1,23 @@
 #include "report/csv_report.h"
 
+#include <string_view>
+
 #include "platform/win1252.h"
 
 namespace vu1 {
 
 namespace {
 
+// A location text comes from the unit or the operator: one that starts like a formula (=, +, -,
+// @, a tab or a CR) would be run by a spreadsheet program, so it is kept as text with a leading
+// apostrophe.
 std::string Field(const std::string& text) {
-  if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+  const bool formula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  const std::string field = formula ? "'" + text : text;
+  if (field.find_first_of(";\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
-  for (char c : text) {
+  for (char c : field) {
     if (c == '"') quoted += '"';
     quoted += c;
   }

@@ -160,6 +160,21 @@ TEST(CsvReportTest, BytesOfASmallEntry) {
             expected.substr(0, expected.find("001;")) + expected.substr(expected.find("002;")));
 }
 
+TEST(CsvReportTest, TextsThatStartLikeAFormulaStayText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+49 Keller", "'+49 Keller"},
+      {"-Keller", "'-Keller"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"Flur =1", "Flur =1"},
+  };
+  for (const auto& [text, field] : cases) {
+    const std::string csv = CsvReport(JoinOverview(Results(1, 1, {}), Locations({{1, text}})));
+    EXPECT_NE(csv.find("\r\n001;" + field + ";0;"), std::string::npos) << text;
+  }
+}
+
 class SaveExportTest : public ToolFixture {};
 
 TEST_F(SaveExportTest, AsksBeforeReplacingAndReplacesWhole) {
