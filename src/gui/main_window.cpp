@@ -14,7 +14,7 @@
 #include "gui/label_click.h"
 #include "gui/port_tips.h"
 #include "gui/progressive_text.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 #include "link/commands.h"
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
