@@ -10,9 +10,9 @@
 #include "app/tool.h"
 #include "events/form1_events.h"
 #include "gui/main_window.h"
+#include "gui/qt_operator.h"
 #include "host/port_map.h"
 #include "host/qt_clock.h"
-#include "gui/qt_operator.h"
 #include "host/qt_serial_link.h"
 #include "host/shell.h"
 

@@ -48,8 +48,7 @@ constexpr const char* kDescription =
     "     read or written, a line lost)";
 
 ParsedCommandLine Fail(const QString& why) {
-  return {std::nullopt, kExitUsage,
-          QStringLiteral("vu1ctl: %1 (see vu1ctl --help)\n").arg(why)};
+  return {std::nullopt, kExitUsage, QStringLiteral("vu1ctl: %1 (see vu1ctl --help)\n").arg(why)};
 }
 
 // Seconds as given ("5", "0.5") in milliseconds; nothing when not a positive number.
@@ -77,8 +76,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("Seconds without a byte from the unit before a command gives up (default "
                      "5)."),
       QStringLiteral("S"), QStringLiteral("5"));
-  const QCommandLineOption faults(QStringLiteral("faults"),
-                                  QStringLiteral("testbook: list only the addresses with a fault."));
+  const QCommandLineOption faults(
+      QStringLiteral("faults"), QStringLiteral("testbook: list only the addresses with a fault."));
   const QCommandLineOption csv(QStringLiteral("csv"),
                                QStringLiteral("testbook: also write the entry as CSV to FILE."),
                                QStringLiteral("FILE"));
@@ -116,7 +115,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   o.dataDir = common.dataDir(parser);
   o.trace = common.trace(parser);
   const std::optional<int> t = Seconds(parser.value(timeout));
-  if (!t) return Fail(QStringLiteral("--timeout \"%1\" is no number of seconds").arg(parser.value(timeout)));
+  if (!t)
+    return Fail(
+        QStringLiteral("--timeout \"%1\" is no number of seconds").arg(parser.value(timeout)));
   o.timeoutMs = *t;
   o.faults = parser.isSet(faults);
   o.csv = parser.value(csv);
@@ -124,7 +125,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   o.verbose = parser.isSet(verbose);
   if (parser.isSet(idle)) {
     const std::optional<int> s = Seconds(parser.value(idle));
-    if (!s) return Fail(QStringLiteral("--idle \"%1\" is no number of seconds").arg(parser.value(idle)));
+    if (!s)
+      return Fail(QStringLiteral("--idle \"%1\" is no number of seconds").arg(parser.value(idle)));
     o.idleMs = *s;
   }
 
@@ -135,8 +137,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const char* name;
     qsizetype minArgs, maxArgs;
   };
-  static constexpr Rule kRules[] = {{"find", 0, 0},    {"texts", 1, 2},   {"testbook", 0, 0},
-                                    {"capture", 0, 0}, {"light", 1, 1},   {"clock", 0, 0},
+  static constexpr Rule kRules[] = {{"find", 0, 0},          {"texts", 1, 2}, {"testbook", 0, 0},
+                                    {"capture", 0, 0},       {"light", 1, 1}, {"clock", 0, 0},
                                     {"factory-reset", 0, 0}, {"result", 0, 0}};
   const Rule* rule = nullptr;
   for (const Rule& r : kRules) {
@@ -163,7 +165,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     return Fail(QStringLiteral("--faults and --csv belong to \"testbook\""));
   }
   if (!only(idle, "capture")) return Fail(QStringLiteral("--idle belongs to \"capture\""));
-  if (!only(yes, "factory-reset")) return Fail(QStringLiteral("--yes belongs to \"factory-reset\""));
+  if (!only(yes, "factory-reset"))
+    return Fail(QStringLiteral("--yes belongs to \"factory-reset\""));
   if (name == QLatin1String("factory-reset") && !o.yes) {
     return Fail(QStringLiteral(
         "factory-reset refused: it returns the unit to its factory settings; add --yes to do it"));

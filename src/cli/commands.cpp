@@ -72,8 +72,7 @@ int Find(Session& s) {
   int port = 0;
   std::string model;
   if (const int rc = s.findUnit(true, &port, &model)) return rc;
-  Print(s, "COM" + std::to_string(port) + " " + Utf8(s.tool().port.deviceName(port)) + " " +
-               model);
+  Print(s, "COM" + std::to_string(port) + " " + Utf8(s.tool().port.deviceName(port)) + " " + model);
   return kExitDone;
 }
 
@@ -87,10 +86,10 @@ int TextsDownload(Session& s, const QString& file) {
     return s.fail(kExitPort, "cannot create " + downloadFile + ": " + Utf8(s.log().last()));
   }
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
-  const Wait w = s.waitFor(
-      [&] { return t.g.receiveMode == mode::kIdle && !t.files.isOpen(t.g.outFileNo); },
-      s.options().timeoutMs,
-      [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
+  const Wait w =
+      s.waitFor([&] { return t.g.receiveMode == mode::kIdle && !t.files.isOpen(t.g.outFileNo); },
+                s.options().timeoutMs,
+                [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
   bar.done();
   if (w != Wait::kDone) return s.waitFailed(w, "the location text download");
   if (t.g.downloadFileFailed) {
@@ -126,8 +125,7 @@ int TextsUpload(Session& s, const QString& file) {
   if (WriteFailed(t)) return s.fail(kExitPort, Utf8(s.log().last()));
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
   const Wait w = s.waitFor(
-      [&] { return t.g.uploadLastSent && t.g.uploadCount >= kAddressCount; },
-      s.options().timeoutMs,
+      [&] { return t.g.uploadLastSent && t.g.uploadCount >= kAddressCount; }, s.options().timeoutMs,
       [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
   bar.done();
   if (w != Wait::kDone) return s.waitFailed(w, "the location text upload");
@@ -221,20 +219,19 @@ int Result(Session& s) {
   if (const int rc = s.findUnit(false, &port, &model)) return rc;
   s.deliver([port](Tool& tool) { Form3_mnuCom_Click(tool, port); });
   if (!t.g.extPortOpen) {
-    return s.fail(kExitPort, "cannot open COM" + std::to_string(port) + ": " +
-                                 Utf8(s.op().lastDetail()));
+    return s.fail(kExitPort,
+                  "cannot open COM" + std::to_string(port) + ": " + Utf8(s.op().lastDetail()));
   }
   const uint64_t shown = t.form3.rtfVU1Revision;
   s.deliver(btGetResult_Click);
   Progress bar(s.err(), s.errIsTerminal(), "results");
   const Wait w = s.waitFor([&] { return t.g.receiveMode != mode::kExtResult; },
-                           s.options().timeoutMs,
-                           [&] { bar.show(t.g.rxIndex, kResultCount); });
+                           s.options().timeoutMs, [&] { bar.show(t.g.rxIndex, kResultCount); });
   bar.done();
   if (w != Wait::kDone) return s.waitFailed(w, "Get Result");
   if (t.form3.rtfVU1Revision == shown) {
-    return s.fail(kExitPort, "the result file was not written: " + Utf8(t.form3.lblStatus1) +
-                                 " (" + Utf8(s.log().last()) + ")");
+    return s.fail(kExitPort, "the result file was not written: " + Utf8(t.form3.lblStatus1) + " (" +
+                                 Utf8(s.log().last()) + ")");
   }
   Print(s, s.whereIs(kResultFile));
   return kExitDone;

@@ -12,7 +12,8 @@ void Progress::show(int value, int max) {
   shown_ = percent;
   constexpr int kWidth = 40;
   const int filled = percent * kWidth / 100;
-  const std::string bar = std::string(size_t(filled), '#') + std::string(size_t(kWidth - filled), '.');
+  const std::string bar =
+      std::string(size_t(filled), '#') + std::string(size_t(kWidth - filled), '.');
   std::fprintf(err_, "\r%s [%s] %3d%% (%d/%d)", what_, bar.c_str(), percent, value, max);
   std::fflush(err_);
 }

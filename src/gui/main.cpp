@@ -25,18 +25,18 @@
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/password_dialog.h"
+#include "gui/qt_operator.h"
 #include "host/common_options.h"
 #include "host/password_store.h"
 #include "host/port_map.h"
 #include "host/qt_clock.h"
-#include "gui/qt_operator.h"
 #include "host/qt_serial_link.h"
 #include "host/set_password.h"
 #include "host/shell.h"
 #include "host/trace_file.h"
-#include "platform/file_store.h"
 #include "monitor/monitored_port.h"
 #include "monitor/traffic_record.h"
+#include "platform/file_store.h"
 #include "platform/log.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
@@ -93,8 +93,8 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
     PrintError(error);
     return std::nullopt;
   }
-  return Options{std::move(*ports),     common.dataDir(parser),   common.trace(parser),
-                 parser.isSet(list),    parser.isSet(simulate), parser.isSet(setPassword)};
+  return Options{std::move(*ports),  common.dataDir(parser), common.trace(parser),
+                 parser.isSet(list), parser.isSet(simulate), parser.isSet(setPassword)};
 }
 
 // With --simulate, a menu of its own lets the operator make the simulated unit act on its own:

@@ -12,7 +12,8 @@ std::unique_ptr<TraceFile> TraceFile::start(const QString& path, TrafficRecord& 
   std::unique_ptr<TraceFile> trace(new TraceFile(record));
   trace->file_.setFileName(path);
   if (!trace->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    *error = QStringLiteral("cannot create the trace file %1: %2").arg(path, trace->file_.errorString());
+    *error =
+        QStringLiteral("cannot create the trace file %1: %2").arg(path, trace->file_.errorString());
     return nullptr;
   }
   TraceFile* self = trace.get();
@@ -26,7 +27,8 @@ void TraceFile::write(const TrafficEntry& entry) {
   if (!ok()) return;
   const std::string line = Win1252ToUtf8(FormatEntry(entry, record_.originMs())) + "\n";
   if (file_.write(line.data(), qint64(line.size())) != qint64(line.size()) || !file_.flush()) {
-    error_ = QStringLiteral("trace file %1 not written: %2").arg(file_.fileName(), file_.errorString());
+    error_ =
+        QStringLiteral("trace file %1 not written: %2").arg(file_.fileName(), file_.errorString());
   }
 }
 

@@ -6,10 +6,10 @@ namespace vu1 {
 
 namespace {
 
-constexpr const char* kControlNames[32] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",
-    "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
-    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+constexpr const char* kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                           "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                           "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                           "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 constexpr size_t kHexWidth = kTrafficLineBytes * 3 - 1;
 
@@ -38,9 +38,7 @@ std::string ByteText(unsigned char byte) {
   }
 }
 
-const char* DirectionText(Direction dir) {
-  return dir == Direction::kSent ? "PC->VU1" : "VU1->PC";
-}
+const char* DirectionText(Direction dir) { return dir == Direction::kSent ? "PC->VU1" : "VU1->PC"; }
 
 std::string FormatEntry(const TrafficEntry& entry, int64_t originMs) {
   char head[48];

@@ -18,10 +18,10 @@ TEST(TrafficFormatTest, ByteTextNamesControlCodesAndKeepsWindows1252Text) {
     unsigned char byte;
     const char* text;
   } cases[] = {
-      {0x00, "<NUL>"}, {0x02, "<STX>"}, {0x03, "<ETX>"}, {0x04, "<EOT>"}, {0x06, "<ACK>"},
-      {0x0A, "<LF>"},  {0x0D, "<CR>"},  {0x1F, "<US>"},  {0x7F, "<DEL>"}, {0x81, "<81>"},
-      {0x9D, "<9D>"},  {0xA0, "<NBSP>"}, {' ', " "},     {'@', "@"},     {0xA7, "\xA7"},
-      {0xFC, "\xFC"},  {0x80, "\x80"},  {0xFF, "\xFF"},
+      {0x00, "<NUL>"}, {0x02, "<STX>"},  {0x03, "<ETX>"}, {0x04, "<EOT>"}, {0x06, "<ACK>"},
+      {0x0A, "<LF>"},  {0x0D, "<CR>"},   {0x1F, "<US>"},  {0x7F, "<DEL>"}, {0x81, "<81>"},
+      {0x9D, "<9D>"},  {0xA0, "<NBSP>"}, {' ', " "},      {'@', "@"},      {0xA7, "\xA7"},
+      {0xFC, "\xFC"},  {0x80, "\x80"},   {0xFF, "\xFF"},
   };
   for (const auto& c : cases) EXPECT_EQ(ByteText(c.byte), c.text) << int(c.byte);
 }
@@ -31,9 +31,8 @@ TEST(TrafficFormatTest, EntryLineHasTimeDirectionHexAndText) {
   EXPECT_EQ(FormatEntry(sent, 1000),
             "      120 ms  PC->VU1  03 40 04" + std::string(41, ' ') + "<ETX>@<EOT>");
   const TrafficEntry received{1, 1000, Direction::kReceived, std::string("T\xFCr\r\n\0", 6)};
-  EXPECT_EQ(FormatEntry(received, 1000),
-            "        0 ms  VU1->PC  54 FC 72 0D 0A 00" + std::string(32, ' ') +
-                "T\xFCr<CR><LF><NUL>");
+  EXPECT_EQ(FormatEntry(received, 1000), "        0 ms  VU1->PC  54 FC 72 0D 0A 00" +
+                                             std::string(32, ' ') + "T\xFCr<CR><LF><NUL>");
   const TrafficEntry full{2, 1000, Direction::kReceived, std::string(16, 'A')};
   EXPECT_EQ(FormatEntry(full, 1000),
             "        0 ms  VU1->PC  41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41  " +
@@ -55,7 +54,8 @@ TEST(TrafficRecordTest, ChunksBecomeLinesOfSixteenBytesInOrder) {
 
 TEST(TrafficRecordTest, HistoryKeepsTheNewestTrafficAndNotesWhatWasDropped) {
   TrafficRecord record(0, /*limitBytes=*/32, /*limitLines=*/100);
-  for (int i = 0; i < 5; ++i) record.record(Direction::kReceived, std::string(10, char('a' + i)), i);
+  for (int i = 0; i < 5; ++i)
+    record.record(Direction::kReceived, std::string(10, char('a' + i)), i);
   // 50 bytes went by; the history keeps the newest whole lines within 32 bytes.
   EXPECT_EQ(record.bytes(), 30u);
   EXPECT_EQ(record.droppedBytes(), 20u);
@@ -81,7 +81,8 @@ TEST(TrafficRecordTest, HistoryKeepsTheNewestTrafficAndNotesWhatWasDropped) {
 
 TEST(TrafficRecordTest, TheLineLimitBoundsAStreamOfSingleBytes) {
   TrafficRecord record(0, kTrafficHistoryBytes, /*limitLines=*/4);
-  for (int i = 0; i < 10; ++i) record.record(Direction::kReceived, std::string(1, char('0' + i)), i);
+  for (int i = 0; i < 10; ++i)
+    record.record(Direction::kReceived, std::string(1, char('0' + i)), i);
   ASSERT_EQ(record.entries().size(), 4u);
   EXPECT_EQ(record.entries().front().bytes, "6");
   EXPECT_EQ(record.droppedBytes(), 6u);

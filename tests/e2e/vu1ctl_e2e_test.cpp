@@ -52,8 +52,7 @@ CtlRun RunCtl(const QStringList& args, const QByteArray& input = {}, const QStri
   ctl.write(input);
   ctl.closeWriteChannel();
   if (whileRunning) whileRunning(ctl, run.err);
-  const bool ended =
-      WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 30000);
+  const bool ended = WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 30000);
   if (!ended) {
     ctl.kill();
     ctl.waitForFinished();
@@ -92,8 +91,9 @@ class Vu1ctlTest : public ::testing::Test {
   }
   // The usual options: the unit's device, the data folder, a short time-out.
   QStringList with(const QStringList& command) const {
-    return QStringList{QStringLiteral("--device"), device(), QStringLiteral("--data-dir"), data(),
-                       QStringLiteral("--timeout"), QStringLiteral("2")} +
+    return QStringList{QStringLiteral("--device"),   device(),
+                       QStringLiteral("--data-dir"), data(),
+                       QStringLiteral("--timeout"),  QStringLiteral("2")} +
            command;
   }
   std::string received() {
@@ -114,10 +114,9 @@ TEST_F(Vu1ctlTest, FindNamesThePortTheDeviceAndTheModel) {
   EXPECT_EQ(direct.out.toStdString(), "COM1 " + unit->devicePath() + " TQ-1\n");
 
   // Without --device the port search finds it, here behind COM3 of two ports.
-  const CtlRun searched =
-      RunCtl({QStringLiteral("--port"), QStringLiteral("COM2=/nonexistent/tty"),
-              QStringLiteral("--port"), QStringLiteral("COM3=") + device(),
-              QStringLiteral("--data-dir"), data(), QStringLiteral("find")});
+  const CtlRun searched = RunCtl({QStringLiteral("--port"), QStringLiteral("COM2=/nonexistent/tty"),
+                                  QStringLiteral("--port"), QStringLiteral("COM3=") + device(),
+                                  QStringLiteral("--data-dir"), data(), QStringLiteral("find")});
   EXPECT_EQ(searched.exitCode, 0) << searched.err.toStdString();
   EXPECT_EQ(searched.out.toStdString(), "COM3 " + unit->devicePath() + " TQ-1\n");
 
@@ -143,21 +142,22 @@ TEST_F(Vu1ctlTest, FailuresGiveTheirExitCodesAndReasons) {
       {"silent unit", with({QStringLiteral("testbook")}), 1,
        "the unit did not answer the connect request"},
       {"missing device",
-       {QStringLiteral("--device"), QStringLiteral("/nonexistent/tty"), QStringLiteral("--data-dir"),
-        data(), QStringLiteral("light"), QStringLiteral("on")},
+       {QStringLiteral("--device"), QStringLiteral("/nonexistent/tty"),
+        QStringLiteral("--data-dir"), data(), QStringLiteral("light"), QStringLiteral("on")},
        3,
        "cannot open /nonexistent/tty: COM 1 (/nonexistent/tty): no such port"},
       {"no unit found",
-       {QStringLiteral("--port"), QStringLiteral("COM1=/nonexistent/tty"), QStringLiteral("--data-dir"),
-        data(), QStringLiteral("find")},
-       1, "no unit answered the port search"},
+       {QStringLiteral("--port"), QStringLiteral("COM1=/nonexistent/tty"),
+        QStringLiteral("--data-dir"), data(), QStringLiteral("find")},
+       1,
+       "no unit answered the port search"},
       {"unknown command", with({QStringLiteral("dance")}), 2, "unknown command \"dance\""},
       {"option of another command", with({QStringLiteral("clock"), QStringLiteral("--yes")}), 2,
        "--yes belongs to \"factory-reset\""},
       {"reset without --yes", with({QStringLiteral("factory-reset")}), 2, "add --yes"},
       {"upload of a missing file",
-       with({QStringLiteral("texts"), QStringLiteral("upload"), data(QStringLiteral("none.txt"))}), 3,
-       "cannot read"},
+       with({QStringLiteral("texts"), QStringLiteral("upload"), data(QStringLiteral("none.txt"))}),
+       3, "cannot read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,9 +172,9 @@ TEST_F(Vu1ctlTest, FailuresGiveTheirExitCodesAndReasons) {
 TEST_F(Vu1ctlTest, HelpDocumentsTheCommandsAndExitCodes) {
   const CtlRun run = RunCtl({QStringLiteral("--help")});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* text : {"texts upload FILE", "testbook [--faults] [--csv FILE]", "capture [--idle S]",
-                           "factory-reset --yes", "--timeout <S>", "--trace <FILE>", "Exit codes:",
-                           "3  port or file error"}) {
+  for (const char* text : {"texts upload FILE", "testbook [--faults] [--csv FILE]",
+                           "capture [--idle S]", "factory-reset --yes", "--timeout <S>",
+                           "--trace <FILE>", "Exit codes:", "3  port or file error"}) {
     EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
   }
 }
@@ -188,7 +188,8 @@ TEST_F(Vu1ctlTest, ServiceCommandsSendTheirFramesAndTraceTheLine) {
   } cases[] = {
       {{QStringLiteral("light"), QStringLiteral("on")}, "light on: sent 03 21 04\n"},
       {{QStringLiteral("light"), QStringLiteral("off")}, "light off: sent 03 A7 04\n"},
-      {{QStringLiteral("factory-reset"), QStringLiteral("--yes")}, "factory reset: sent 03 24 04\n"},
+      {{QStringLiteral("factory-reset"), QStringLiteral("--yes")},
+       "factory reset: sent 03 24 04\n"},
   };
   for (const auto& c : cases) {
     const CtlRun run = RunCtl(QStringList{QStringLiteral("--trace"), trace} + with(c.command));
@@ -199,9 +200,13 @@ TEST_F(Vu1ctlTest, ServiceCommandsSendTheirFramesAndTraceTheLine) {
   const QStringList lines = QString::fromUtf8(ReadFile(trace)).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3) << ReadFile(trace).toStdString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^ +\\d+ ms  PC->VU1  03 40 04 +<ETX>@<EOT>$"))
-                  .match(lines[0]).hasMatch()) << lines[0].toStdString();
+                  .match(lines[0])
+                  .hasMatch())
+      << lines[0].toStdString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^ +\\d+ ms  VU1->PC  09 +<HT>$"))
-                  .match(lines[1]).hasMatch()) << lines[1].toStdString();
+                  .match(lines[1])
+                  .hasMatch())
+      << lines[1].toStdString();
   EXPECT_TRUE(lines[2].endsWith(QStringLiteral("PC->VU1  03 24 04") + QString(41, ' ') +
                                 QStringLiteral("<ETX>$<EOT>")))
       << lines[2].toStdString();
@@ -209,19 +214,22 @@ TEST_F(Vu1ctlTest, ServiceCommandsSendTheirFramesAndTraceTheLine) {
   const CtlRun clock = RunCtl(with({QStringLiteral("clock")}));
   EXPECT_EQ(clock.exitCode, 0) << clock.err.toStdString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^clock: sent 03 25( [0-9A-F]{2}){7} 25 04\n$"))
-                  .match(QString::fromLatin1(clock.out)).hasMatch())
+                  .match(QString::fromLatin1(clock.out))
+                  .hasMatch())
       << clock.out.toStdString();
 }
 
 TEST_F(Vu1ctlTest, TestBookWritesTheEntryFileInEitherView) {
   sim::SimOptions options = WithUnit::Unpaced();
-  options.testBook = {std::string("\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00", 15)};
+  options.testBook = {
+      std::string("\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00", 15)};
   start(options);
   const QString file = data(QStringLiteral("VU1_Buch_2012.12.03_14.05.txt"));
   const std::string heading =
       "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
       "% Typ : Betriebsdauertest V2.7\r\n"
-      "% Pr\xFC" "fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+      "% Pr\xFC"
+      "fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
       "%\r\n"
       "% Erste Adresse : 1 letzte Adresse : 3\r\n";
 
@@ -234,18 +242,19 @@ TEST_F(Vu1ctlTest, TestBookWritesTheEntryFileInEitherView) {
 
   const CtlRun faults = RunCtl(with({QStringLiteral("testbook"), QStringLiteral("--faults")}));
   EXPECT_EQ(faults.exitCode, 0) << faults.err.toStdString();
-  EXPECT_EQ(ReadFile(file).toStdString(),
-            heading + "% Adr. : 002  Pr\xFC" "fresultat : Leuchtmittelfehler  \r\n");
+  EXPECT_EQ(ReadFile(file).toStdString(), heading +
+                                              "% Adr. : 002  Pr\xFC"
+                                              "fresultat : Leuchtmittelfehler  \r\n");
 }
 
 TEST_F(Vu1ctlTest, CaptureWritesEachPrintJobToItsFileAndStandardOutput) {
   start();
-  const CtlRun run = RunCtl(with({QStringLiteral("capture"), QStringLiteral("--idle"),
-                                  QStringLiteral("1")}),
-                            {}, {}, [this](QProcess&, QByteArray& err) {
-                              ASSERT_TRUE(WaitUntil([&] { return err.contains("capturing"); }));
-                              unit->print("Kopf\r\nT\xFCr 1\r\nEnde\r\n");
-                            });
+  const CtlRun run =
+      RunCtl(with({QStringLiteral("capture"), QStringLiteral("--idle"), QStringLiteral("1")}), {},
+             {}, [this](QProcess&, QByteArray& err) {
+               ASSERT_TRUE(WaitUntil([&] { return err.contains("capturing"); }));
+               unit->print("Kopf\r\nT\xFCr 1\r\nEnde\r\n");
+             });
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   // The first line of a job opens the capture file and is dropped, as in the window.
   EXPECT_EQ(run.out.toStdString(), "\nT\xC3\xBCr 1\n\nEnde\n");
@@ -280,7 +289,11 @@ TEST_F(Vu1ctlTest, ResultNeedsThePasswordAndWritesTheResultFile) {
 std::string Typed(int a) {
   switch (a % 5) {
     case 0:
-      return "T\xFC" "r " + std::to_string(a) + " Gro\xDF" "e Halle";
+      return "T\xFC"
+             "r " +
+             std::to_string(a) +
+             " Gro\xDF"
+             "e Halle";
     case 1:
       return std::string(30, char('A' + a % 26));
     case 2:
@@ -338,12 +351,11 @@ TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
 
   // And the command line fetches them back into the same file.
   const QString download = data(QStringLiteral("download.txt"));
-  const CtlRun down =
-      RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), download}));
+  const CtlRun down = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), download}));
   ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
   EXPECT_EQ(down.out, "999 location texts downloaded to " +
-                          data(QStringLiteral("VU1_Orte.txt")).toUtf8() +
-                          "\nlocation text file " + download.toUtf8() + "\n");
+                          data(QStringLiteral("VU1_Orte.txt")).toUtf8() + "\nlocation text file " +
+                          download.toUtf8() + "\n");
   std::string cut;  // what the unit holds: the first 30 characters of each field
   for (int a = 1; a <= kAddressCount; ++a) {
     std::string field = Typed(a).substr(0, 30);
