@@ -136,6 +136,11 @@ int TextsUpload(Session& s, const QString& file) {
 
 int TestBook(Session& s) {
   Tool& t = s.tool();
+  // The CSV of an entry comes from the fault overview's writer, which this build does not have
+  // yet; refused before anything is sent rather than silently left out.
+  if (!s.options().csv.isEmpty()) {
+    return s.fail(kExitUsage, "--csv is not available in this build yet; nothing sent");
+  }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   s.deliver(s.options().faults ? Option2_Click : Option1_Click);
@@ -155,7 +160,8 @@ int TestBook(Session& s) {
                       Utf8(why));
   }
   Print(s, s.whereIs(t.g.testBook.entryFile));
-  // Hook for --csv: the entry decoded last is in t.g.testBook, its file in entryFile.
+  // --csv FILE is written here, from the entry decoded last (t.g.testBook), once the fault
+  // overview's CSV writer is in.
   return kExitDone;
 }
 

@@ -111,6 +111,11 @@ Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
     }
   });
   connect(&link_, &host::QtSerialLink::received, &loop, restart);
+  // The shell hears of a lost port before this session does; the loss ends the wait here.
+  connect(&link_, &host::QtSerialLink::lost, &loop, [&] {
+    result = Wait::kLost;
+    loop.quit();
+  });
   connect(&silence, &QTimer::timeout, &loop, [&] {
     result = Wait::kSilent;
     loop.quit();

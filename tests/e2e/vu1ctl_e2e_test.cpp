@@ -169,6 +169,17 @@ TEST_F(Vu1ctlTest, FailuresGiveTheirExitCodesAndReasons) {
   }
 }
 
+TEST_F(Vu1ctlTest, ALinePulledInATransferIsAPortError) {
+  sim::SimOptions options = WithUnit::Unpaced();
+  options.hangUpAfter = 500;  // in the middle of the location texts
+  start(options);
+  const CtlRun run = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}));
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("the line was lost: COM 1 (" + device().toUtf8() + ")"))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
+
 TEST_F(Vu1ctlTest, HelpDocumentsTheCommandsAndExitCodes) {
   const CtlRun run = RunCtl({QStringLiteral("--help")});
   EXPECT_EQ(run.exitCode, 0);
