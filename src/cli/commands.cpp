@@ -46,7 +46,7 @@ std::string SentSince(const TrafficRecord& record, uint64_t from) {
   std::string hex;
   for (const TrafficEntry* e : record.since(from, &missed)) {
     if (e->dir != Direction::kSent) continue;
-    for (char c : e->bytes) {
+    for (char c : e->bytes()) {
       static constexpr char kDigits[] = "0123456789ABCDEF";
       const auto b = static_cast<unsigned char>(c);
       if (!hex.empty()) hex += ' ';

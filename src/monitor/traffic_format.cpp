@@ -47,7 +47,7 @@ std::string FormatEntry(const TrafficEntry& entry, int64_t originMs) {
   std::string line = head;
   std::string hex;
   std::string text;
-  for (char c : entry.bytes) {
+  for (char c : entry.bytes()) {
     const auto byte = static_cast<unsigned char>(c);
     char buf[4];
     std::snprintf(buf, sizeof buf, hex.empty() ? "%02X" : " %02X", byte);

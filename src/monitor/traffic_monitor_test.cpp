@@ -44,8 +44,8 @@ TEST(TrafficRecordTest, ChunksBecomeLinesOfSixteenBytesInOrder) {
   record.record(Direction::kReceived, std::string(40, 'x'), 5);
   record.record(Direction::kSent, "\x07", 6);
   ASSERT_EQ(record.entries().size(), 4u);
-  EXPECT_EQ(record.entries()[0].bytes.size(), 16u);
-  EXPECT_EQ(record.entries()[2].bytes.size(), 8u);
+  EXPECT_EQ(record.entries()[0].bytes().size(), 16u);
+  EXPECT_EQ(record.entries()[2].bytes().size(), 8u);
   EXPECT_EQ(record.entries()[3].dir, Direction::kSent);
   EXPECT_EQ(record.entries()[3].seq, 3u);
   EXPECT_EQ(record.bytes(), 41u);
@@ -59,7 +59,7 @@ TEST(TrafficRecordTest, HistoryKeepsTheNewestTrafficAndNotesWhatWasDropped) {
   // 50 bytes went by; the history keeps the newest whole lines within 32 bytes.
   EXPECT_EQ(record.bytes(), 30u);
   EXPECT_EQ(record.droppedBytes(), 20u);
-  EXPECT_EQ(record.entries().front().bytes, std::string(10, 'c'));
+  EXPECT_EQ(record.entries().front().bytes(), std::string(10, 'c'));
   const std::string text = FormatHistory(record);
   EXPECT_EQ(text.substr(0, text.find('\n')), "--- 20 bytes of older traffic dropped ---");
 
@@ -72,7 +72,7 @@ TEST(TrafficRecordTest, HistoryKeepsTheNewestTrafficAndNotesWhatWasDropped) {
   // A chunk larger than the whole history keeps only its end.
   record.record(Direction::kSent, std::string(30, 'y') + "0123456789", 9);
   EXPECT_EQ(record.bytes(), 32u);
-  EXPECT_EQ(record.entries().back().bytes, std::string(6, 'y') + "0123456789");
+  EXPECT_EQ(record.entries().back().bytes(), std::string(6, 'y') + "0123456789");
 
   record.clear();
   EXPECT_TRUE(record.entries().empty());
@@ -84,7 +84,7 @@ TEST(TrafficRecordTest, TheLineLimitBoundsAStreamOfSingleBytes) {
   for (int i = 0; i < 10; ++i)
     record.record(Direction::kReceived, std::string(1, char('0' + i)), i);
   ASSERT_EQ(record.entries().size(), 4u);
-  EXPECT_EQ(record.entries().front().bytes, "6");
+  EXPECT_EQ(record.entries().front().bytes(), "6");
   EXPECT_EQ(record.droppedBytes(), 6u);
 }
 

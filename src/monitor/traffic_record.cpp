@@ -25,11 +25,11 @@ void TrafficRecord::record(Direction dir, std::string_view bytes, int64_t ms) {
 void TrafficRecord::add(Direction dir, std::string_view bytes, int64_t ms) {
   while (!entries_.empty() &&
          (bytes_ + bytes.size() > limitBytes_ || entries_.size() + 1 > limitLines_)) {
-    bytes_ -= entries_.front().bytes.size();
-    droppedBytes_ += entries_.front().bytes.size();
+    bytes_ -= entries_.front().size;
+    droppedBytes_ += entries_.front().size;
     entries_.pop_front();
   }
-  entries_.push_back(TrafficEntry{nextSeq_++, ms, dir, std::string(bytes)});
+  entries_.emplace_back(nextSeq_++, ms, dir, bytes);
   bytes_ += bytes.size();
   if (sink_) sink_(entries_.back());
 }

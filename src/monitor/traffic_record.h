@@ -13,16 +13,27 @@ namespace vu1 {
 // Which way bytes went over the serial line.
 enum class Direction : uint8_t { kSent, kReceived };
 
+inline constexpr size_t kTrafficLineBytes = 16;
+
 // One line of the traffic record: up to kTrafficLineBytes bytes that went one way in one write
-// or one received chunk, with the tool's monotonic time in milliseconds.
+// or one received chunk, with the tool's monotonic time in milliseconds. Held inline, so that
+// recording a line allocates nothing.
 struct TrafficEntry {
   uint64_t seq = 0;  // counts every entry ever recorded, from 0
   int64_t ms = 0;
   Direction dir = Direction::kSent;
-  std::string bytes;  // Windows-1252, as on the wire
-};
+  uint8_t size = 0;
+  char data[kTrafficLineBytes] = {};
 
-inline constexpr size_t kTrafficLineBytes = 16;
+  TrafficEntry() = default;
+  // bytes must not be longer than kTrafficLineBytes.
+  TrafficEntry(uint64_t s, int64_t m, Direction d, std::string_view bytes)
+      : seq(s), ms(m), dir(d), size(uint8_t(bytes.size())) {
+    bytes.copy(data, bytes.size());
+  }
+  // Windows-1252, as on the wire.
+  std::string_view bytes() const { return {data, size}; }
+};
 // The history holds the last 1 MiB of traffic; at most this many lines of it, so that a stream of
 // single bytes cannot make the record many times larger than the traffic.
 inline constexpr size_t kTrafficHistoryBytes = size_t(1) << 20;
