@@ -15,6 +15,9 @@
 #include "monitor/traffic_record.h"
 #include "platform/win1252.h"
 #include "printer/printer_emulator.h"
+#include "report/csv_report.h"
+#include "report/overview.h"
+#include "report/result_reader.h"
 #include "service/service_commands.h"
 #include "testbook/test_book_download.h"
 #include "testbook/view_options.h"
@@ -134,13 +137,36 @@ int TextsUpload(Session& s, const QString& file) {
   return kExitDone;
 }
 
+// testbook --csv FILE: the entry file just written, joined with the location text table as the
+// window "\xDCbersicht" joins it, as the overview's CSV (only the faults with --faults).
+int WriteEntryCsv(Session& s, const QString& csvPath) {
+  Tool& t = s.tool();
+  const std::string& entryFile = t.g.testBook.entryFile;
+  std::string content;
+  const int16_t no = t.files.freeFile();
+  Status st = t.files.openRead(no, entryFile);
+  if (st.ok()) st = t.files.readAll(no, content);
+  t.files.close(no);
+  if (!st.ok()) return s.fail(kExitPort, "cannot read the entry file: " + Utf8(st.message()));
+  std::string why;
+  const std::optional<TestResults> results = ParseEntryFile(content, &why);
+  if (!results) {
+    return s.fail(kExitUnit, "the entry file holds no test results: " + Utf8(why));
+  }
+  OverviewView view;
+  view.faultsOnly = s.options().faults;
+  const std::string csv =
+      CsvReport(JoinOverview(*results, LocationTexts(t.form1.MSFlexGrid1)), view);
+  st = t.files.saveReplacing(ToolPath(csvPath), csv);
+  if (!st.ok()) {
+    return s.fail(kExitPort, "cannot write " + csvPath.toStdString() + ": " + Utf8(st.message()));
+  }
+  Print(s, QFileInfo(csvPath).absoluteFilePath().toStdString());
+  return kExitDone;
+}
+
 int TestBook(Session& s) {
   Tool& t = s.tool();
-  // The CSV of an entry comes from the fault overview's writer, which this build does not have
-  // yet; refused before anything is sent rather than silently left out.
-  if (!s.options().csv.isEmpty()) {
-    return s.fail(kExitUsage, "--csv is not available in this build yet; nothing sent");
-  }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   s.deliver(s.options().faults ? Option2_Click : Option1_Click);
@@ -160,8 +186,7 @@ int TestBook(Session& s) {
                       Utf8(why));
   }
   Print(s, s.whereIs(t.g.testBook.entryFile));
-  // --csv FILE is written here, from the entry decoded last (t.g.testBook), once the fault
-  // overview's CSV writer is in.
+  if (!s.options().csv.isEmpty()) return WriteEntryCsv(s, s.options().csv);
   return kExitDone;
 }
 

@@ -100,7 +100,11 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
   QGroupBox* frame5 = Frame("Frame5", QStringLiteral("Pr\u00fcfbuch "));
   auto* bookLayout = new QVBoxLayout(frame5);
   w.cmdDownloadTestBook = Button("cmdDownloadTestBook", QStringLiteral("Download (VU1 -> PC)"));
-  bookLayout->addWidget(w.cmdDownloadTestBook);
+  w.cmdUebersicht = Button("cmdUebersicht", QStringLiteral("\u00dcbersicht\u2026"));
+  auto* bookButtons = new QHBoxLayout;
+  bookButtons->addWidget(w.cmdDownloadTestBook, 1);
+  bookButtons->addWidget(w.cmdUebersicht);
+  bookLayout->addLayout(bookButtons);
 
   QGroupBox* frame7 = Frame("Frame7", QStringLiteral("Darstellung "));
   auto* viewLayout = new QGridLayout(frame7);
@@ -177,6 +181,7 @@ void BuildMenus(QMainWindow& window, Form1Widgets& w) {
 
   QMenu* printer = Named(bar->addMenu(QStringLiteral("VU1 Druckeremulator")), "mnuAdr");
   w.mnuDatenSave = Entry(printer, "mnuDatenSave", QStringLiteral("Daten speichern"));
+  w.mnuUebersicht = Entry(printer, "mnuUebersicht", QStringLiteral("\u00dcbersicht\u2026"));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct Form1Widgets {
   QPushButton* cmdUploadOrtstexte = nullptr;
 
   QPushButton* cmdDownloadTestBook = nullptr;
+  QPushButton* cmdUebersicht = nullptr;  // beside the download: opens the window "Übersicht"
   QRadioButton* Option1 = nullptr;
   QRadioButton* Option2 = nullptr;
   QLabel* lblStatus1 = nullptr;
@@ -57,6 +58,7 @@ struct Form1Widgets {
   std::array<QAction*, 15> mnuCom{};  // index n is the entry COM n; index 0 unused
   QAction* mnuMonitor = nullptr;      // "Monitor…": the traffic monitor, below the ports
   QAction* mnuDatenSave = nullptr;
+  QAction* mnuUebersicht = nullptr;
 };
 
 // Text width of the location text column: 8000 twips at 15 twips per pixel.

@@ -25,6 +25,7 @@
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/password_dialog.h"
+#include "gui/platform_shell.h"
 #include "gui/qt_operator.h"
 #include "host/common_options.h"
 #include "host/password_store.h"
@@ -60,8 +61,16 @@ void PrintError(const QString& message) {
 // printing why) when an option is wrong.
 std::optional<Options> ReadOptions(const QCoreApplication& app) {
   QCommandLineParser parser;
+  using vu1::gui::ShellSystem;
   parser.setApplicationDescription(
-      QStringLiteral("VU1 Tool: service tool for the VU1 central unit over RS-232."));
+      QStringLiteral("VU1 Tool: service tool for the VU1 central unit over RS-232.\n\n"
+                     "Data folder (stands for drive C:): %1 unless --data-dir is given; by "
+                     "default ~/VU1 on Linux, C:\\ on Windows.\n"
+                     "Settings file: %2; on Linux %3, on Windows %4.")
+          .arg(QDir::toNativeSeparators(vu1::gui::DefaultDataDir()),
+               vu1::gui::StoredPassword::DefaultSettingsFile(),
+               vu1::gui::SettingsLocation(ShellSystem::kOther),
+               vu1::gui::SettingsLocation(ShellSystem::kWindows)));
   parser.addHelpOption();
   const vu1::gui::CommonOptions common;
   common.addTo(parser);

@@ -12,6 +12,9 @@
 #include "events/form1_events.h"
 #include "gui/key_codes.h"
 #include "gui/label_click.h"
+#include "gui/overview_window.h"
+#include "host/password_store.h"
+#include "gui/platform_shell.h"
 #include "gui/port_tips.h"
 #include "gui/progressive_text.h"
 #include "host/qt_text.h"
@@ -56,7 +59,11 @@ void DrawBar(QProgressBar* bar, const ProgressBar& state) {
 }  // namespace
 
 MainWindow::MainWindow(Shell& shell, QWidget* parent)
-    : QMainWindow(parent), shell_(shell), tool_(shell.tool()), w_(BuildForm1(*this)) {
+    : QMainWindow(parent),
+      shell_(shell),
+      tool_(shell.tool()),
+      w_(BuildForm1(*this)),
+      settingsFile_(StoredPassword::DefaultSettingsFile()) {
   printerText_ = new ProgressiveText(w_.rtfDrucker, this);
   model_ = new LocationModel(tool_.form1.MSFlexGrid1, this);
   w_.MSFlexGrid1->setModel(model_);
@@ -144,7 +151,22 @@ void MainWindow::wire() {
                  [this] { shell_.deliver(Label2_Click); });
   OnLabelClicked(findChild<QLabel*>(QStringLiteral("Label3")),
                  [this] { shell_.deliver(Label3_Click); });
+
+  // The window "Übersicht", from the menu and from beside the download.
+  connect(w_.mnuUebersicht, &QAction::triggered, this, &MainWindow::openOverview);
+  connect(w_.cmdUebersicht, &QPushButton::clicked, this, &MainWindow::openOverview);
 }
+
+void MainWindow::openOverview() {
+  // A window of its own (no parent): it stays open beside the main window, as Form3 does.
+  if (!overview_) {
+    overview_ = std::make_unique<OverviewWindow>(shell_, settingsFile_);
+    overview_->setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  overview_->open();
+}
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::setGridColumnWidths() {
   w_.MSFlexGrid1->setColumnWidth(0, 70);
@@ -218,12 +240,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == w_.txtOrt && event->type() == QEvent::KeyPress) return txtOrtKeyPress(event);
   if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-#ifdef Q_OS_WIN
-    const int code =
-        key->nativeVirtualKey() ? int(key->nativeVirtualKey()) : VirtualKeyCode(key->key(), false);
-#else
-    const int code = VirtualKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
-#endif
+    const int code = KeyDownCode(*key);
     const int shift = ShiftState(key->modifiers());
     shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
   }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 
 namespace vu1::gui {
 
+class OverviewWindow;
 class ProgressiveText;
 
 // The main window Form1: draws the core's Form1 state and turns the operator's clicks, menu
@@ -29,6 +31,7 @@ class MainWindow : public QMainWindow {
  public:
   // shell (and its tool) must outlive the window.
   explicit MainWindow(Shell& shell, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Draws what changed in the core's state since the last draw. The shell's changed() calls it;
   // the operator calls it before a modal dialog.
@@ -36,6 +39,12 @@ class MainWindow : public QMainWindow {
 
   // The controls, for the program's later wiring and for tests.
   const Form1Widgets& widgets() const { return w_; }
+
+  // The settings file in which the window "Übersicht" keeps the installation's name (the
+  // program's settings file unless a test names another); set before the window first opens.
+  void setSettingsFile(const QString& path) { settingsFile_ = path; }
+  // The window "Übersicht" after it was first opened; nullptr before.
+  OverviewWindow* overviewWindow() const { return overview_.get(); }
 
  signals:
   // The window was closed and Form_Unload has run: the program ends (main connects it to quit).
@@ -50,6 +59,7 @@ class MainWindow : public QMainWindow {
   void setGridColumnWidths();
   void refreshPortTips();
   void showClock();
+  void openOverview();
   // A key for txtOrt, before the box sees it; true when it is swallowed.
   bool txtOrtKeyPress(QEvent* event);
 
@@ -71,6 +81,8 @@ class MainWindow : public QMainWindow {
   Drawn drawn_;
   QTimer clockTimer_;
   bool closing_ = false;  // a close the core asked for is under way
+  QString settingsFile_;
+  std::unique_ptr<OverviewWindow> overview_;  // a window of its own, closed with this one
 };
 
 }  // namespace vu1::gui

@@ -149,7 +149,8 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
       {QStringLiteral("mnuComPort"), QStringLiteral("COM Port"), com},
       {QStringLiteral("mnuAdr"),
        QStringLiteral("VU1 Druckeremulator"),
-       {{QStringLiteral("mnuDatenSave"), QStringLiteral("Daten speichern")}}},
+       {{QStringLiteral("mnuDatenSave"), QStringLiteral("Daten speichern")},
+        {QStringLiteral("mnuUebersicht"), QStringLiteral("\u00dcbersicht\u2026")}}},
   };
   std::vector<std::tuple<QString, QString, Entries>> actual;
   for (QAction* top : window.menuBar()->actions()) {

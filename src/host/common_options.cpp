@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "host/platform_shell.h"
+
 namespace vu1::host {
 
 CommonOptions::CommonOptions()
@@ -32,12 +34,6 @@ std::optional<PortMap> CommonOptions::ports(const QCommandLineParser& parser,
   return PortMap::fromOptions(parser.values(port_), error);
 }
 
-QString CommonOptions::DefaultDataDir() {
-#ifdef Q_OS_WIN
-  return QStringLiteral("C:\\");
-#else
-  return QDir::home().filePath(QStringLiteral("VU1"));
-#endif
-}
+QString CommonOptions::DefaultDataDir() { return host::DefaultDataDir(); }
 
 }  // namespace vu1::host

@@ -5,6 +5,8 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
+#include "host/platform_shell.h"
+
 namespace vu1::host {
 
 namespace {
@@ -19,11 +21,7 @@ bool IsUsbAdapter(const QString& path) {
 std::vector<QString> ListSystemPorts() {
   std::vector<QString> paths;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-#ifdef Q_OS_WIN
-    paths.push_back(info.portName());
-#else
-    paths.push_back(info.systemLocation());
-#endif
+    paths.push_back(SystemPortName(info));
   }
   return paths;
 }
@@ -91,7 +89,8 @@ std::optional<PortOption> ParsePortOption(const QString& value, QString* error) 
 
 PortMap::PortMap() : PortMap(ListSystemPorts) {}
 
-PortMap::PortMap(Lister lister) : lister_(std::move(lister)) {}
+PortMap::PortMap(Lister lister, ShellSystem system)
+    : lister_(std::move(lister)), comNames_(ComNumbersAreNames(system)) {}
 
 std::optional<PortMap> PortMap::fromOptions(const QStringList& values, QString* error) {
   PortMap map;
@@ -122,12 +121,9 @@ QString PortMap::device(int n) const {
     return it == ports_.end() ? QString() : it->second;
   }
   if (n < 1) return {};
-#ifdef Q_OS_WIN
-  return QStringLiteral("COM%1").arg(n);
-#else
+  if (comNames_) return QStringLiteral("COM%1").arg(n);
   const std::vector<QString> ports = systemPorts();
   return size_t(n) <= ports.size() ? ports[size_t(n) - 1] : QString();
-#endif
 }
 
 std::vector<std::pair<int, QString>> PortMap::entries() const {
@@ -138,13 +134,13 @@ std::vector<std::pair<int, QString>> PortMap::entries() const {
   }
   const std::vector<QString> ports = systemPorts();
   for (size_t i = 0; i < ports.size(); ++i) {
-#ifdef Q_OS_WIN
-    // COMn is COMn: list each port under its own number.
-    const int n = QStringView(ports[i]).mid(3).toInt();
-    if (n > 0) out.emplace_back(n, ports[i]);
-#else
-    out.emplace_back(int(i) + 1, ports[i]);
-#endif
+    if (comNames_) {
+      // COMn is COMn: list each port under its own number.
+      const int n = QStringView(ports[i]).mid(3).toInt();
+      if (n > 0) out.emplace_back(n, ports[i]);
+    } else {
+      out.emplace_back(int(i) + 1, ports[i]);
+    }
   }
   std::sort(out.begin(), out.end());
   return out;

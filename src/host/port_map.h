@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform_shell.h"
+
 namespace vu1::host {
 
 // Orders serial device paths for numbering: USB adapters (ttyUSB*, ttyACM*) first, then the
@@ -38,8 +40,8 @@ class PortMap {
 
   // The system's map, listing ports with QSerialPortInfo.
   PortMap();
-  // The system's map over another lister (tests).
-  explicit PortMap(Lister lister);
+  // The system's map over another lister, numbered as on the given system (tests).
+  explicit PortMap(Lister lister, ShellSystem system = kThisSystem);
 
   // An explicit map from the values of --port; nothing and *error set when a value is malformed
   // or a number is given twice.
@@ -58,6 +60,7 @@ class PortMap {
   std::vector<QString> systemPorts() const;
 
   Lister lister_;
+  bool comNames_ = false;  // COM n is the port named "COMn" (Windows)
   bool explicit_ = false;
   std::map<int, QString> ports_;
 };

@@ -107,14 +107,15 @@ TEST(PortOrderTest, NaturalOrderComparesDigitRunsByValue) {
   }
 }
 
-#ifndef Q_OS_WIN
 TEST(PortMapTest, SystemMapReadsTheListAtEveryLookup) {
   std::vector<QString> present = {QStringLiteral("/dev/ttyS0")};
   int reads = 0;
-  const PortMap map([&] {
-    ++reads;
-    return present;
-  });
+  const PortMap map(
+      [&] {
+        ++reads;
+        return present;
+      },
+      ShellSystem::kOther);
   EXPECT_FALSE(map.isExplicit());
   EXPECT_EQ(map.device(1), QStringLiteral("/dev/ttyS0"));
   EXPECT_TRUE(map.device(2).isEmpty());
@@ -128,7 +129,22 @@ TEST(PortMapTest, SystemMapReadsTheListAtEveryLookup) {
                                                          {2, QStringLiteral("/dev/ttyS0")}};
   EXPECT_EQ(map.entries(), expected);
 }
-#endif
+
+// On Windows COM n is the port named "COMn", listed or not, and the list shows each port under
+// its own number, whatever order the system lists them in.
+TEST(PortMapTest, OnWindowsComNIsThePortNamedComN) {
+  const PortMap map(
+      [] {
+        return std::vector<QString>{"COM7", "COM3", "COMX"};
+      },
+      ShellSystem::kWindows);
+  EXPECT_EQ(map.device(3), QStringLiteral("COM3"));
+  EXPECT_EQ(map.device(12), QStringLiteral("COM12"));
+  EXPECT_TRUE(map.device(0).isEmpty());
+  const std::vector<std::pair<int, QString>> expected = {{3, QStringLiteral("COM3")},
+                                                         {7, QStringLiteral("COM7")}};
+  EXPECT_EQ(map.entries(), expected);
+}
 
 }  // namespace
 }  // namespace vu1::gui

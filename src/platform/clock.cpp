@@ -32,8 +32,9 @@ std::string Clock::timeText(const DateTime& t) const {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
-DateTime SystemClock::now() const {
-  const std::time_t raw = std::time(nullptr);
+DateTime SystemClock::now() const { return LocalDateTime(std::time(nullptr)); }
+
+DateTime LocalDateTime(std::time_t raw) {
   std::tm tm{};
 #ifdef _WIN32
   localtime_s(&tm, &raw);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace vu1 {
@@ -30,6 +31,9 @@ class Clock {
   // The platform's time text with hours, minutes and seconds ("hh:mm:ss" by default).
   virtual std::string timeText(const DateTime& t) const;
 };
+
+// The local date and time of a moment given in seconds since 1970 (UTC).
+DateTime LocalDateTime(std::time_t raw);
 
 // The system clock through the C++ standard library.
 class SystemClock : public Clock {

@@ -1,11 +1,14 @@
 #include "platform/file_store.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <system_error>
 
+#include "platform/move_replacing.h"
 #include "platform/win1252.h"
 
 namespace vu1 {
@@ -24,6 +27,33 @@ bool IsDriveC(std::string_view path) {
          (path[2] == '\\' || path[2] == '/');
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// True for the rest of "C:\NAME" when NAME is one of the system's own files (any case, no folder
+// inside) or empty (the dialogs' initial folder "c:\"): these live in the data folder on every
+// system. The capture and entry files carry their time stamp between prefix and ".txt".
+bool IsFixedName(std::string_view rest) {
+  if (rest.empty()) return true;
+  if (rest.find_first_of("\\/") != std::string_view::npos) return false;
+  for (const char* name : {"VU1_Orte.txt", "PLW.txt", "VU1_Result.txt"}) {
+    if (EqualsNoCase(rest, name)) return true;
+  }
+  const std::string_view ext = ".txt";
+  for (std::string_view prefix : {"VU1_Emulator_", "VU1_Buch_"}) {
+    if (rest.size() >= prefix.size() + ext.size() &&
+        EqualsNoCase(rest.substr(0, prefix.size()), prefix) &&
+        EqualsNoCase(rest.substr(rest.size() - ext.size()), ext)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Status IoError(const std::string& what, const std::filesystem::path& p) {
   const int err = errno;
   return Status::Error(Status::Kind::kIo, what + " " + p.string() +
@@ -39,6 +69,12 @@ DiskFileStore::~DiskFileStore() = default;
 std::filesystem::path DiskFileStore::nativePath(const std::string& path) const {
   if (!IsDriveC(path)) return FromWin1252(path);
   std::string rest = path.substr(3);
+  if (IsFixedName(rest)) return rest.empty() ? dataDir_ : dataDir_ / FromWin1252(rest);
+  // Where drive C: is real (Windows), any other "C:\" path is a file the operator chose in a
+  // dialog, anywhere on the drive: it is used as it stands.
+  std::filesystem::path native = FromWin1252(path);
+  if (native.is_absolute()) return native;
+  // Elsewhere "C:\" names nothing on the system, so the rest is a name inside the data folder.
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
@@ -139,9 +175,10 @@ Status DiskFileStore::readAll(int16_t no, std::string& out) {
 }
 
 Status FileStore::readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes) {
-  const Status s = readAll(no, out);
-  fileBytes = out.size();
-  if (s.ok() && out.size() > maxBytes) out.erase(0, out.size() - maxBytes);
+  std::string all;
+  const Status s = readAll(no, all);
+  fileBytes = all.size();
+  if (s.ok()) out.append(all, all.size() - std::min(all.size(), maxBytes));
   return s;
 }
 
@@ -159,9 +196,10 @@ Status DiskFileStore::readTail(int16_t no, size_t maxBytes, std::string& out, ui
   const std::streamoff start = std::max<std::streamoff>(here, end - std::streamoff(maxBytes));
   in.seekg(start);
   // One read into a buffer of the right size: a tail of megabytes is read while the window waits.
-  out.resize(size_t(end - start));
-  const std::streamsize got = in.rdbuf()->sgetn(out.data(), std::streamsize(out.size()));
-  out.resize(size_t(std::max<std::streamsize>(got, 0)));
+  const size_t kept = out.size();
+  out.resize(kept + size_t(end - start));
+  const std::streamsize got = in.rdbuf()->sgetn(out.data() + kept, std::streamsize(end - start));
+  out.resize(kept + size_t(std::max<std::streamsize>(got, 0)));
   if (got != std::streamsize(end - start)) return Status::Error(Status::Kind::kIo, "read failed");
   return Status::Ok();
 }
@@ -189,15 +227,31 @@ Status DiskFileStore::saveReplacing(const std::string& path, std::string_view co
     out.close();
     if (status.ok() && out.fail()) status = IoError("cannot write", temp);
   }
+  if (status.ok()) status = MoveReplacing(temp, target);
   std::error_code ec;
-  if (status.ok()) {
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-      status = Status::Error(Status::Kind::kIo,
-                             "cannot replace " + target.string() + ": " + ec.message());
-  }
   if (!status.ok()) std::filesystem::remove(temp, ec);
   return status;
+}
+
+std::vector<DataFileInfo> DiskFileStore::listDataFolder() const {
+  std::vector<DataFileInfo> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dataDir_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    const auto written = it->last_write_time(fileEc);
+    const uint64_t bytes = it->file_size(fileEc);
+    if (fileEc) continue;  // gone or unreadable since the folder was read
+    const std::u8string name = it->path().filename().u8string();
+    DataFileInfo info;
+    info.path = "C:\\" + Utf8ToWin1252(std::string(name.begin(), name.end()));
+    const auto sys = std::chrono::file_clock::to_sys(written);
+    info.modified = LocalDateTime(std::chrono::system_clock::to_time_t(sys));
+    info.bytes = bytes;
+    found.push_back(std::move(info));
+  }
+  return found;
 }
 
 std::string DiskFileStore::whereIs(const std::string& path) const {

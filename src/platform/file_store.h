@@ -7,14 +7,25 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/status.h"
 
 namespace vu1 {
 
-// Files by number, as the tool's handlers use them. Paths are Windows-1252 text; a path of the
-// form "C:\NAME" (any case) means NAME inside the data folder that stands for drive C:, any
-// other path is the operator's own choice and used as it stands.
+// A file of the data folder as the listing finds it.
+struct DataFileInfo {
+  std::string path;   // "C:\\NAME", Windows-1252
+  DateTime modified;  // local time of the last write
+  uint64_t bytes = 0;
+};
+
+// Files by number, as the tool's handlers use them. Paths are Windows-1252 text. The system's own
+// fixed names "C:\NAME" (any case, no folder inside: "C:\VU1_Orte.txt", "C:\PLW.txt",
+// "C:\VU1_Result.txt", "C:\VU1_Emulator_*.txt", "C:\VU1_Buch_*.txt") and "c:\" itself mean the
+// data folder that stands for drive C:. Any other path is the operator's own choice and used as
+// it stands; only where "C:\" is no real drive (Linux) does any "C:\" path mean the data folder.
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -34,8 +45,8 @@ class FileStore {
   virtual Status flush() = 0;
   // Reads the rest of file no into out.
   virtual Status readAll(int16_t no, std::string& out) = 0;
-  // Reads the last maxBytes of file no (all of it when it is shorter) into out, and its whole
-  // size into fileBytes. The default reads all and keeps the end; the disk store seeks.
+  // Appends the last maxBytes of file no (all of it when it is shorter) to out, and gives its
+  // whole size in fileBytes. The default reads all and keeps the end; the disk store seeks.
   virtual Status readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes);
   // Closes file no, keeping what was written; harmless for a number not in use.
   virtual void close(int16_t no) = 0;
@@ -48,9 +59,12 @@ class FileStore {
   virtual Status saveReplacing(const std::string& path, std::string_view content) = 0;
   // Where path is, as the operator finds it: the disk store names the real file.
   virtual std::string whereIs(const std::string& path) const { return path; }
+  // The regular files directly in the data folder, in no particular order; empty when the
+  // folder does not exist yet.
+  virtual std::vector<DataFileInfo> listDataFolder() const = 0;
 };
 
-// Files on disk; "C:\NAME" lives in dataDir, which is created on first use.
+// Files on disk; the fixed names live in dataDir, which is created on first use.
 class DiskFileStore : public FileStore {
  public:
   explicit DiskFileStore(std::filesystem::path dataDir);
@@ -69,6 +83,7 @@ class DiskFileStore : public FileStore {
   bool exists(const std::string& path) const override;
   Status saveReplacing(const std::string& path, std::string_view content) override;
   std::string whereIs(const std::string& path) const override;
+  std::vector<DataFileInfo> listDataFolder() const override;
 
   // The native path of a tool path; empty for a "C:\" name that would leave the data folder.
   std::filesystem::path nativePath(const std::string& path) const;

@@ -10,19 +10,20 @@ namespace {
 
 constexpr int kPrintJobPauseMs = 2000;
 
-// Room kept in front of a print job's tail for the line that says where the whole job is.
-constexpr size_t kShortenedLineRoom = 4096;
+// Room read in front of a print job's tail, for the line that says where the whole job is.
+constexpr size_t kShortenedLineRoom = 512;
 
 // Shows a print job of more than kShownCaptureBytes by its end: a line that says where the whole
-// job is, then the last lines, whole, that fit. The line takes the place of the cut first line in
-// the same buffer: a second copy of megabytes would stall the window.
-void ShortenCapture(Tool& t, std::string& tail, uint64_t fileBytes) {
-  const size_t lineStart = tail.find('\n');
+// job is, then the last lines, whole, that fit. text is kShortenedLineRoom bytes of room and then
+// the tail; the line takes the place of the room and the cut first line in the same buffer, since
+// a second copy of megabytes would stall the window.
+void ShortenCapture(Tool& t, std::string& text, uint64_t fileBytes) {
+  const size_t lineEnd = text.find('\n', kShortenedLineRoom);
   const std::string line =
       "Gek\xFCrzt: hier steht nur das Ende des Ausdrucks. Der ganze Ausdruck (" +
       std::to_string(fileBytes) + " Bytes) steht in " + t.files.whereIs(t.g.captureFileName) +
       "\r\n";
-  tail.replace(0, lineStart == std::string::npos ? tail.size() : lineStart + 1, line);
+  text.replace(0, lineEnd == std::string::npos ? text.size() : lineEnd + 1, line);
 }
 
 void ArmTimeOut(Tool& t) {
@@ -88,8 +89,7 @@ void CaptureIdle(Tool& t) {
   RestartCapture(t);
   if (g.captureFileName.empty()) return;
   g.auxFileNo = t.files.freeFile();
-  std::string text;
-  text.reserve(kShownCaptureBytes + kShortenedLineRoom);
+  std::string text(kShortenedLineRoom, ' ');
   uint64_t fileBytes = 0;
   Status s = t.files.openRead(g.auxFileNo, g.captureFileName);
   if (s.ok()) s = t.files.readTail(g.auxFileNo, kShownCaptureBytes, text, fileBytes);
@@ -99,7 +99,11 @@ void CaptureIdle(Tool& t) {
     t.log.line("capture file not shown: " + s.message());
     return;
   }
-  if (fileBytes > kShownCaptureBytes) ShortenCapture(t, text, fileBytes);
+  if (fileBytes > kShownCaptureBytes) {
+    ShortenCapture(t, text, fileBytes);
+  } else {
+    text.erase(0, kShortenedLineRoom);
+  }
   t.form1.setRtfDrucker(std::move(text));
 }
 

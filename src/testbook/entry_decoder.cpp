@@ -109,6 +109,7 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
     return;
   }
   g.testBook.entryFile = name;
+  ++g.testBook.entryFilesWritten;
   t.log.line("test book entry written to " + name + ": " + std::to_string(lines) + " lines");
 }
 

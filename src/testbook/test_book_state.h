@@ -24,6 +24,8 @@ struct TestBookState {
   // The entry file of the latest download once it is written completely; emptied when a download
   // starts.
   std::string entryFile;
+  // Entry files written completely so far, so that a view of them knows when to look again.
+  uint64_t entryFilesWritten = 0;
 };
 
 }  // namespace vu1

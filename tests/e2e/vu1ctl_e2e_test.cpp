@@ -251,11 +251,22 @@ TEST_F(Vu1ctlTest, TestBookWritesTheEntryFileInEitherView) {
   EXPECT_TRUE(all.startsWith(QByteArray::fromStdString(heading))) << all.toStdString();
   EXPECT_EQ(all.count("% Adr. : "), 3);
 
-  const CtlRun faults = RunCtl(with({QStringLiteral("testbook"), QStringLiteral("--faults")}));
+  const QString csv = data(QStringLiteral("faults.csv"));
+  const CtlRun faults = RunCtl(
+      with({QStringLiteral("testbook"), QStringLiteral("--faults"), QStringLiteral("--csv"), csv}));
   EXPECT_EQ(faults.exitCode, 0) << faults.err.toStdString();
+  EXPECT_EQ(faults.out, file.toUtf8() + "\n" + csv.toUtf8() + "\n");
   EXPECT_EQ(ReadFile(file).toStdString(), heading +
                                               "% Adr. : 002  Pr\xFC"
                                               "fresultat : Leuchtmittelfehler  \r\n");
+  // The overview's CSV of the faults: its header and the one address with a fault.
+  const QByteArray rows = ReadFile(csv);
+  EXPECT_TRUE(
+      rows.startsWith("\xEF\xBB\xBF"
+                      "Adresse;Ortsangabe;"))
+      << rows.toStdString();
+  EXPECT_EQ(rows.count("\r\n"), 2) << rows.toStdString();
+  EXPECT_TRUE(rows.contains("Leuchtmittelfehler")) << rows.toStdString();
 }
 
 TEST_F(Vu1ctlTest, CaptureWritesEachPrintJobToItsFileAndStandardOutput) {

@@ -111,7 +111,26 @@ void MemoryFileStore::put(const std::string& path, std::string content) {
 
 void MemoryFileStore::clear() {
   files_.clear();
+  modified_.clear();
   open_.clear();
+}
+
+void MemoryFileStore::setModified(const std::string& path, const DateTime& when) {
+  const std::string key = KeyOf(path);
+  if (!key.empty()) modified_[key] = when;
+}
+
+std::vector<DataFileInfo> MemoryFileStore::listDataFolder() const {
+  std::vector<DataFileInfo> found;
+  for (const auto& [key, content] : files_) {
+    if (!key.starts_with("C:\\") || key.find('\\', 3) != std::string::npos) continue;
+    DataFileInfo info;
+    info.path = key;
+    if (auto it = modified_.find(key); it != modified_.end()) info.modified = it->second;
+    info.bytes = content.size();
+    found.push_back(std::move(info));
+  }
+  return found;
 }
 
 }  // namespace vu1::test

@@ -27,6 +27,9 @@ class MemoryFileStore : public FileStore {
   void closeAll() override { open_.clear(); }
   bool exists(const std::string& path) const override;
   Status saveReplacing(const std::string& path, std::string_view content) override;
+  // The data folder's files ("C:\\NAME" keys without a further "\\"), with the time set by
+  // setModified (1 January 2000 unless set).
+  std::vector<DataFileInfo> listDataFolder() const override;
 
   // The bytes of the file at path; "" when there is none.
   std::string read(const std::string& path) const;
@@ -34,6 +37,8 @@ class MemoryFileStore : public FileStore {
   void put(const std::string& path, std::string content);
   // Every file by its key ("C:\NAME" for the data folder's files).
   const std::map<std::string, std::string>& files() const { return files_; }
+  // The modification time the listing reports for path.
+  void setModified(const std::string& path, const DateTime& when);
   // How many file numbers are open.
   size_t openCount() const { return open_.size(); }
   // Forgets every file and every open number: the store as it was built.
@@ -48,6 +53,7 @@ class MemoryFileStore : public FileStore {
   Status check(int16_t no, const std::string& path, std::string* key) const;
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, DateTime> modified_;
   std::map<int16_t, Open> open_;
 };
 

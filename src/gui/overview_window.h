@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gui/overview_model.h"
+#include "host/shell.h"
+#include "report/export_save.h"
+#include "report/history.h"
+#include "report/overview.h"
+
+namespace vu1::gui {
+
+// The window "Übersicht": the results of a test-book entry or of the external PC window beside
+// the location texts, address by address. At the top the results to show ("Verlauf": the files
+// in the data folder, newest first; the newest is shown when the window opens and whenever a new
+// one is written), their type, date, range and file, and the counts; then "nur Fehler", a search
+// box and the table, sorted by a click on a column's caption. The location texts follow the
+// table of the main window as it changes. "CSV speichern" and "PDF speichern" save the rows
+// shown; the installation's name for the report is kept in the settings file.
+class OverviewWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Widgets {
+    QComboBox* cboVerlauf = nullptr;
+    QLabel* lblQuelle = nullptr;
+    QLabel* lblZaehler = nullptr;
+    QCheckBox* chkNurFehler = nullptr;
+    QLineEdit* txtSuchen = nullptr;
+    QLineEdit* txtAnlage = nullptr;
+    QTableView* tblUebersicht = nullptr;
+    QPushButton* cmdCsv = nullptr;
+    QPushButton* cmdPdf = nullptr;
+    QPushButton* cmdAktualisieren = nullptr;
+    QLabel* lblStatus = nullptr;
+  };
+
+  // shell (and its tool) must outlive the window; settingsFile holds the installation's name.
+  OverviewWindow(Shell& shell, const QString& settingsFile, QWidget* parent = nullptr);
+
+  // Shows the window (in front when it is open) with the list of results read afresh.
+  void open();
+  // Reads the list of results again and shows the newest.
+  void reload();
+
+  const Widgets& widgets() const { return w_; }
+  const OverviewModel& model() const { return *model_; }
+  // The overview shown; nothing when the data folder holds no results.
+  const std::optional<Overview>& overview() const { return overview_; }
+
+ private:
+  void build();
+  void wire();
+  void fillHistory(const std::string& keepPath);
+  void showItem(int index);
+  void rejoin();
+  void showRows();
+  void followTool();
+  OverviewView view() const;
+  void saveCsv();
+  void savePdf();
+  void reportSave(const ExportOutcome& outcome);
+
+  Shell& shell_;
+  Tool& tool_;
+  QSettings settings_;
+  Widgets w_;
+  OverviewModel* model_;
+  std::vector<HistoryItem> history_;
+  std::optional<TestResults> results_;
+  std::optional<Overview> overview_;
+  int sortColumn_ = kColAddress;
+  bool descending_ = false;
+  uint64_t gridRevision_ = 0;
+  uint64_t entryFiles_ = 0;
+  uint64_t resultFiles_ = 0;
+};
+
+}  // namespace vu1::gui

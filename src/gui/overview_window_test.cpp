@@ -1,0 +1,208 @@
+// The window "Übersicht" after a test-book download from the simulated unit, and the printed
+// report of that entry.
+
+#include "gui/overview_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "events/dispatcher.h"
+#include "gui/main_window.h"
+#include "gui/report_pdf.h"
+#include "sim/sim_unit.h"
+#include "support/tool_fixture.h"
+#include "texts/location_table.h"
+
+namespace vu1::gui {
+namespace {
+
+class OverviewWindowTest : public vu1::test::ToolFixture {
+ protected:
+  OverviewWindowTest() {
+    skipPortSearch();
+    openPort();
+    window.setSettingsFile(settingsDir.filePath(QStringLiteral("vu1tool.ini")));
+    shell.deliver([](Tool& t) {
+      SetLocationText(t, 7, "Treppenhaus EG");
+      SetLocationText(t, 512, "Keller; Heizung");
+    });
+  }
+
+  // Carries the bytes between the tool and the simulated unit until both are quiet.
+  void exchange() {
+    for (;;) {
+      const std::string toUnit = port.takeWritten();
+      if (!toUnit.empty()) unit.receive(toUnit);
+      const std::string toTool = unit.takeOutput();
+      if (toUnit.empty() && toTool.empty()) return;
+      if (!toTool.empty()) shell.deliver([toTool](Tool& t) { ReceiveChunk(t, toTool); });
+    }
+  }
+  // Downloads the newest entry of the unit's test book: 999 addresses, 6 faults.
+  void downloadEntry() {
+    QTest::mouseClick(window.widgets().cmdDownloadTestBook, Qt::LeftButton);
+    exchange();
+    ASSERT_EQ(tool.g.testBook.entryFilesWritten, 1u);
+  }
+  // The addresses and locations of the rows shown, "007 Treppenhaus EG".
+  std::vector<std::string> shownRows(const OverviewWindow& w) {
+    std::vector<std::string> rows;
+    const OverviewModel& m = w.model();
+    for (int r = 0; r < m.rowCount(); ++r) {
+      rows.push_back(m.index(r, kColAddress).data().toString().toStdString() + " " +
+                     m.index(r, kColLocation).data().toString().toStdString());
+    }
+    return rows;
+  }
+
+  QTemporaryDir settingsDir;
+  sim::SimUnit unit{sim::SimOptions{}, [](std::string_view) {}};
+  Shell shell{tool, nullptr};
+  MainWindow window{shell};
+};
+
+TEST_F(OverviewWindowTest, ShowsTheFaultsWithTheirLocationsAndFollowsTheTable) {
+  downloadEntry();
+  QTest::mouseClick(window.widgets().cmdUebersicht, Qt::LeftButton);
+  OverviewWindow* w = window.overviewWindow();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("\u00dcbersicht"));
+  const OverviewModel& m = w->model();
+  ASSERT_EQ(m.rowCount(), 999);
+  EXPECT_EQ(m.index(6, kColLocation).data().toString(), QStringLiteral("Treppenhaus EG"));
+  EXPECT_EQ(m.index(6, kColResult).data().toString(), QStringLiteral("Leuchtmittelfehler"));
+  EXPECT_EQ(m.index(6, kColFault).data().toString(), QStringLiteral("ja"));
+  EXPECT_TRUE(m.index(6, kColFault).data(Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(m.index(5, kColFault).data(Qt::BackgroundRole).isValid());
+  EXPECT_EQ(m.index(5, kColResult).data().toString(), QStringLiteral("Kein Fehler gemeldet"));
+  const QString source = w->widgets().lblQuelle->text();
+  EXPECT_TRUE(source.contains(QStringLiteral("Autopr\u00fcfung V"))) << source.toStdString();
+  EXPECT_TRUE(source.contains(QStringLiteral("14.01.2013 Uhrzeit : 06:30")))
+      << source.toStdString();
+  const QString counts = w->widgets().lblZaehler->text();
+  EXPECT_TRUE(
+      counts.startsWith(QStringLiteral("Gepr\u00fcft : 999   ohne Fehler : 993   mit Fehler : 6")))
+      << counts.toStdString();
+
+  w->widgets().chkNurFehler->click();
+  EXPECT_EQ(shownRows(*w),
+            (std::vector<std::string>{"007 Treppenhaus EG", "120 Keine Ortsangabe",
+                                      "256 Keine Ortsangabe", "512 Keller; Heizung",
+                                      "998 Keine Ortsangabe", "999 Keine Ortsangabe"}));
+
+  // A click on a caption sorts by its column, a second one turns the order round.
+  QHeaderView* header = w->widgets().tblUebersicht->horizontalHeader();
+  emit header->sectionClicked(kColLocation);
+  EXPECT_EQ(shownRows(*w)[0], "120 Keine Ortsangabe");
+  EXPECT_EQ(shownRows(*w)[5], "007 Treppenhaus EG");
+  emit header->sectionClicked(kColLocation);
+  EXPECT_EQ(shownRows(*w)[0], "007 Treppenhaus EG");
+  EXPECT_EQ(shownRows(*w)[1], "512 Keller; Heizung");
+  emit header->sectionClicked(kColAddress);
+  EXPECT_EQ(shownRows(*w)[0], "007 Treppenhaus EG");
+  EXPECT_EQ(shownRows(*w)[5], "999 Keine Ortsangabe");
+
+  // A location text stored in the main window shows at once.
+  shell.deliver([](Tool& t) { SetLocationText(t, 120, "Flur 2. OG"); });
+  EXPECT_EQ(shownRows(*w)[1], "120 Flur 2. OG");
+  // The search narrows the faults further, by location, case aside.
+  QTest::keyClicks(w->widgets().txtSuchen, QStringLiteral("KELLER"));
+  EXPECT_EQ(shownRows(*w), std::vector<std::string>{"512 Keller; Heizung"});
+
+  // The CSV of the rows shown, saved where the operator chose.
+  const std::string csvPath = (files.dataDir() / "bericht.csv").string();
+  op.saveAnswer = csvPath;
+  w->widgets().cmdCsv->click();
+  EXPECT_EQ(files.read("bericht.csv"),
+            "\xEF\xBB\xBF"
+            "Adresse;Ortsangabe;Code;Pr\xC3\xBC"
+            "fresultat;Fehler\r\n"
+            "512;\"Keller; Heizung\";22;Netzfehler;ja\r\n");
+  EXPECT_EQ(w->widgets().lblStatus->text(),
+            QString::fromStdString(" Datei " + csvPath + " gespeichert "));
+}
+
+TEST_F(OverviewWindowTest, KeepsTheInstallationNameAndTellsWhenNothingIsThere) {
+  window.widgets().mnuUebersicht->trigger();  // the menu entry opens it as the button does
+  OverviewWindow* w = window.overviewWindow();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->widgets().lblQuelle->text(), QStringLiteral("Keine Pr\u00fcfergebnisse vorhanden"));
+  EXPECT_EQ(w->model().rowCount(), 0);
+  w->widgets().txtAnlage->setText(QStringLiteral("Klinikum S\u00fcd, Haus B"));
+  emit w->widgets().txtAnlage->editingFinished();
+
+  // A download while the window is open shows the new entry.
+  downloadEntry();
+  EXPECT_EQ(w->model().rowCount(), 999);
+
+  OverviewWindow again(shell, settingsDir.filePath(QStringLiteral("vu1tool.ini")));
+  EXPECT_EQ(again.widgets().txtAnlage->text(), QStringLiteral("Klinikum S\u00fcd, Haus B"));
+}
+
+// The text of a PDF through pdftotext, one form feed after each page; empty when it failed.
+QString PdfText(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+    GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+  }
+  downloadEntry();
+  const std::vector<HistoryItem> items = ListHistory(files, log);
+  ASSERT_EQ(items.size(), 1u);
+  const std::optional<TestResults> results = LoadHistoryItem(files, log, items[0]);
+  ASSERT_TRUE(results);
+  const Overview ov = JoinOverview(*results, LocationTexts(tool.form1.MSFlexGrid1));
+
+  const struct {
+    bool faultsOnly;
+    int pages;
+  } cases[] = {{false, 19}, {true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faultsOnly ? "faults only" : "all addresses");
+    const QByteArray pdf =
+        ReportPdf(ov, ViewRows(ov, OverviewView{c.faultsOnly, kColAddress, false, ""}),
+                  ReportInfo{QStringLiteral("Klinikum S\u00fcd"), c.faultsOnly});
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString path = settingsDir.filePath(QStringLiteral("bericht.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    const QString text = PdfText(path);
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
+    EXPECT_EQ(pages.size(), c.pages);
+    for (int n = 1; n <= c.pages; ++n) {
+      const QString header = QStringLiteral("Seite %1 von %2").arg(n).arg(c.pages);
+      ASSERT_TRUE(pages.value(n - 1).contains(QStringLiteral("VU1 Pr\u00fcfbericht"))) << n;
+      ASSERT_TRUE(pages.value(n - 1).contains(header)) << header.toStdString();
+    }
+    const QString first = pages.value(0);
+    EXPECT_TRUE(first.contains(QStringLiteral("Pr\u00fcfdatum : 14.01.2013 Uhrzeit : 06:30")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Erste Adresse : 1 letzte Adresse : 999")));
+    EXPECT_TRUE(first.contains(QStringLiteral("mit Fehler : 6")));
+    // The faulty address 7 and its location stand on one line of the table.
+    const QRegularExpression row(
+        QStringLiteral("007\\s+Treppenhaus EG\\s+1\\s+Leuchtmittelfehler"));
+    EXPECT_TRUE(text.contains(row)) << text.left(3000).toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("Kein Fehler gemeldet")), !c.faultsOnly);
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Unterschrift :")));
+  }
+}
+
+}  // namespace
+}  // namespace vu1::gui

@@ -1,0 +1,193 @@
+// Reading back the entry files and the result file the tool writes, and the history of them in
+// the data folder.
+
+#include "report/result_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extpc/result_file.h"
+#include "report/history.h"
+#include "support/tool_fixture.h"
+#include "testbook/test_book_download.h"
+#include "testbook/view_options.h"
+
+namespace vu1::test {
+namespace {
+
+using namespace std::string_literals;
+
+// Twelve heading bytes and the codes of an entry as the unit sends it.
+std::string Entry(int typeAndHour, int minute, int day, int month, int year, int first, int last,
+                  const std::string& codes) {
+  const int bytes[] = {typeAndHour, minute,      day,        month,      year / 256, year % 256,
+                       first / 256, first % 256, last / 256, last % 256, 2,          7};
+  std::string e;
+  for (int b : bytes) e += static_cast<char>(b);
+  return e + codes;
+}
+
+class ReadBackTest : public ToolFixture {
+ protected:
+  ReadBackTest() {
+    skipPortSearch();
+    openPort();
+  }
+  void download(const std::string& entry) {
+    cmdDownloadTestBook_Click(tool);
+    receive("\x00\x05\r"s);
+    receive(entry + "\xFF");
+  }
+  TestResults load(const HistoryItem& item) {
+    std::optional<TestResults> r = LoadHistoryItem(files, log, item);
+    EXPECT_TRUE(r) << item.path;
+    return r.value_or(TestResults{});
+  }
+};
+
+TEST_F(ReadBackTest, EntryFilesOfBothViewsReadBackAsWritten) {
+  // Codes 0, 1, 30 (no text) and 24 over addresses 5 to 8 (code byte k is address first + k).
+  const std::string codes = "\x00\x01\x1E\x18"s;
+  download(Entry(142, 5, 3, 12, 2012, 5, 8, codes));  // "Standard"
+  Option2_Click(tool);
+  download(Entry(6, 30, 14, 1, 2013, 5, 8, codes));  // "Fehler": addresses 6, 7, 8 only
+  Option1_Click(tool);
+  download(Entry(7, 0, 14, 1, 2013, 3, 2, ""));  // first above last: no address
+
+  const std::vector<HistoryItem> items = ListHistory(files, log);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].path, "C:\\VU1_Buch_2013.01.14_07.00.txt");
+  EXPECT_EQ(items[1].path, "C:\\VU1_Buch_2013.01.14_06.30.txt");
+  EXPECT_EQ(items[2].path, "C:\\VU1_Buch_2012.12.03_14.05.txt");
+
+  for (const HistoryItem* item : {&items[1], &items[2]}) {
+    SCOPED_TRACE(item->path);
+    const TestResults r = load(*item);
+    EXPECT_EQ(r.faultsOnly, item == &items[1]);
+    EXPECT_EQ(r.first, 5);
+    EXPECT_EQ(r.last, 8);
+    for (int a : {4, 9}) EXPECT_FALSE(r.byAddress[size_t(a)].tested) << a;
+    const struct {
+      int address, code;
+      std::string text;
+    } expected[] = {{5, 0, " Kein Fehler gemeldet"},
+                    {6, 1, " Leuchtmittelfehler  "},
+                    {7, -1, ""},
+                    {8, 24, " Ger\xE4t unbekannt     "}};
+    for (const auto& e : expected) {
+      const AddressResult& got = r.byAddress[size_t(e.address)];
+      EXPECT_TRUE(got.tested) << e.address;
+      EXPECT_EQ(got.code, e.code) << e.address;
+      EXPECT_EQ(got.text, e.text) << e.address;
+    }
+  }
+  const TestResults older = load(items[2]);
+  EXPECT_EQ(older.typeText, "Betriebsdauertest");
+  EXPECT_EQ(older.date.hour, 14);
+  EXPECT_EQ(older.date.minute, 5);
+  EXPECT_EQ(older.date.year, 2012);
+  EXPECT_EQ(load(items[0]).byAddress[3].tested, false);
+}
+
+TEST_F(ReadBackTest, ResultFileReadsBackWithItsCodesAndSortsByItsTime) {
+  tool.g.extPortOpen = true;
+  download(Entry(6, 30, 14, 1, 2013, 1, 1, "\x00"s));
+  std::string codes(999, 'A');
+  codes[0] = 'B';   // code 1
+  codes[1] = '@';   // below "A": no text
+  codes[2] = '\\';  // code 27: no text
+  for (size_t i = 0; i < codes.size(); ++i) tool.g.rxChars[i] = std::string(1, codes[i]);
+  WriteResultFile(tool);
+
+  const std::vector<HistoryItem> items = ListHistory(files, log);
+  ASSERT_EQ(items.size(), 2u);
+  // The result file was written now, long after the test of 2013.
+  EXPECT_EQ(items[0].path, kResultFile);
+  EXPECT_EQ(items[0].source, ResultSource::kExtPc);
+  const TestResults r = load(items[0]);
+  EXPECT_EQ(r.byAddress[1].code, 1);
+  EXPECT_EQ(r.byAddress[1].text, " Leuchtmittelfehler  ");
+  EXPECT_EQ(r.byAddress[2].code, -1);
+  EXPECT_EQ(r.byAddress[2].text, "");
+  EXPECT_EQ(r.byAddress[3].code, 27);
+  EXPECT_EQ(r.byAddress[999].code, 0);
+  EXPECT_TRUE(r.byAddress[999].tested);
+}
+
+// Each way a file can differ from what the tool writes is refused whole.
+TEST(ParseEntryFileTest, RefusesWhatTheToolDoesNotWrite) {
+  const std::string heading =
+      "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
+      "% Typ : Betriebsdauertest V2.7\r\n"
+      "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+      "%\r\n"
+      "% Erste Adresse : 1 letzte Adresse : 3\r\n";
+  const std::string ok = " Kein Fehler gemeldet\r\n";
+  const std::string lamp = " Leuchtmittelfehler  \r\n";
+  const std::string good = heading + "% Adr. : 001  Pr\374fresultat :" + ok +
+                           "% Adr. : 002  Pr\374fresultat :" + lamp +
+                           "% Adr. : 003  Pr\374fresultat :" + ok;
+  std::string why;
+  ASSERT_TRUE(ParseEntryFile(good, &why)) << why;
+  // A "Fehler" view file of the same entry.
+  ASSERT_TRUE(ParseEntryFile(heading + "% Adr. : 002  Pr\374fresultat :" + lamp, &why)) << why;
+
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"the last line cut", good.substr(0, good.size() - 2)},
+      {"LF line ends", "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\n"},
+      {"a location text file", std::string(30, ' ') + "\r\n"},
+      {"a name that the date does not give",
+       "% Name : C:\\VU1_Buch_2012.12.03_14.06.txt" + heading.substr(heading.find("\r\n"))},
+      {"a date without its zero", heading.substr(0, heading.find("03.12")) +
+                                      "3.12.2012 Uhrzeit : 14:05\r\n%\r\n" +
+                                      "% Erste Adresse : 1 letzte Adresse : 3\r\n"},
+      {"an unknown test type", "% Name : x\r\n% Typ : Sichtpr\374fung V2.7\r\n%\r\n%\r\n%\r\n"},
+      {"an address line without its text's blank",
+       heading + "% Adr. : 001  Pr\374fresultat :Kein Fehler gemeldet\r\n"},
+      {"a fault text the tool does not know",
+       heading + "% Adr. : 001  Pr\374fresultat : Prima\r\n"},
+      {"an address outside the range", heading + "% Adr. : 004  Pr\374fresultat :" + lamp},
+      {"addresses out of order", heading + "% Adr. : 002  Pr\374fresultat :" + lamp +
+                                     "% Adr. : 001  Pr\374fresultat :" + lamp},
+      {"an address twice", heading + "% Adr. : 002  Pr\374fresultat :" + lamp +
+                               "% Adr. : 002  Pr\374fresultat :" + lamp},
+      {"some addresses, one without fault", heading + "% Adr. : 001  Pr\374fresultat :" + ok},
+      {"a line after the addresses", good + "Ende\r\n"},
+  };
+  for (const auto& c : cases) {
+    why.clear();
+    EXPECT_FALSE(ParseEntryFile(c.content, &why)) << c.name;
+    EXPECT_FALSE(why.empty()) << c.name;
+  }
+}
+
+TEST_F(ReadBackTest, AForeignFileOfAnEntryNameIsSkippedWithALogLine) {
+  download(Entry(6, 30, 14, 1, 2013, 1, 2, "\x00\x01"s));
+  // A copy the operator edited by hand, and a file too large for any of the tool's.
+  files.saveReplacing("C:\\VU1_Buch_2013.01.15_06.30.txt", "% Name : irgendwas\r\n");
+  files.saveReplacing("C:\\VU1_Buch_2013.01.16_06.30.txt", std::string(2 << 20, 'x'));
+  files.saveReplacing("C:\\VU1_Orte.txt", "nicht gelistet\r\n");
+  log.lines.clear();
+  const std::vector<HistoryItem> items = ListHistory(files, log);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].path, "C:\\VU1_Buch_2013.01.14_06.30.txt");
+  ASSERT_EQ(log.lines.size(), 2u);
+  for (const std::string& line : log.lines) {
+    EXPECT_TRUE(line.starts_with("results file C:\\VU1_Buch_2013.01.1")) << line;
+    EXPECT_NE(line.find("skipped"), std::string::npos) << line;
+  }
+  // A file renamed from another entry names itself otherwise.
+  files.saveReplacing("C:\\VU1_Buch_2020.01.01_00.00.txt",
+                      files.read("VU1_Buch_2013.01.14_06.30.txt"));
+  log.lines.clear();
+  EXPECT_EQ(ListHistory(files, log).size(), 1u);
+  EXPECT_EQ(log.lines.size(), 3u);
+}
+
+}  // namespace
+}  // namespace vu1::test

@@ -1,0 +1,31 @@
+#include "report/test_results.h"
+
+#include "testbook/fault_texts.h"
+
+namespace vu1 {
+
+namespace {
+
+const std::array<std::string, 256>& Texts() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t{};
+    FillFaultTexts(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+int FaultCodeOfText(const std::string& text) {
+  if (text.empty()) return -1;
+  const auto& table = Texts();
+  for (int code = 0; code < int(table.size()); ++code) {
+    if (table[size_t(code)] == text) return code;
+  }
+  return -1;
+}
+
+bool IsFault(const AddressResult& r) { return r.tested && r.text != Texts()[0]; }
+
+}  // namespace vu1
