@@ -10,11 +10,11 @@
 #include "app/tool.h"
 #include "events/form1_events.h"
 #include "gui/main_window.h"
-#include "gui/port_map.h"
-#include "gui/qt_clock.h"
 #include "gui/qt_operator.h"
-#include "gui/qt_serial_link.h"
-#include "gui/shell.h"
+#include "host/port_map.h"
+#include "host/qt_clock.h"
+#include "host/qt_serial_link.h"
+#include "host/shell.h"
 
 namespace vu1::bench {
 

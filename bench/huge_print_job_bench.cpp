@@ -25,7 +25,7 @@
 #include "app/tool.h"
 #include "bench/bench_tool.h"
 #include "gui/main_window.h"
-#include "gui/shell.h"
+#include "host/shell.h"
 #include "printer/printer_emulator.h"
 #include "sim/sim_report.h"
 

@@ -18,7 +18,7 @@
 #include "app/tool.h"
 #include "bench/bench_tool.h"
 #include "gui/main_window.h"
-#include "gui/shell.h"
+#include "host/shell.h"
 #include "link/commands.h"
 #include "sim/pty_simulator.h"
 #include "texts/location_transfer.h"

@@ -30,7 +30,7 @@
 #include "app/tool.h"
 #include "bench/bench_tool.h"
 #include "gui/main_window.h"
-#include "gui/shell.h"
+#include "host/shell.h"
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "sim/pty_simulator.h"

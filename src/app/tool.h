@@ -17,6 +17,8 @@
 
 namespace vu1 {
 
+class TrafficRecord;
+
 inline constexpr const char* kAppTitle = "VU1 Tool";
 
 // Everything one running tool has: the global state, the state of the windows' controls and
@@ -41,6 +43,9 @@ struct Tool {
   // The access password of the external PC window, set by the program (and by tests) before
   // the first input; while none is set every password is refused.
   const PasswordCheck* passwordCheck = nullptr;
+  // The traffic monitor's record, when one runs: ReceiveChunk records every received chunk in it
+  // (the bytes sent are recorded by the MonitoredPort the program puts in front of its port).
+  TrafficRecord* traffic = nullptr;
 };
 
 // "COM " followed by n, the port text shown in the status line and lblCOM.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "extpc/ext_pc_answers.h"
+#include "monitor/traffic_record.h"
 #include "printer/printer_emulator.h"
 #include "testbook/test_book_download.h"
 #include "texts/location_transfer.h"
@@ -137,6 +138,7 @@ void COM1_OnComm(Tool& t, char c) {
 }
 
 void ReceiveChunk(Tool& t, std::string_view bytes) {
+  if (t.traffic) t.traffic->record(Direction::kReceived, bytes, t.clock.monotonicMs());
   for (char c : bytes) COM1_OnComm(t, c);
   const Status s = t.files.flush();
   if (s.ok()) return;

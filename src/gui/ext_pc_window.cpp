@@ -11,7 +11,7 @@
 #include "gui/controls.h"
 #include "gui/fixed_font.h"
 #include "gui/port_tips.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 

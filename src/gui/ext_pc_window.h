@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/shell.h"
+#include "host/shell.h"
 
 namespace vu1::gui {
 

@@ -176,6 +176,8 @@ void BuildMenus(QMainWindow& window, Form1Widgets& w) {
     w.mnuCom[size_t(n)] = Entry(w.mnuComPort, name.constData(), QStringLiteral("COM%1").arg(n));
     w.mnuCom[size_t(n)]->setCheckable(true);
   }
+  w.mnuComPort->addSeparator();
+  w.mnuMonitor = Entry(w.mnuComPort, "mnuMonitor", QStringLiteral("Monitor\u2026"));
 
   QMenu* printer = Named(bar->addMenu(QStringLiteral("VU1 Druckeremulator")), "mnuAdr");
   w.mnuDatenSave = Entry(printer, "mnuDatenSave", QStringLiteral("Daten speichern"));

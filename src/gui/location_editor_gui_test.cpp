@@ -7,7 +7,7 @@
 
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 #include "support/tool_fixture.h"
 #include "texts/location_table.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 

@@ -23,15 +23,20 @@
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
 #include "gui/main_window.h"
+#include "gui/monitor_window.h"
 #include "gui/password_dialog.h"
-#include "gui/password_store.h"
 #include "gui/platform_shell.h"
-#include "gui/port_map.h"
-#include "gui/qt_clock.h"
 #include "gui/qt_operator.h"
-#include "gui/qt_serial_link.h"
-#include "gui/set_password.h"
-#include "gui/shell.h"
+#include "host/common_options.h"
+#include "host/password_store.h"
+#include "host/port_map.h"
+#include "host/qt_clock.h"
+#include "host/qt_serial_link.h"
+#include "host/set_password.h"
+#include "host/shell.h"
+#include "host/trace_file.h"
+#include "monitor/monitored_port.h"
+#include "monitor/traffic_record.h"
 #include "platform/file_store.h"
 #include "platform/log.h"
 #include "sim/pty_simulator.h"
@@ -42,6 +47,7 @@ namespace {
 struct Options {
   vu1::gui::PortMap ports;
   QString dataDir;
+  QString trace;
   bool listPorts = false;
   bool simulate = false;
   bool setPassword = false;
@@ -66,20 +72,11 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                vu1::gui::SettingsLocation(ShellSystem::kOther),
                vu1::gui::SettingsLocation(ShellSystem::kWindows)));
   parser.addHelpOption();
-  const QCommandLineOption port(
-      QStringLiteral("port"),
-      QStringLiteral("Maps COMn to a serial device, pseudo-terminals included (repeatable). "
-                     "Given any, exactly the numbers given exist. Without it COM1, COM2, ... are "
-                     "the system's serial ports, USB adapters first."),
-      QStringLiteral("COMn=DEVICE"));
+  const vu1::gui::CommonOptions common;
+  common.addTo(parser);
   const QCommandLineOption list(
       QStringLiteral("list-ports"),
       QStringLiteral("Prints the port map, one \"COMn DEVICE\" line each, and exits."));
-  const QCommandLineOption dataDir(
-      QStringLiteral("data-dir"),
-      QStringLiteral("The folder that stands for drive C:, created when missing (default %1).")
-          .arg(vu1::gui::DefaultDataDir()),
-      QStringLiteral("DIR"), vu1::gui::DefaultDataDir());
   const QCommandLineOption simulate(
       QStringLiteral("simulate"),
       QStringLiteral("Starts a simulated VU1 on a pseudo-terminal and maps COM1 to it, so the "
@@ -91,7 +88,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                      "that is no terminal) and keeps only a salted hash of it in the settings "
                      "file %1.")
           .arg(vu1::gui::StoredPassword::DefaultSettingsFile()));
-  parser.addOptions({port, list, dataDir, simulate, setPassword});
+  parser.addOptions({list, simulate, setPassword});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty()) {
     PrintError(QStringLiteral("unexpected argument \"%1\" (see --help)")
@@ -100,15 +97,13 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
   }
 
   QString error;
-  std::optional<vu1::gui::PortMap> ports =
-      parser.isSet(port) ? vu1::gui::PortMap::fromOptions(parser.values(port), &error)
-                         : std::optional<vu1::gui::PortMap>(vu1::gui::PortMap());
+  std::optional<vu1::gui::PortMap> ports = common.ports(parser, &error);
   if (!ports) {
     PrintError(error);
     return std::nullopt;
   }
-  return Options{std::move(*ports), parser.value(dataDir), parser.isSet(list),
-                 parser.isSet(simulate), parser.isSet(setPassword)};
+  return Options{std::move(*ports),  common.dataDir(parser), common.trace(parser),
+                 parser.isSet(list), parser.isSet(simulate), parser.isSet(setPassword)};
 }
 
 // With --simulate, a menu of its own lets the operator make the simulated unit act on its own:
@@ -185,7 +180,20 @@ int main(int argc, char** argv) {
   vu1::DiskFileStore files(std::filesystem::path(dataDir.toStdU16String()));
   vu1::gui::QtClock clock;
   vu1::gui::QtOperator op(dataDir);
-  vu1::Tool tool(link, files, clock, op, log);
+  // Every byte over the line is recorded for the traffic monitor (and the trace file).
+  vu1::TrafficRecord traffic(clock.monotonicMs());
+  std::unique_ptr<vu1::gui::TraceFile> trace;
+  if (!options->trace.isEmpty()) {
+    QString error;
+    trace = vu1::gui::TraceFile::start(options->trace, traffic, &error);
+    if (!trace) {
+      PrintError(error);
+      return 1;
+    }
+  }
+  vu1::MonitoredPort port(link, traffic, clock);
+  vu1::Tool tool(port, files, clock, op, log);
+  tool.traffic = &traffic;
   const vu1::gui::StoredPassword password;
   tool.passwordCheck = &password;
 
@@ -197,6 +205,9 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &vu1::gui::MainWindow::unloaded, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
 
+  vu1::gui::MonitorWindow monitor(traffic);
+  QObject::connect(window.widgets().mnuMonitor, &QAction::triggered, &monitor,
+                   &vu1::gui::MonitorWindow::showAndRaise);
   vu1::gui::PasswordDialog form2(shell, &window);
   vu1::gui::ExtPcWindow form3(shell);
   if (simulator) AddSimulatorMenu(window, *simulator);

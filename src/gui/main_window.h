@@ -11,7 +11,7 @@
 
 #include "gui/form1_widgets.h"
 #include "gui/location_model.h"
-#include "gui/shell.h"
+#include "host/shell.h"
 
 namespace vu1::gui {
 

@@ -136,6 +136,8 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
   for (int n = 1; n <= 14; ++n) {
     com.emplace_back(QStringLiteral("mnuCom%1").arg(n), QStringLiteral("COM%1").arg(n));
   }
+  com.emplace_back(QString(), QStringLiteral("-"));
+  com.emplace_back(QStringLiteral("mnuMonitor"), QStringLiteral("Monitor\u2026"));
   const std::vector<std::tuple<QString, QString, Entries>> expected = {
       {QStringLiteral("mnuFile"),
        QStringLiteral("Ortstexte"),

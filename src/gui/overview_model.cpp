@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "gui/controls.h"
-#include "gui/qt_text.h"
 #include "gui/report_pdf.h"
+#include "host/qt_text.h"
 #include "report/csv_report.h"
 #include "report/export_save.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gui/overview_model.h"
-#include "gui/shell.h"
+#include "host/shell.h"
 #include "report/export_save.h"
 #include "report/history.h"
 #include "report/overview.h"

@@ -5,7 +5,7 @@
 
 #include "extpc/access.h"
 #include "gui/controls.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cstdint>
 
-#include "gui/shell.h"
+#include "host/shell.h"
 
 namespace vu1::gui {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 

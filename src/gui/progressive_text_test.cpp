@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "gui/gui_test_support.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui::test {
 namespace {

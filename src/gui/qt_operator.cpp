@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <vector>
 
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 

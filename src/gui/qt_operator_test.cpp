@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "gui/gui_test_support.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 
 namespace vu1::gui {
 namespace {

@@ -9,7 +9,7 @@
 #include <QPdfWriter>
 #include <array>
 
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 #include "report/history.h"
 
 namespace vu1::gui {

@@ -108,6 +108,7 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
                " lines): " + s.message());
     return;
   }
+  g.testBook.entryFile = name;
   ++g.testBook.entryFilesWritten;
   t.log.line("test book entry written to " + name + ": " + std::to_string(lines) + " lines");
 }

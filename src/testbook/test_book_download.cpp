@@ -58,6 +58,7 @@ void cmdDownloadTestBook_Click(Tool& t) {
   // A printer line still being collected leaves rxIndex above 0; the reply belongs in slot 0 on.
   t.g.rxIndex = 0;
   t.form1.lblStatus1 = "- -";
+  t.g.testBook.entryFile.clear();
   WritePort(t, std::string_view(&kRequest, 1));
 }
 

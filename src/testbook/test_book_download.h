@@ -11,7 +11,8 @@ namespace vu1 {
 
 // "Download (VU1 -> PC)" in the frame "Prüfbuch ": receive mode 18, then the request 18. The
 // collection starts at slot 0 of rxChars whatever an unfinished printer line left in rxIndex, and
-// a failure text from an earlier download leaves lblStatus1 ("- -" again).
+// a failure text from an earlier download leaves lblStatus1 ("- -" again), and so does the name of
+// the entry file written last (testBook.entryFile).
 void cmdDownloadTestBook_Click(Tool& t);
 
 // One piece of the reply (inputString) in receive mode 18. A carriage return after at least two

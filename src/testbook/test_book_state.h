@@ -21,6 +21,9 @@ struct TestBookState {
   // Bytes of the entry that arrived before its end marker, counted beyond the slots of rxChars
   // (up to INT32_MAX) so that an overlong entry is recognised.
   int32_t entryLength = 0;
+  // The entry file of the latest download once it is written completely; emptied when a download
+  // starts.
+  std::string entryFile;
   // Entry files written completely so far, so that a view of them knows when to look again.
   uint64_t entryFilesWritten = 0;
 };

@@ -9,7 +9,6 @@ namespace vu1 {
 
 namespace {
 
-constexpr const char* kDownloadFile = "c:\\VU1_Orte.txt";
 // A record longer than this without its CR is abandoned.
 constexpr int32_t kMaxRecordChars = 33;
 constexpr int16_t kEndAddress = kAddressCount + 1;

@@ -12,6 +12,9 @@ namespace vu1 {
 // Upload: the tool writes 01 and the 30-character field of address 1 with 02; each 08 of the
 // unit asks for the next address; 05 follows the record of address 999.
 
+// The download file, a line per record received.
+inline constexpr const char* kDownloadFile = "c:\\VU1_Orte.txt";
+
 // "Download (VU1 -> PC)": creates the download file, asks the unit with 07, receive mode 24.
 void cmdUploadOrtstexte_Click(Tool& t);
 // Receive handler of mode 5: one character of a location text record (in inputString).

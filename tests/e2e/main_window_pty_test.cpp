@@ -13,9 +13,9 @@
 #include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
-#include "gui/qt_clock.h"
-#include "gui/qt_serial_link.h"
-#include "gui/shell.h"
+#include "host/qt_clock.h"
+#include "host/qt_serial_link.h"
+#include "host/shell.h"
 #include "support/fakes.h"
 
 namespace vu1::gui::test {

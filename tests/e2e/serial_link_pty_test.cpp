@@ -9,7 +9,7 @@
 
 #include "e2e/pty_peer.h"
 #include "gui/gui_test_support.h"
-#include "gui/qt_serial_link.h"
+#include "host/qt_serial_link.h"
 
 namespace vu1::gui::test {
 namespace {

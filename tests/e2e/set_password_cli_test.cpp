@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "gui/password_store.h"
+#include "host/password_store.h"
 
 namespace vu1::gui::test {
 namespace {

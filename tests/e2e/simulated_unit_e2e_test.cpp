@@ -14,7 +14,7 @@
 #include "e2e/program.h"
 #include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
-#include "gui/qt_text.h"
+#include "host/qt_text.h"
 #include "printer/printer_emulator.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"

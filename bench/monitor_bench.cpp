@@ -1,0 +1,75 @@
+// What the traffic monitor costs the printer capture: ReceiveChunk in printer mode with the tap
+// off and on (the record of every received byte, as vu1tool always keeps it), for the large
+// chunks a fast line hands over and for the small ones a line at 9600 baud brings. The goal is at
+// most 10 % less throughput with the tap on.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/tool.h"
+#include "bench/bench_tool.h"
+#include "events/dispatcher.h"
+#include "events/form1_events.h"
+#include "monitor/traffic_record.h"
+#include "sim/sim_report.h"
+
+namespace {
+
+class SinkPort : public vu1::SerialPort {
+ public:
+  vu1::Status selectPort(int) override { return vu1::Status::Ok(); }
+  int selectedPort() const override { return 1; }
+  vu1::Status open() override { return vu1::Status::Ok(); }
+  void close() override {}
+  bool isOpen() const override { return true; }
+  vu1::Status write(std::string_view) override { return vu1::Status::Ok(); }
+};
+
+class CancelOperator : public vu1::Operator {
+ public:
+  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
+    return vu1::kAnswerCancel;
+  }
+  std::optional<std::string> showSave(const vu1::FileDialogSpec&) override { return {}; }
+  std::optional<std::string> showOpen(const vu1::FileDialogSpec&) override { return {}; }
+};
+
+// range(0): 0 tap off, 1 tap on; range(1): the chunk size.
+void BM_PrinterCaptureMonitor(benchmark::State& state) {
+  const bool tap = state.range(0) != 0;
+  const size_t chunk = size_t(state.range(1));
+  const std::string bytes = vu1::sim::generateReportBytes(size_t(1) << 20);
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vu1-bench-monitor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  SinkPort port;
+  vu1::DiskFileStore files(dir);
+  vu1::SystemClock clock;
+  CancelOperator op;
+  vu1::bench::NullLog log;
+  vu1::Tool tool(port, files, clock, op, log);
+  vu1::TrafficRecord record(clock.monotonicMs());
+  if (tap) tool.traffic = &record;
+  vu1::Form_Load(tool);
+  for (auto _ : state) {
+    tool.g.receiveMode = vu1::mode::kPrinter;
+    for (size_t at = 0; at < bytes.size(); at += chunk) {
+      vu1::ReceiveChunk(tool, std::string_view(bytes).substr(at, chunk));
+    }
+  }
+  vu1::Form_Unload(tool);
+  std::filesystem::remove_all(dir);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  state.counters["history_bytes"] = double(record.bytes());
+}
+
+BENCHMARK(BM_PrinterCaptureMonitor)
+    ->ArgNames({"tap", "chunk"})
+    ->ArgsProduct({{0, 1}, {16, 4096}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "host/port_map.h"
+
+namespace vu1::cli {
+
+// Exit codes of vu1ctl.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitUnit = 1;   // the unit did not answer, or answered wrongly
+inline constexpr int kExitUsage = 2;  // the command line is wrong (or the password)
+inline constexpr int kExitPort = 3;   // a port or file error
+
+// What the command line asks for.
+struct CliOptions {
+  QStringList command;  // the command and its arguments, e.g. {"texts", "upload", "a.txt"}
+  host::PortMap ports;
+  QString device;  // --device: COM1 is this device, and no search runs
+  QString dataDir;
+  QString trace;
+  int timeoutMs = 5000;  // no byte from the unit for this long ends a wait
+  bool faults = false;   // testbook --faults
+  QString csv;           // testbook --csv FILE
+  int idleMs = 0;        // capture --idle S; 0: until interrupted
+  bool yes = false;      // factory-reset --yes
+  bool verbose = false;
+};
+
+// The outcome of reading the command line: options to run, or an exit code with the text to
+// print (help on stdout for 0, the reason on stderr otherwise).
+struct ParsedCommandLine {
+  std::optional<CliOptions> options;
+  int exitCode = kExitDone;
+  QString text;
+};
+
+// Reads the arguments (without the program name). Checks the command, its arguments and that
+// each option belongs to the command given.
+ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+
+}  // namespace vu1::cli

@@ -1,0 +1,295 @@
+#include "cli/commands.h"
+
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <string>
+
+#include "cli/progress.h"
+#include "extpc/access.h"
+#include "extpc/ext_pc_commands.h"
+#include "extpc/result_file.h"
+#include "host/password_store.h"
+#include "host/qt_text.h"
+#include "host/set_password.h"
+#include "monitor/traffic_record.h"
+#include "platform/win1252.h"
+#include "printer/printer_emulator.h"
+#include "report/csv_report.h"
+#include "report/overview.h"
+#include "report/result_reader.h"
+#include "service/service_commands.h"
+#include "testbook/test_book_download.h"
+#include "testbook/view_options.h"
+#include "texts/location_files.h"
+#include "texts/location_table.h"
+#include "texts/location_transfer.h"
+
+namespace vu1::cli {
+
+namespace {
+
+using Wait = Session::Wait;
+
+void Print(Session& s, const std::string& line) {
+  std::fprintf(s.out(), "%s\n", line.c_str());
+  std::fflush(s.out());
+}
+
+// A path from the command line as the tool takes it: absolute, Windows-1252.
+std::string ToolPath(const QString& path) {
+  return host::ToWin1252(QFileInfo(path).absoluteFilePath());
+}
+
+std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
+
+// The bytes recorded as sent from sequence number from on, in hex ("03 21 04").
+std::string SentSince(const TrafficRecord& record, uint64_t from) {
+  uint64_t missed = 0;
+  std::string hex;
+  for (const TrafficEntry* e : record.since(from, &missed)) {
+    if (e->dir != Direction::kSent) continue;
+    for (char c : e->bytes()) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const auto b = static_cast<unsigned char>(c);
+      if (!hex.empty()) hex += ' ';
+      hex += kDigits[b >> 4];
+      hex += kDigits[b & 15];
+    }
+  }
+  return hex;
+}
+
+// A write the handler made failed: WritePort says so in the status line.
+bool WriteFailed(const Tool& t) {
+  const std::string& s = t.form1.lblStatus;
+  return s == " No COM port open, nothing sent " || s == " COM port write failed ";
+}
+
+int Connect(Session& s, int* port) {
+  std::string model;
+  return s.findUnit(true, port, &model);
+}
+
+int Find(Session& s) {
+  int port = 0;
+  std::string model;
+  if (const int rc = s.findUnit(true, &port, &model)) return rc;
+  Print(s, "COM" + std::to_string(port) + " " + Utf8(s.tool().port.deviceName(port)) + " " + model);
+  return kExitDone;
+}
+
+int TextsDownload(Session& s, const QString& file) {
+  Tool& t = s.tool();
+  int port = 0;
+  if (const int rc = Connect(s, &port)) return rc;
+  s.deliver(cmdUploadOrtstexte_Click);
+  const std::string downloadFile = s.whereIs(kDownloadFile);
+  if (!t.files.isOpen(t.g.outFileNo)) {
+    return s.fail(kExitPort, "cannot create " + downloadFile + ": " + Utf8(s.log().last()));
+  }
+  Progress bar(s.err(), s.errIsTerminal(), "location texts");
+  const Wait w =
+      s.waitFor([&] { return t.g.receiveMode == mode::kIdle && !t.files.isOpen(t.g.outFileNo); },
+                s.options().timeoutMs,
+                [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
+  bar.done();
+  if (w != Wait::kDone) return s.waitFailed(w, "the location text download");
+  if (t.g.downloadFileFailed) {
+    return s.fail(kExitPort,
+                  "not every record reached " + downloadFile + ": " + Utf8(s.log().last()));
+  }
+  const int count = t.g.transferAddress - 1;
+  Print(s, std::to_string(count) + " location texts downloaded to " + downloadFile);
+  if (file.isEmpty()) return kExitDone;
+
+  // "Ortstexte speichern" with the file named on the command line.
+  s.op().setSavePath(ToolPath(file));
+  s.op().setAllowReplace(true);
+  s.deliver(mnuSave_Click);
+  if (t.form1.lblStatus == " Ortstexte nicht gespeichert ") {
+    return s.fail(kExitPort, "cannot write " + file.toStdString() + ": " + Utf8(s.log().last()));
+  }
+  Print(s, "location text file " + QFileInfo(file).absoluteFilePath().toStdString());
+  return kExitDone;
+}
+
+int TextsUpload(Session& s, const QString& file) {
+  Tool& t = s.tool();
+  // "Ortstexte laden" with the file named on the command line, before anything is sent.
+  s.op().setOpenPath(ToolPath(file));
+  s.deliver(mnuOpen_Click);
+  if (t.form1.lblStatus == " Ortstexte nicht geladen ") {
+    return s.fail(kExitPort, "cannot read " + file.toStdString() + ": " + Utf8(s.log().last()));
+  }
+  int port = 0;
+  if (const int rc = Connect(s, &port)) return rc;
+  s.deliver(cmdSendOrts_Click);
+  if (WriteFailed(t)) return s.fail(kExitPort, Utf8(s.log().last()));
+  Progress bar(s.err(), s.errIsTerminal(), "location texts");
+  const Wait w = s.waitFor(
+      [&] { return t.g.uploadLastSent && t.g.uploadCount >= kAddressCount; }, s.options().timeoutMs,
+      [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
+  bar.done();
+  if (w != Wait::kDone) return s.waitFailed(w, "the location text upload");
+  Print(s, std::to_string(t.g.uploadCount) + " location texts uploaded from " +
+               QFileInfo(file).absoluteFilePath().toStdString());
+  return kExitDone;
+}
+
+// testbook --csv FILE: the entry file just written, joined with the location text table as the
+// window "\xDCbersicht" joins it, as the overview's CSV (only the faults with --faults).
+int WriteEntryCsv(Session& s, const QString& csvPath) {
+  Tool& t = s.tool();
+  const std::string& entryFile = t.g.testBook.entryFile;
+  std::string content;
+  const int16_t no = t.files.freeFile();
+  Status st = t.files.openRead(no, entryFile);
+  if (st.ok()) st = t.files.readAll(no, content);
+  t.files.close(no);
+  if (!st.ok()) return s.fail(kExitPort, "cannot read the entry file: " + Utf8(st.message()));
+  std::string why;
+  const std::optional<TestResults> results = ParseEntryFile(content, &why);
+  if (!results) {
+    return s.fail(kExitUnit, "the entry file holds no test results: " + Utf8(why));
+  }
+  OverviewView view;
+  view.faultsOnly = s.options().faults;
+  const std::string csv =
+      CsvReport(JoinOverview(*results, LocationTexts(t.form1.MSFlexGrid1)), view);
+  st = t.files.saveReplacing(ToolPath(csvPath), csv);
+  if (!st.ok()) {
+    return s.fail(kExitPort, "cannot write " + csvPath.toStdString() + ": " + Utf8(st.message()));
+  }
+  Print(s, QFileInfo(csvPath).absoluteFilePath().toStdString());
+  return kExitDone;
+}
+
+int TestBook(Session& s) {
+  Tool& t = s.tool();
+  int port = 0;
+  if (const int rc = Connect(s, &port)) return rc;
+  s.deliver(s.options().faults ? Option2_Click : Option1_Click);
+  s.deliver(cmdDownloadTestBook_Click);
+  const Wait w = s.waitFor(
+      [&] {
+        return t.g.receiveMode != mode::kTestBookHeader && t.g.receiveMode != mode::kTestBookEntry;
+      },
+      s.options().timeoutMs);
+  if (w != Wait::kDone) return s.waitFailed(w, "the test book request");
+  if (t.g.testBook.entryFile.empty()) {
+    const bool fileError = t.form1.lblStatus1.find("Datei") != std::string::npos;
+    const std::string why = t.form1.lblStatus1 == "- -" ? s.log().last() : t.form1.lblStatus1;
+    return s.fail(fileError ? kExitPort : kExitUnit,
+                  (fileError ? "the entry file was not written: "
+                             : "the unit's answer is no test book entry: ") +
+                      Utf8(why));
+  }
+  Print(s, s.whereIs(t.g.testBook.entryFile));
+  if (!s.options().csv.isEmpty()) return WriteEntryCsv(s, s.options().csv);
+  return kExitDone;
+}
+
+int Capture(Session& s) {
+  Tool& t = s.tool();
+  int port = 0;
+  if (const int rc = Connect(s, &port)) return rc;
+  s.deliver(cmdPortOpen_Click);
+  std::fprintf(s.err(), "vu1ctl: capturing print jobs on COM%d; Ctrl+C ends\n", port);
+  std::fflush(s.err());
+  uint64_t shown = t.form1.rtfDruckerRevision;
+  const auto printJob = [&] {
+    if (t.form1.rtfDruckerRevision == shown) return;
+    shown = t.form1.rtfDruckerRevision;
+    const QByteArray text = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), s.out());
+    if (!text.isEmpty() && !text.endsWith('\n')) std::fputc('\n', s.out());
+    std::fflush(s.out());
+    std::fprintf(s.err(), "vu1ctl: print job saved to %s\n",
+                 s.whereIs(t.g.captureFileName).c_str());
+    std::fflush(s.err());
+  };
+  const Wait w = s.waitFor([] { return false; }, s.options().idleMs, printJob);
+  if (w == Wait::kLost) return s.waitFailed(w, "print jobs");
+  // The job in hand ends now, as it would 2 s after its last line.
+  if (t.g.captureOpen) s.deliver(CaptureIdle);
+  printJob();
+  return kExitDone;
+}
+
+int Service(Session& s, void (*handler)(Tool&), const std::string& what) {
+  Tool& t = s.tool();
+  int port = 0;
+  if (const int rc = Connect(s, &port)) return rc;
+  const uint64_t from = s.traffic().nextSeq();
+  const std::string before = t.form1.lblStatus;
+  s.deliver(handler);
+  if (WriteFailed(t)) return s.fail(kExitPort, Utf8(s.log().last()));
+  if (t.form1.lblStatus != before) {
+    return s.fail(kExitUnit, "nothing sent: the tool says \"" + Utf8(t.form1.lblStatus) + "\"");
+  }
+  Print(s, what + ": sent " + SentSince(s.traffic(), from));
+  return kExitDone;
+}
+
+int Result(Session& s) {
+  Tool& t = s.tool();
+  const std::optional<std::string> typed =
+      host::ReadPassword(STDIN_FILENO, s.err(), "Password of the external PC window: ");
+  if (!typed) return s.fail(kExitUsage, "no password read; nothing sent");
+  const host::StoredPassword password;
+  t.passwordCheck = &password;
+  s.deliver([&typed](Tool& tool) {
+    txtPasswort_Change(tool, *typed);
+    btPassword_Click(tool);
+  });
+  if (!t.form3.window.visible) return s.fail(kExitUsage, "wrong password; nothing sent");
+
+  int port = 0;
+  std::string model;
+  if (const int rc = s.findUnit(false, &port, &model)) return rc;
+  s.deliver([port](Tool& tool) { Form3_mnuCom_Click(tool, port); });
+  if (!t.g.extPortOpen) {
+    return s.fail(kExitPort,
+                  "cannot open COM" + std::to_string(port) + ": " + Utf8(s.op().lastDetail()));
+  }
+  const uint64_t shown = t.form3.rtfVU1Revision;
+  s.deliver(btGetResult_Click);
+  Progress bar(s.err(), s.errIsTerminal(), "results");
+  const Wait w = s.waitFor([&] { return t.g.receiveMode != mode::kExtResult; },
+                           s.options().timeoutMs, [&] { bar.show(t.g.rxIndex, kResultCount); });
+  bar.done();
+  if (w != Wait::kDone) return s.waitFailed(w, "Get Result");
+  if (t.form3.rtfVU1Revision == shown) {
+    return s.fail(kExitPort, "the result file was not written: " + Utf8(t.form3.lblStatus1) + " (" +
+                                 Utf8(s.log().last()) + ")");
+  }
+  Print(s, s.whereIs(kResultFile));
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunCommand(Session& s) {
+  const QStringList& c = s.options().command;
+  const QString& name = c.front();
+  if (name == QLatin1String("find")) return Find(s);
+  if (name == QLatin1String("texts")) {
+    if (c[1] == QLatin1String("upload")) return TextsUpload(s, c[2]);
+    return TextsDownload(s, c.size() > 2 ? c[2] : QString());
+  }
+  if (name == QLatin1String("testbook")) return TestBook(s);
+  if (name == QLatin1String("capture")) return Capture(s);
+  if (name == QLatin1String("light")) {
+    return c[1] == QLatin1String("on") ? Service(s, cmdLichtOn_Click, "light on")
+                                       : Service(s, cmdLichtOff_Click, "light off");
+  }
+  if (name == QLatin1String("clock")) return Service(s, cmdUhrzeit_Click, "clock");
+  if (name == QLatin1String("factory-reset")) {
+    return Service(s, cmdWerseinstellungen_Click, "factory reset");
+  }
+  if (name == QLatin1String("result")) return Result(s);
+  return s.fail(kExitUsage, "unknown command " + name.toStdString());
+}
+
+}  // namespace vu1::cli

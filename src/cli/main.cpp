@@ -1,0 +1,31 @@
+// vu1ctl: the jobs of the VU1 Tool from the command line. Reads the command line, builds the
+// tool on the serial link without a window, runs one command and ends with its exit code.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "cli/session.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const vu1::cli::ParsedCommandLine parsed =
+      vu1::cli::ParseCommandLine(QCoreApplication::arguments().mid(1));
+  if (!parsed.options) {
+    std::FILE* stream = parsed.exitCode == vu1::cli::kExitDone ? stdout : stderr;
+    std::fputs(parsed.text.toLocal8Bit().constData(), stream);
+    return parsed.exitCode;
+  }
+  const QString dataDir = QDir(parsed.options->dataDir).absolutePath();
+  if (!QDir().mkpath(dataDir)) {
+    std::fprintf(stderr, "vu1ctl: cannot create the data folder %s\n", qPrintable(dataDir));
+    return vu1::cli::kExitPort;
+  }
+  vu1::cli::Session session(*parsed.options, dataDir, stdout, stderr);
+  int code = session.start();
+  if (code == vu1::cli::kExitDone) code = vu1::cli::RunCommand(session);
+  const int finished = session.finish();
+  return code != vu1::cli::kExitDone ? code : finished;
+}

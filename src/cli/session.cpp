@@ -1,0 +1,202 @@
+#include "cli/session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+
+#include "events/form1_events.h"
+#include "host/qt_text.h"
+#include "link/port_search.h"
+#include "platform/win1252.h"
+
+namespace vu1::cli {
+
+namespace {
+
+// SIGINT and SIGTERM write a byte here; the event loop reads it, so the run ends cleanly.
+int interruptPipe[2] = {-1, -1};
+
+extern "C" void OnInterrupt(int /*number*/) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(interruptPipe[1], &byte, 1);
+}
+
+host::PortMap PortsOf(const CliOptions& o) {
+  if (o.device.isEmpty()) return o.ports;
+  host::PortMap map = o.ports;
+  map.set(1, o.device);
+  return map;
+}
+
+}  // namespace
+
+Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err)
+    : options_(std::move(options)),
+      out_(out),
+      err_(err),
+      link_(PortsOf(options_)),
+      files_(std::filesystem::path(dataDir.toStdU16String())),
+      op_(err),
+      log_(err, options_.verbose),
+      traffic_(clock_.monotonicMs()),
+      port_(link_, traffic_, clock_),
+      tool_(port_, files_, clock_, op_, log_),
+      shell_(tool_, &link_) {
+  tool_.traffic = &traffic_;
+  connect(&link_, &host::QtSerialLink::lost, this, [this](const QString& reason) {
+    lost_ = true;
+    lostReason_ = reason.toStdString();
+  });
+  if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  interrupt_ = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
+  connect(interrupt_.get(), &QSocketNotifier::activated, this, [this] {
+    char buf[16];
+    while (::read(interruptPipe[0], buf, sizeof buf) > 0) {
+    }
+    interrupted_ = true;
+  });
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
+
+Session::~Session() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
+int Session::start() {
+  if (!options_.trace.isEmpty()) {
+    QString error;
+    trace_ = host::TraceFile::start(options_.trace, traffic_, &error);
+    if (!trace_) return fail(kExitPort, error.toStdString());
+  }
+  deliver([](Tool& t) {
+    Form_Load(t);
+    // The search runs only when a command needs it, at once rather than a second later.
+    t.timers.setEnabled(TimerId::Timer6, false);
+  });
+  return kExitDone;
+}
+
+bool Session::errIsTerminal() const { return ::isatty(::fileno(err_)) == 1; }
+
+std::string Session::whereIs(const std::string& toolPath) const {
+  return Win1252ToUtf8(files_.whereIs(toolPath));
+}
+
+Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
+                               const std::function<void()>& onChange) {
+  if (onChange) onChange();
+  if (lost_) return Wait::kLost;
+  if (interrupted_) return Wait::kInterrupted;
+  if (done()) return Wait::kDone;
+  QEventLoop loop;
+  Wait result = Wait::kDone;
+  QTimer silence;
+  silence.setSingleShot(true);
+  const auto restart = [&] {
+    if (silenceMs > 0) silence.start(silenceMs);
+  };
+  connect(&shell_, &host::Shell::changed, &loop, [&] {
+    if (onChange) onChange();
+    if (lost_) {
+      result = Wait::kLost;
+      loop.quit();
+    } else if (done()) {
+      loop.quit();
+    }
+  });
+  connect(&link_, &host::QtSerialLink::received, &loop, restart);
+  // The shell hears of a lost port before this session does; the loss ends the wait here.
+  connect(&link_, &host::QtSerialLink::lost, &loop, [&] {
+    result = Wait::kLost;
+    loop.quit();
+  });
+  connect(&silence, &QTimer::timeout, &loop, [&] {
+    result = Wait::kSilent;
+    loop.quit();
+  });
+  if (interrupt_) {
+    connect(interrupt_.get(), &QSocketNotifier::activated, &loop, [&] {
+      result = Wait::kInterrupted;
+      loop.quit();
+    });
+  }
+  restart();
+  loop.exec();
+  return result;
+}
+
+int Session::fail(int code, const std::string& text) {
+  std::fprintf(err_, "vu1ctl: %s\n", text.c_str());
+  std::fflush(err_);
+  return code;
+}
+
+int Session::waitFailed(Wait how, const std::string& what) {
+  switch (how) {
+    case Wait::kSilent:
+      return fail(kExitUnit, "the unit did not answer " + what + " within " +
+                                 QString::number(options_.timeoutMs / 1000.0).toStdString() +
+                                 " s; port closed");
+    case Wait::kLost:
+      return fail(kExitPort, "the line was lost: " + lostReason_);
+    case Wait::kInterrupted:
+      return fail(kExitUnit, "interrupted while waiting for " + what + "; port closed");
+    case Wait::kDone:
+      break;
+  }
+  return kExitDone;
+}
+
+int Session::findUnit(bool connectUnit, int* port, std::string* model) {
+  Tool& t = tool_;
+  if (!options_.device.isEmpty()) {
+    *port = 1;
+    if (!connectUnit) return kExitDone;
+    deliver([](Tool& tool) { mnuCom_Click(tool, 1); });
+    if (!t.port.isOpen()) {
+      return fail(kExitPort, "cannot open " + options_.device.toStdString() + ": " +
+                                 Win1252ToUtf8(op_.lastDetail()));
+    }
+  } else {
+    deliver(Timer6_Timer);
+    // The search ends by itself after at most 30 steps of 100 ms.
+    const Wait w = waitFor([&] { return !t.timers.enabled(TimerId::Timer5); }, 0);
+    if (w != Wait::kDone) return waitFailed(w, "the port search");
+    if (!t.g.portAnswered) {
+      return fail(kExitUnit, "no unit answered the port search (COM1 to COM30)");
+    }
+    *port = t.g.searchPort;
+    if (!connectUnit) return kExitDone;
+  }
+  const std::string tq1 = " TQ-1 is connect ";
+  const std::string tq2 = " TQ-2 erkannt ";
+  const std::string notConnected = "VU1 is not connect ! ";
+  const Wait w = waitFor(
+      [&] {
+        const std::string& s = t.form1.lblStatus;
+        return s == tq1 || s == tq2 || s == notConnected;
+      },
+      options_.timeoutMs);
+  if (w != Wait::kDone) return waitFailed(w, "the connect request");
+  if (t.form1.lblStatus == notConnected) {
+    return fail(kExitUnit, "the unit did not answer the connect request (the tool says \"" +
+                               Win1252ToUtf8(notConnected) + "\")");
+  }
+  *model = t.form1.lblStatus == tq1 ? "TQ-1" : "TQ-2";
+  return kExitDone;
+}
+
+int Session::finish() {
+  link_.drain(2000);
+  deliver(Form_Unload);
+  if (trace_ && !trace_->ok()) return fail(kExitPort, trace_->error().toStdString());
+  return kExitDone;
+}
+
+}  // namespace vu1::cli

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/tool.h"
+#include "cli/cli_log.h"
+#include "cli/cli_operator.h"
+#include "cli/cli_options.h"
+#include "host/qt_clock.h"
+#include "host/qt_serial_link.h"
+#include "host/shell.h"
+#include "host/trace_file.h"
+#include "monitor/monitored_port.h"
+#include "monitor/traffic_record.h"
+#include "platform/file_store.h"
+
+namespace vu1::cli {
+
+// One run of vu1ctl: the tool with its services (the serial link, the files in the data folder,
+// the clock, the command line's operator and log), its shell, and the waits of the commands.
+// The commands drive the tool only through the shell, with the handlers the window's controls
+// fire, and wait for the state that says a job is done. Needs a QCoreApplication.
+class Session : public QObject {
+  Q_OBJECT
+
+ public:
+  // How a wait ended.
+  enum class Wait { kDone, kSilent, kLost, kInterrupted };
+
+  // dataDir must exist. out and err are the program's standard streams.
+  Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err);
+  ~Session() override;
+
+  // Starts the trace file and loads the tool (the port search is not started); kExitDone or the
+  // exit code after printing why.
+  int start();
+
+  // Runs input in the tool, as a click in the window does.
+  void deliver(host::Shell::Input input) { shell_.deliver(std::move(input)); }
+  // Runs the event loop until done() holds (checked after every input the shell ran), the unit
+  // has sent nothing for silenceMs (0: no limit), the port is lost or the program is
+  // interrupted. onChange runs after every input first.
+  Wait waitFor(const std::function<bool()>& done, int silenceMs,
+               const std::function<void()>& onChange = {});
+
+  // Finds the unit (COM1 with --device, else the port search) and, when connect is set, sends
+  // the connect request and waits for its answer. kExitDone with *port and *model ("TQ-1",
+  // "TQ-2"; empty without connect) set, or the exit code after printing why.
+  int findUnit(bool connect, int* port, std::string* model);
+
+  // Prints a reason ("vu1ctl: " + text) to the error stream; returns code.
+  int fail(int code, const std::string& text);
+  // The exit code and message of a wait that did not end in kDone; what names the awaited answer.
+  int waitFailed(Wait how, const std::string& what);
+  // Ends the run: closes every file and the port (the window's unload), after everything written
+  // has been sent. kExitDone, or kExitPort when the trace file could not be written.
+  int finish();
+
+  Tool& tool() { return tool_; }
+  const CliOptions& options() const { return options_; }
+  CliOperator& op() { return op_; }
+  CliLog& log() { return log_; }
+  TrafficRecord& traffic() { return traffic_; }
+  FileStore& files() { return files_; }
+  std::FILE* out() const { return out_; }
+  std::FILE* err() const { return err_; }
+  // True when the error stream is a terminal (progress bars are drawn).
+  bool errIsTerminal() const;
+  // The path on disk of a file the tool names "C:\NAME" (UTF-8).
+  std::string whereIs(const std::string& toolPath) const;
+
+ private:
+  CliOptions options_;
+  std::FILE* out_;
+  std::FILE* err_;
+  host::QtSerialLink link_;
+  DiskFileStore files_;
+  host::QtClock clock_;
+  CliOperator op_;
+  CliLog log_;
+  TrafficRecord traffic_;
+  std::unique_ptr<host::TraceFile> trace_;
+  MonitoredPort port_;
+  Tool tool_;
+  host::Shell shell_;
+  std::unique_ptr<QSocketNotifier> interrupt_;
+  bool interrupted_ = false;
+  bool lost_ = false;
+  std::string lostReason_;
+};
+
+}  // namespace vu1::cli

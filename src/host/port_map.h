@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "host/platform_shell.h"
+
+namespace vu1::host {
+
+// Orders serial device paths for numbering: USB adapters (ttyUSB*, ttyACM*) first, then the
+// others, each group sorted by device name in natural order (ttyS2 before ttyS10). Pure, so the
+// numbering can be checked without the devices.
+std::vector<QString> OrderSerialPorts(std::vector<QString> devicePaths);
+
+// True when a comes before b in natural order: runs of digits compare by value.
+bool NaturalLess(const QString& a, const QString& b);
+
+// One "--port COMn=DEVICE" value, parsed.
+struct PortOption {
+  int number = 0;
+  QString device;
+};
+// Parses "COMn=DEVICE" (COM in any case, n from 1 to 255, DEVICE not empty). On failure returns
+// nothing and sets *error to a sentence that names the value and the expected form.
+std::optional<PortOption> ParsePortOption(const QString& value, QString* error);
+
+// COM n -> device path. Either explicit (built from --port values: exactly the numbers given
+// exist) or the system's: on Windows COMn is COMn; elsewhere COM1, COM2, ... are the serial
+// ports the system lists, in OrderSerialPorts order, read afresh at every lookup so that an
+// adapter plugged in after start is found.
+class PortMap {
+ public:
+  // Lists the system's serial device paths, in any order.
+  using Lister = std::function<std::vector<QString>()>;
+
+  // The system's map, listing ports with QSerialPortInfo.
+  PortMap();
+  // The system's map over another lister, numbered as on the given system (tests).
+  explicit PortMap(Lister lister, ShellSystem system = kThisSystem);
+
+  // An explicit map from the values of --port; nothing and *error set when a value is malformed
+  // or a number is given twice.
+  static std::optional<PortMap> fromOptions(const QStringList& values, QString* error);
+
+  // Maps COM n to device; from then on the map is explicit.
+  void set(int n, const QString& device);
+  bool isExplicit() const { return explicit_; }
+
+  // The device behind COM n; empty when there is no port n.
+  QString device(int n) const;
+  // Every (n, device) of the map in ascending n (the system's ports as they are now).
+  std::vector<std::pair<int, QString>> entries() const;
+
+ private:
+  std::vector<QString> systemPorts() const;
+
+  Lister lister_;
+  bool comNames_ = false;  // COM n is the port named "COMn" (Windows)
+  bool explicit_ = false;
+  std::map<int, QString> ports_;
+};
+
+}  // namespace vu1::host
+
+// The windows of vu1tool use the host's services by their plain names.
+namespace vu1::gui {
+using namespace vu1::host;  // NOLINT(google-build-using-namespace)
+}  // namespace vu1::gui

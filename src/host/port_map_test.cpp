@@ -1,0 +1,150 @@
+#include "host/port_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vu1::gui {
+namespace {
+
+TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
+  struct Case {
+    const char* value;
+    int number;  // 0: must be rejected
+    const char* device;
+  };
+  const Case cases[] = {
+      {"COM1=/dev/ttyUSB0", 1, "/dev/ttyUSB0"},
+      {"com12=/dev/pts/7", 12, "/dev/pts/7"},
+      {"Com255=/dev/x=y", 255, "/dev/x=y"},  // only the first '=' separates
+      {"COM3=", 0, ""},
+      {"COM0=/dev/ttyS0", 0, ""},
+      {"COM256=/dev/ttyS0", 0, ""},
+      {"COM=/dev/ttyS0", 0, ""},
+      {"CM3=/dev/ttyS0", 0, ""},
+      {"3=/dev/ttyS0", 0, ""},
+      {"COM3/dev/ttyS0", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    QString error;
+    const std::optional<PortOption> option = ParsePortOption(QString::fromUtf8(c.value), &error);
+    if (c.number == 0) {
+      EXPECT_FALSE(option);
+      EXPECT_TRUE(error.contains(QStringLiteral("COMn=DEVICE"))) << error.toStdString();
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.value))) << error.toStdString();
+    } else {
+      ASSERT_TRUE(option);
+      EXPECT_EQ(option->number, c.number);
+      EXPECT_EQ(option->device.toStdString(), c.device);
+    }
+  }
+}
+
+TEST(PortMapTest, GivenPortsAreExactlyTheNumbersThatExist) {
+  QString error;
+  const std::optional<PortMap> map = PortMap::fromOptions(
+      {QStringLiteral("COM3=/dev/pts/4"), QStringLiteral("COM1=/dev/ttyUSB1")}, &error);
+  ASSERT_TRUE(map) << error.toStdString();
+  EXPECT_TRUE(map->isExplicit());
+  EXPECT_EQ(map->device(1), QStringLiteral("/dev/ttyUSB1"));
+  EXPECT_EQ(map->device(3), QStringLiteral("/dev/pts/4"));
+  for (int n : {0, 2, 4, 30}) EXPECT_TRUE(map->device(n).isEmpty()) << n;
+  const std::vector<std::pair<int, QString>> expected = {{1, QStringLiteral("/dev/ttyUSB1")},
+                                                         {3, QStringLiteral("/dev/pts/4")}};
+  EXPECT_EQ(map->entries(), expected);
+}
+
+TEST(PortMapTest, RejectsANumberGivenTwiceAndAMalformedValue) {
+  QString error;
+  EXPECT_FALSE(
+      PortMap::fromOptions({QStringLiteral("COM2=/dev/a"), QStringLiteral("com2=/dev/b")}, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("COM2 is given twice"))) << error.toStdString();
+  EXPECT_FALSE(PortMap::fromOptions({QStringLiteral("COM2=/dev/a"), QStringLiteral("x")}, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("\"x\""))) << error.toStdString();
+}
+
+TEST(PortOrderTest, UsbAdaptersFirstThenTheOthersEachInNaturalOrder) {
+  const std::vector<QString> ordered = OrderSerialPorts({
+      QStringLiteral("/dev/ttyS10"),
+      QStringLiteral("/dev/ttyUSB10"),
+      QStringLiteral("/dev/ttyS2"),
+      QStringLiteral("/dev/ttyACM0"),
+      QStringLiteral("/dev/ttyUSB2"),
+      QStringLiteral("/dev/ttyAMA0"),
+      QStringLiteral("/dev/ttyS0"),
+      QStringLiteral("/dev/ttyUSB0"),
+  });
+  const std::vector<QString> expected = {
+      QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyUSB0"),
+      QStringLiteral("/dev/ttyUSB2"), QStringLiteral("/dev/ttyUSB10"),
+      QStringLiteral("/dev/ttyAMA0"), QStringLiteral("/dev/ttyS0"),
+      QStringLiteral("/dev/ttyS2"),   QStringLiteral("/dev/ttyS10"),
+  };
+  EXPECT_EQ(ordered, expected);
+}
+
+TEST(PortOrderTest, NaturalOrderComparesDigitRunsByValue) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool less;
+  };
+  const Case cases[] = {
+      {"ttyS2", "ttyS10", true},
+      {"ttyS10", "ttyS2", false},
+      {"ttyS9", "ttyS9", false},
+      {"ttyS", "ttyS0", true},
+      {"ttyS99999999999999999999", "ttyS100000000000000000000", true},  // beyond any int
+      {"ttyACM0", "ttyS0", true},
+      {"ttyUSB1a", "ttyUSB1b", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NaturalLess(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.less)
+        << c.a << " < " << c.b;
+  }
+}
+
+TEST(PortMapTest, SystemMapReadsTheListAtEveryLookup) {
+  std::vector<QString> present = {QStringLiteral("/dev/ttyS0")};
+  int reads = 0;
+  const PortMap map(
+      [&] {
+        ++reads;
+        return present;
+      },
+      ShellSystem::kOther);
+  EXPECT_FALSE(map.isExplicit());
+  EXPECT_EQ(map.device(1), QStringLiteral("/dev/ttyS0"));
+  EXPECT_TRUE(map.device(2).isEmpty());
+
+  // An adapter plugged in after start takes COM1 and moves the built-in port on.
+  present.push_back(QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(map.device(1), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(map.device(2), QStringLiteral("/dev/ttyS0"));
+  EXPECT_EQ(reads, 4);
+  const std::vector<std::pair<int, QString>> expected = {{1, QStringLiteral("/dev/ttyUSB0")},
+                                                         {2, QStringLiteral("/dev/ttyS0")}};
+  EXPECT_EQ(map.entries(), expected);
+}
+
+// On Windows COM n is the port named "COMn", listed or not, and the list shows each port under
+// its own number, whatever order the system lists them in.
+TEST(PortMapTest, OnWindowsComNIsThePortNamedComN) {
+  const PortMap map(
+      [] {
+        return std::vector<QString>{"COM7", "COM3", "COMX"};
+      },
+      ShellSystem::kWindows);
+  EXPECT_EQ(map.device(3), QStringLiteral("COM3"));
+  EXPECT_EQ(map.device(12), QStringLiteral("COM12"));
+  EXPECT_TRUE(map.device(0).isEmpty());
+  const std::vector<std::pair<int, QString>> expected = {{3, QStringLiteral("COM3")},
+                                                         {7, QStringLiteral("COM7")}};
+  EXPECT_EQ(map.entries(), expected);
+}
+
+}  // namespace
+}  // namespace vu1::gui

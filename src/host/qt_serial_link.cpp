@@ -1,0 +1,150 @@
+#include "host/qt_serial_link.h"
+
+#include "host/qt_text.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace vu1::host {
+
+namespace {
+
+bool IsLoss(QSerialPort::SerialPortError error) {
+  return error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+         error == QSerialPort::ResourceError || error == QSerialPort::UnknownError;
+}
+
+}  // namespace
+
+bool DeviceAccessDenied(const QString& device) {
+#ifdef Q_OS_UNIX
+  const QByteArray path = device.toLocal8Bit();
+  return ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+  Q_UNUSED(device);
+  return false;  // Windows reports a port in use as "access denied"
+#endif
+}
+
+Status OpenFailure(int n, const QString& device, QSerialPort::SerialPortError error,
+                   const QString& errorString, bool accessDenied) {
+  const std::string where = "COM " + std::to_string(n) + " (" + ToWin1252(device) + "): ";
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return Status::Error(Status::Kind::kNotFound, where + "no such port");
+    case QSerialPort::PermissionError:
+      if (accessDenied) {
+        return Status::Error(Status::Kind::kNoPermission,
+                             where +
+                                 "no permission to open it; the user must be in the "
+                                 "'dialout' group (log in again after joining it)");
+      }
+      return Status::Error(Status::Kind::kBusy, where + "in use by another program");
+    case QSerialPort::OpenError:
+      return Status::Error(Status::Kind::kBusy, where + "already open");
+    default:
+      return Status::Error(Status::Kind::kIo, where + ToWin1252(errorString));
+  }
+}
+
+QtSerialLink::QtSerialLink(PortMap map, QObject* parent)
+    : QObject(parent), map_(std::move(map)), port_(new QSerialPort(this)) {
+  connect(port_, &QSerialPort::readyRead, this, &QtSerialLink::onReadyRead);
+  connect(port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
+}
+
+QtSerialLink::~QtSerialLink() {
+  // Closing emits errorOccurred(NoError) at least; nobody should hear it any more.
+  port_->disconnect(this);
+  port_->close();
+}
+
+Status QtSerialLink::selectPort(int n) {
+  if (port_->isOpen()) {
+    return Status::Error(Status::Kind::kBusy,
+                         "COM " + std::to_string(n) + ": another port is open, close it first");
+  }
+  const QString device = map_.device(n);
+  if (device.isEmpty()) {
+    return Status::Error(Status::Kind::kNotFound, "COM " + std::to_string(n) + ": no such port");
+  }
+  selected_ = n;
+  device_ = device;
+  return Status::Ok();
+}
+
+Status QtSerialLink::open() {
+  if (device_.isEmpty()) {
+    return Status::Error(Status::Kind::kNotFound,
+                         "COM " + std::to_string(selected_) + ": no such port");
+  }
+  if (port_->isOpen()) return OpenFailure(selected_, device_, QSerialPort::OpenError, {}, false);
+  port_->setPortName(device_);
+  port_->setBaudRate(QSerialPort::Baud9600);
+  port_->setDataBits(QSerialPort::Data8);
+  port_->setParity(QSerialPort::NoParity);
+  port_->setStopBits(QSerialPort::OneStop);
+  port_->setFlowControl(QSerialPort::NoFlowControl);
+  if (port_->open(QIODevice::ReadWrite)) return Status::Ok();
+  const QSerialPort::SerialPortError error = port_->error();
+  const Status failure =
+      OpenFailure(selected_, device_, error, port_->errorString(),
+                  error == QSerialPort::PermissionError && DeviceAccessDenied(device_));
+  port_->clearError();
+  return failure;
+}
+
+void QtSerialLink::close() {
+  if (port_->isOpen()) port_->close();
+}
+
+bool QtSerialLink::isOpen() const { return port_->isOpen(); }
+
+Status QtSerialLink::write(std::string_view bytes) {
+  if (!port_->isOpen()) {
+    return Status::Error(Status::Kind::kNotOpen, "no COM port open, nothing sent");
+  }
+  const qint64 n = port_->write(bytes.data(), qint64(bytes.size()));
+  if (n != qint64(bytes.size())) {
+    return Status::Error(Status::Kind::kIo, ToWin1252(portLabel() + ": " + port_->errorString()));
+  }
+  return Status::Ok();
+}
+
+std::string QtSerialLink::deviceName(int n) const { return ToWin1252(map_.device(n)); }
+
+void QtSerialLink::flush() {
+  if (port_->isOpen() && port_->bytesToWrite() > 0) port_->flush();
+}
+
+void QtSerialLink::drain(int timeoutMs) {
+  while (port_->isOpen() && port_->bytesToWrite() > 0) {
+    if (!port_->waitForBytesWritten(timeoutMs)) return;
+  }
+}
+
+QString QtSerialLink::portLabel() const {
+  return QStringLiteral("COM %1 (%2)").arg(selected_).arg(device_);
+}
+
+void QtSerialLink::onReadyRead() {
+  const QByteArray chunk = port_->readAll();
+  if (!chunk.isEmpty()) emit received(chunk);
+}
+
+void QtSerialLink::onError(QSerialPort::SerialPortError error) {
+  // A dead device keeps the read notifier firing, and every firing raises the error again; once
+  // the port is closed no notifier is left, so only the first one gets here.
+  if (handlingLoss_ || !IsLoss(error) || !port_->isOpen()) return;
+  handlingLoss_ = true;
+  const QString reason = portLabel() + QStringLiteral(": ") + port_->errorString();
+  port_->close();
+  port_->clearError();
+  handlingLoss_ = false;
+  emit lost(reason);
+}
+
+}  // namespace vu1::host

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "host/port_map.h"
+#include "platform/serial_port.h"
+
+namespace vu1::host {
+
+// Why an open failed, as the core's Status: kNotFound (no such device), kBusy (in use by another
+// program), kNoPermission (access denied; with the hint about the dialout group) or kIo.
+// QSerialPort reports PermissionError both for a port locked by another program and for access
+// denied, so accessDenied (the device cannot be read and written by this user) tells them apart.
+Status OpenFailure(int n, const QString& device, QSerialPort::SerialPortError error,
+                   const QString& errorString, bool accessDenied);
+
+// True when this user may not read and write the device (Unix: access(2) fails with EACCES).
+bool DeviceAccessDenied(const QString& device);
+
+// The tool's one serial port over QSerialPort: the port number is resolved through a PortMap,
+// the line is 9600 baud, 8N1, no flow control. Lives on the event thread.
+//
+// Received bytes: every readyRead is read completely and emitted as one received() chunk, which
+// the shell hands to ReceiveChunk. A port lost while open (read, write, resource or unknown
+// error: unplugged adapter, far end hung up) is closed at once and reported once by lost(); the
+// errors that QSerialPort keeps raising for a dead device are ignored, so nothing spins.
+class QtSerialLink : public QObject, public SerialPort {
+  Q_OBJECT
+
+ public:
+  explicit QtSerialLink(PortMap map, QObject* parent = nullptr);
+  ~QtSerialLink() override;
+
+  Status selectPort(int n) override;
+  int selectedPort() const override { return selected_; }
+  Status open() override;
+  void close() override;
+  bool isOpen() const override;
+  // Queues bytes for sending; flush() sends them. Fails with kNotOpen when no port is open.
+  Status write(std::string_view bytes) override;
+  // The device path behind COM n (Windows-1252), for the port menu; empty when there is none.
+  std::string deviceName(int n) const override;
+
+  // Sends everything written so far, at once. The shell calls it after each input, so the
+  // writes of one handler leave as one uninterrupted sequence.
+  void flush();
+  // Sends everything written so far and waits (at most timeoutMs for each step) until it has left,
+  // so that the port can be closed without losing it. vu1ctl calls it before it ends.
+  void drain(int timeoutMs);
+
+  const PortMap& portMap() const { return map_; }
+
+ signals:
+  // Bytes received, in line order.
+  void received(const QByteArray& chunk);
+  // The open port was lost and has been closed; reason is readable ("COM 1 (/dev/ttyUSB0):
+  // ...").
+  void lost(const QString& reason);
+
+ private:
+  void onReadyRead();
+  void onError(QSerialPort::SerialPortError error);
+  QString portLabel() const;
+
+  PortMap map_;
+  QSerialPort* port_;  // child of this
+  int selected_ = 0;
+  QString device_;             // resolved by selectPort
+  bool handlingLoss_ = false;  // close() inside the loss handler reports errors of its own
+};
+
+}  // namespace vu1::host
+
+// The windows of vu1tool use the host's services by their plain names.
+namespace vu1::gui {
+using namespace vu1::host;  // NOLINT(google-build-using-namespace)
+}  // namespace vu1::gui

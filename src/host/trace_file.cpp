@@ -1,0 +1,35 @@
+#include "host/trace_file.h"
+
+#include <string>
+
+#include "monitor/traffic_format.h"
+#include "platform/win1252.h"
+
+namespace vu1::host {
+
+std::unique_ptr<TraceFile> TraceFile::start(const QString& path, TrafficRecord& record,
+                                            QString* error) {
+  std::unique_ptr<TraceFile> trace(new TraceFile(record));
+  trace->file_.setFileName(path);
+  if (!trace->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    *error =
+        QStringLiteral("cannot create the trace file %1: %2").arg(path, trace->file_.errorString());
+    return nullptr;
+  }
+  TraceFile* self = trace.get();
+  record.setSink([self](const TrafficEntry& entry) { self->write(entry); });
+  return trace;
+}
+
+TraceFile::~TraceFile() { record_.setSink(nullptr); }
+
+void TraceFile::write(const TrafficEntry& entry) {
+  if (!ok()) return;
+  const std::string line = Win1252ToUtf8(FormatEntry(entry, record_.originMs())) + "\n";
+  if (file_.write(line.data(), qint64(line.size())) != qint64(line.size()) || !file_.flush()) {
+    error_ =
+        QStringLiteral("trace file %1 not written: %2").arg(file_.fileName(), file_.errorString());
+  }
+}
+
+}  // namespace vu1::host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <memory>
+
+#include "monitor/traffic_record.h"
+
+namespace vu1::host {
+
+// --trace FILE: every entry of a traffic record as a line of FILE (UTF-8, LF), written and
+// flushed as it is recorded, so that a trace survives a crash up to its last byte.
+class TraceFile {
+ public:
+  // Creates (replaces) path and hooks it to record, which must outlive it. Empty with *error set
+  // (the system's reason) when path cannot be created.
+  static std::unique_ptr<TraceFile> start(const QString& path, TrafficRecord& record,
+                                          QString* error);
+  ~TraceFile();
+
+  // False once a write failed (the disk is full, say); the reason is in error().
+  bool ok() const { return error_.isEmpty(); }
+  QString error() const { return error_; }
+
+ private:
+  explicit TraceFile(TrafficRecord& record) : record_(record) {}
+  void write(const TrafficEntry& entry);
+
+  TrafficRecord& record_;
+  QFile file_;
+  QString error_;
+};
+
+}  // namespace vu1::host
+
+// The windows of vu1tool use the host's services by their plain names.
+namespace vu1::gui {
+using namespace vu1::host;  // NOLINT(google-build-using-namespace)
+}  // namespace vu1::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "monitor/traffic_record.h"
+
+namespace vu1 {
+
+// How the traffic monitor and the trace file show the record. Texts are Windows-1252, like the
+// bytes they show; the shell converts.
+
+// A byte as text: a control code by its name in angle brackets ("<ETX>", "<CR>", "<NUL>",
+// "<DEL>"), a byte Windows-1252 leaves undefined or shows as nothing (81 8D 8F 90 9D, A0, AD) by
+// its name or hex value ("<81>", "<NBSP>"), any other byte as its Windows-1252 character.
+std::string ByteText(unsigned char byte);
+
+// "PC->VU1" for bytes sent, "VU1->PC" for bytes received.
+const char* DirectionText(Direction dir);
+
+// One line: the time in milliseconds since originMs, the direction, the bytes in hex (padded to a
+// full line's width) and as text, e.g.
+// "      120 ms  PC->VU1  03 40 04 <45 blanks> <ETX>@<EOT>".
+std::string FormatEntry(const TrafficEntry& entry, int64_t originMs);
+
+// The line that stands for count bytes of older traffic that were dropped.
+std::string DroppedNote(uint64_t count);
+
+// The whole history: the dropped note when bytes were dropped, then one line per entry, each
+// ended by a line feed.
+std::string FormatHistory(const TrafficRecord& record);
+
+}  // namespace vu1

@@ -1,0 +1,391 @@
+// vu1ctl as a whole process against the simulated unit on a pseudo-terminal: every command, its
+// exit code, what it prints and the files it writes.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "e2e/tool_on_link.h"
+#include "gui/gui_test_support.h"
+#include "link/port_search.h"
+#include "sim/pty_simulator.h"
+#include "texts/location_table.h"
+
+namespace vu1::gui::test {
+namespace {
+
+struct CtlRun {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+  qint64 ms = 0;
+};
+
+// Runs vu1ctl with args to its end (at most 30 s); input goes to its stdin. Its settings live
+// below configHome.
+CtlRun RunCtl(const QStringList& args, const QByteArray& input = {}, const QString& configHome = {},
+              const std::function<void(QProcess&, QByteArray&)>& whileRunning = {}) {
+  QProcess ctl;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (!configHome.isEmpty()) env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+  ctl.setProcessEnvironment(env);
+  CtlRun run;
+  QObject::connect(&ctl, &QProcess::readyReadStandardError,
+                   [&] { run.err += ctl.readAllStandardError(); });
+  QObject::connect(&ctl, &QProcess::readyReadStandardOutput,
+                   [&] { run.out += ctl.readAllStandardOutput(); });
+  QElapsedTimer since;
+  since.start();
+  ctl.start(QStringLiteral(VU1_CTL_PATH), args);
+  if (!ctl.waitForStarted()) return run;
+  ctl.write(input);
+  ctl.closeWriteChannel();
+  if (whileRunning) whileRunning(ctl, run.err);
+  const bool ended = WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 30000);
+  if (!ended) {
+    ctl.kill();
+    ctl.waitForFinished();
+    return run;
+  }
+  run.ms = since.elapsed();
+  run.out += ctl.readAllStandardOutput();
+  run.err += ctl.readAllStandardError();
+  run.exitCode = ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
+  return run;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The simulated unit with a record of what it received and answered.
+class Vu1ctlTest : public ::testing::Test {
+ protected:
+  void start(sim::SimOptions options = WithUnit::Unpaced()) {
+    std::string error;
+    unit = sim::PtySimulator::start(
+        options,
+        [this](std::string_view line) {
+          std::lock_guard<std::mutex> lock(mutex);
+          unitLog += std::string(line) + "\n";
+        },
+        &error);
+    ASSERT_TRUE(unit) << error;
+    ASSERT_TRUE(dir.isValid());
+  }
+  QString device() const { return QString::fromStdString(unit->devicePath()); }
+  QString data(const QString& name = {}) const {
+    return name.isEmpty() ? dir.path() : QDir(dir.path()).filePath(name);
+  }
+  // The usual options: the unit's device, the data folder, a short time-out.
+  QStringList with(const QStringList& command) const {
+    return QStringList{QStringLiteral("--device"),   device(),
+                       QStringLiteral("--data-dir"), data(),
+                       QStringLiteral("--timeout"),  QStringLiteral("2")} +
+           command;
+  }
+  std::string received() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return unitLog;
+  }
+
+  std::unique_ptr<sim::PtySimulator> unit;
+  QTemporaryDir dir;
+  std::mutex mutex;
+  std::string unitLog;
+};
+
+TEST_F(Vu1ctlTest, FindNamesThePortTheDeviceAndTheModel) {
+  start();
+  const CtlRun direct = RunCtl(with({QStringLiteral("find")}));
+  EXPECT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+  EXPECT_EQ(direct.out.toStdString(), "COM1 " + unit->devicePath() + " TQ-1\n");
+
+  // Without --device the port search finds it, here behind COM3 of two ports.
+  const CtlRun searched = RunCtl({QStringLiteral("--port"), QStringLiteral("COM2=/nonexistent/tty"),
+                                  QStringLiteral("--port"), QStringLiteral("COM3=") + device(),
+                                  QStringLiteral("--data-dir"), data(), QStringLiteral("find")});
+  EXPECT_EQ(searched.exitCode, 0) << searched.err.toStdString();
+  EXPECT_EQ(searched.out.toStdString(), "COM3 " + unit->devicePath() + " TQ-1\n");
+
+  sim::SimOptions tq2 = WithUnit::Unpaced();
+  tq2.tq2 = true;
+  start(tq2);
+  const CtlRun model = RunCtl(with({QStringLiteral("find")}));
+  EXPECT_EQ(model.exitCode, 0) << model.err.toStdString();
+  EXPECT_EQ(model.out.toStdString(), "COM1 " + unit->devicePath() + " TQ-2\n");
+}
+
+TEST_F(Vu1ctlTest, FailuresGiveTheirExitCodesAndReasons) {
+  sim::SimOptions silent = WithUnit::Unpaced();
+  silent.silent = true;
+  start(silent);
+  struct Case {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"silent unit", with({QStringLiteral("testbook")}), 1,
+       "the unit did not answer the connect request"},
+      {"missing device",
+       {QStringLiteral("--device"), QStringLiteral("/nonexistent/tty"),
+        QStringLiteral("--data-dir"), data(), QStringLiteral("light"), QStringLiteral("on")},
+       3,
+       "cannot open /nonexistent/tty: COM 1 (/nonexistent/tty): no such port"},
+      {"no unit found",
+       {QStringLiteral("--port"), QStringLiteral("COM1=/nonexistent/tty"),
+        QStringLiteral("--data-dir"), data(), QStringLiteral("find")},
+       1,
+       "no unit answered the port search"},
+      {"unknown command", with({QStringLiteral("dance")}), 2, "unknown command \"dance\""},
+      {"option of another command", with({QStringLiteral("clock"), QStringLiteral("--yes")}), 2,
+       "--yes belongs to \"factory-reset\""},
+      {"reset without --yes", with({QStringLiteral("factory-reset")}), 2, "add --yes"},
+      {"upload of a missing file",
+       with({QStringLiteral("texts"), QStringLiteral("upload"), data(QStringLiteral("none.txt"))}),
+       3, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CtlRun run = RunCtl(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_LT(run.ms, 10000);
+  }
+}
+
+TEST_F(Vu1ctlTest, ALinePulledInATransferIsAPortError) {
+  sim::SimOptions options = WithUnit::Unpaced();
+  options.hangUpAfter = 500;  // in the middle of the location texts
+  start(options);
+  const CtlRun run = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}));
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("the line was lost: COM 1 (" + device().toUtf8() + ")"))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
+
+TEST_F(Vu1ctlTest, HelpDocumentsTheCommandsAndExitCodes) {
+  const CtlRun run = RunCtl({QStringLiteral("--help")});
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* text : {"texts upload FILE", "testbook [--faults] [--csv FILE]",
+                           "capture [--idle S]", "factory-reset --yes", "--timeout <S>",
+                           "--trace <FILE>", "Exit codes:", "3  port or file error"}) {
+    EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
+  }
+}
+
+TEST_F(Vu1ctlTest, ServiceCommandsSendTheirFramesAndTraceTheLine) {
+  start();
+  const QString trace = data(QStringLiteral("trace.txt"));
+  const struct {
+    QStringList command;
+    const char* printed;
+  } cases[] = {
+      {{QStringLiteral("light"), QStringLiteral("on")}, "light on: sent 03 21 04\n"},
+      {{QStringLiteral("light"), QStringLiteral("off")}, "light off: sent 03 A7 04\n"},
+      {{QStringLiteral("factory-reset"), QStringLiteral("--yes")},
+       "factory reset: sent 03 24 04\n"},
+  };
+  for (const auto& c : cases) {
+    const CtlRun run = RunCtl(QStringList{QStringLiteral("--trace"), trace} + with(c.command));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), c.printed);
+  }
+  // The trace of the last run: the connect request, the unit's answer, the command, one line
+  // per write.
+  const QStringList lines = QString::fromUtf8(ReadFile(trace)).split('\n', Qt::SkipEmptyParts);
+  const char* expected[] = {"PC->VU1  03 +<ETX>", "PC->VU1  40 +@",     "PC->VU1  04 +<EOT>",
+                            "VU1->PC  09 +<HT>",  "PC->VU1  03 +<ETX>", "PC->VU1  24 +\\$",
+                            "PC->VU1  04 +<EOT>"};
+  ASSERT_EQ(lines.size(), 7) << ReadFile(trace).toStdString();
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ +\\d+ ms  ") + QLatin1String(expected[i]) +
+                                   QStringLiteral("$"))
+                    .match(lines[i])
+                    .hasMatch())
+        << lines[i].toStdString();
+  }
+
+  const CtlRun clock = RunCtl(with({QStringLiteral("clock")}));
+  EXPECT_EQ(clock.exitCode, 0) << clock.err.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^clock: sent 03 25( [0-9A-F]{2}){7} 25 04\n$"))
+                  .match(QString::fromLatin1(clock.out))
+                  .hasMatch())
+      << clock.out.toStdString();
+}
+
+TEST_F(Vu1ctlTest, TestBookWritesTheEntryFileInEitherView) {
+  sim::SimOptions options = WithUnit::Unpaced();
+  options.testBook = {
+      std::string("\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00", 15)};
+  start(options);
+  const QString file = data(QStringLiteral("VU1_Buch_2012.12.03_14.05.txt"));
+  const std::string heading =
+      "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
+      "% Typ : Betriebsdauertest V2.7\r\n"
+      "% Pr\xFC"
+      "fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+      "%\r\n"
+      "% Erste Adresse : 1 letzte Adresse : 3\r\n";
+
+  const CtlRun standard = RunCtl(with({QStringLiteral("testbook")}));
+  EXPECT_EQ(standard.exitCode, 0) << standard.err.toStdString();
+  EXPECT_EQ(standard.out, file.toUtf8() + "\n");
+  const QByteArray all = ReadFile(file);
+  EXPECT_TRUE(all.startsWith(QByteArray::fromStdString(heading))) << all.toStdString();
+  EXPECT_EQ(all.count("% Adr. : "), 3);
+
+  const QString csv = data(QStringLiteral("faults.csv"));
+  const CtlRun faults = RunCtl(
+      with({QStringLiteral("testbook"), QStringLiteral("--faults"), QStringLiteral("--csv"), csv}));
+  EXPECT_EQ(faults.exitCode, 0) << faults.err.toStdString();
+  EXPECT_EQ(faults.out, file.toUtf8() + "\n" + csv.toUtf8() + "\n");
+  EXPECT_EQ(ReadFile(file).toStdString(), heading +
+                                              "% Adr. : 002  Pr\xFC"
+                                              "fresultat : Leuchtmittelfehler  \r\n");
+  // The overview's CSV of the faults: its header and the one address with a fault.
+  const QByteArray rows = ReadFile(csv);
+  EXPECT_TRUE(
+      rows.startsWith("\xEF\xBB\xBF"
+                      "Adresse;Ortsangabe;"))
+      << rows.toStdString();
+  EXPECT_EQ(rows.count("\r\n"), 2) << rows.toStdString();
+  EXPECT_TRUE(rows.contains("Leuchtmittelfehler")) << rows.toStdString();
+}
+
+TEST_F(Vu1ctlTest, CaptureWritesEachPrintJobToItsFileAndStandardOutput) {
+  start();
+  const CtlRun run =
+      RunCtl(with({QStringLiteral("capture"), QStringLiteral("--idle"), QStringLiteral("1")}), {},
+             {}, [this](QProcess&, QByteArray& err) {
+               ASSERT_TRUE(WaitUntil([&] { return err.contains("capturing"); }));
+               unit->print("Kopf\r\nT\xFCr 1\r\nEnde\r\n");
+             });
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  // Each line after the first begins with the LF of the unit's CR LF, as in the window.
+  EXPECT_EQ(run.out.toStdString(), "Kopf\n\nT\xC3\xBCr 1\n\nEnde\n");
+  const QStringList captures =
+      QDir(data()).entryList({QStringLiteral("VU1_Emulator_*.txt")}, QDir::Files);
+  ASSERT_EQ(captures.size(), 1);
+  EXPECT_EQ(ReadFile(data(captures.front())).toStdString(), "Kopf\r\n\nT\xFCr 1\r\n\nEnde\r\n");
+  EXPECT_TRUE(run.err.contains("print job saved to " + data(captures.front()).toUtf8()))
+      << run.err.toStdString();
+}
+
+TEST_F(Vu1ctlTest, ResultNeedsThePasswordAndWritesTheResultFile) {
+  start();
+  QTemporaryDir config;
+  const CtlRun wrong = RunCtl(with({QStringLiteral("result")}), "hv5\n", config.path());
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_TRUE(wrong.err.contains("wrong password; nothing sent")) << wrong.err.toStdString();
+  EXPECT_EQ(received().find("received"), std::string::npos) << "nothing may reach the unit";
+
+  const CtlRun right = RunCtl(with({QStringLiteral("result")}), "HV5\n", config.path());
+  EXPECT_EQ(right.exitCode, 0) << right.err.toStdString();
+  const QString file = data(QStringLiteral("VU1_Result.txt"));
+  EXPECT_EQ(right.out, file.toUtf8() + "\n");
+  const QByteArray result = ReadFile(file);
+  EXPECT_TRUE(result.startsWith("% Name : C:\\VU1_Result.txt\r\n%\r\n% Adresse 001 : A : "))
+      << result.left(200).toStdString();
+  EXPECT_EQ(result.count("\r\n"), 1001);
+  EXPECT_TRUE(result.contains("% Adresse 007 : B : ")) << result.toStdString();
+}
+
+// What the technician typed for address a: umlauts, exactly 30 characters, longer ones, empty.
+std::string Typed(int a) {
+  switch (a % 5) {
+    case 0:
+      return "T\xFC"
+             "r " +
+             std::to_string(a) +
+             " Gro\xDF"
+             "e Halle";
+    case 1:
+      return std::string(30, char('A' + a % 26));
+    case 2:
+      return "Notausgang Treppenhaus Nord " + std::to_string(a) + " bis zum Dach";
+    case 3:
+      return "";
+    default:
+      return "Flur " + std::to_string(a);
+  }
+}
+
+// The location text file the save handler writes for a table holding Typed(a).
+std::string TextFile() {
+  std::string file;
+  for (int a = 1; a <= kAddressCount; ++a) {
+    std::string field = Typed(a);
+    if (field.size() < 30) field.resize(30, ' ');
+    file += field + "\r\n";
+  }
+  return file;
+}
+
+TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
+  start();
+  const QString upload = data(QStringLiteral("upload.txt"));
+  {
+    QFile f(upload);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(TextFile()));
+  }
+  const CtlRun up = RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), upload}));
+  ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+  EXPECT_EQ(up.out, "999 location texts uploaded from " + upload.toUtf8() + "\n");
+
+  // The window fetches them from the unit.
+  struct Window : ToolOnLink {
+    explicit Window(const QString& device) : ToolOnLink(device) {}
+    using ToolOnLink::shell;
+    using ToolOnLink::tool;
+    using ToolOnLink::window;
+  } gui(device());
+  gui.shell.deliver([](Tool& t) {
+    Form_Load(t);
+    t.timers.setEnabled(TimerId::Timer6, false);
+    mnuCom_Click(t, 1);
+  });
+  ASSERT_TRUE(Eventually([&] { return gui.tool.form1.lblStatus; }, " TQ-1 is connect "));
+  QTest::mouseClick(gui.window.widgets().cmdUploadOrtstexte, Qt::LeftButton);
+  ASSERT_TRUE(Eventually([&] { return gui.tool.form1.lblStatus; }, " Download komplett ", 30000));
+  for (int a = 1; a <= kAddressCount; ++a) {
+    std::string field = Typed(a).substr(0, 30);
+    EXPECT_EQ(LocationText(gui.tool, a), std::string(Trim(field))) << "address " << a;
+  }
+  gui.shell.deliver(Form_Unload);
+
+  // And the command line fetches them back into the same file.
+  const QString download = data(QStringLiteral("download.txt"));
+  const CtlRun down = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), download}));
+  ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
+  EXPECT_EQ(down.out, "999 location texts downloaded to " +
+                          data(QStringLiteral("VU1_Orte.txt")).toUtf8() + "\nlocation text file " +
+                          download.toUtf8() + "\n");
+  std::string cut;  // what the unit holds: the first 30 characters of each field
+  for (int a = 1; a <= kAddressCount; ++a) {
+    std::string field = Typed(a).substr(0, 30);
+    field.resize(30, ' ');
+    cut += field + "\r\n";
+  }
+  EXPECT_EQ(ReadFile(download).toStdString(), cut);
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
