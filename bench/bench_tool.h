@@ -36,19 +36,19 @@ struct ToolOnDevice {
     });
   }
 
-  static gui::PortMap Com1(const QString& device) {
-    gui::PortMap map;
+  static host::PortMap Com1(const QString& device) {
+    host::PortMap map;
     map.set(1, device);
     return map;
   }
 
   NullLog log;
-  gui::QtSerialLink link;
+  host::QtSerialLink link;
   DiskFileStore files;
-  gui::QtClock clock;
+  host::QtClock clock;
   gui::QtOperator op;
   Tool tool{link, files, clock, op, log};
-  gui::Shell shell{tool, &link};
+  host::Shell shell{tool, &link};
   gui::MainWindow window{shell};
 };
 

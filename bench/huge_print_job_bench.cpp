@@ -66,7 +66,7 @@ void BM_HundredMebibytePrintJob(benchmark::State& state) {
     std::filesystem::create_directories(data);
     vu1::bench::ToolOnDevice on(link, data);
     vu1::Tool& tool = on.tool;
-    vu1::gui::Shell& shell = on.shell;
+    vu1::host::Shell& shell = on.shell;
     vu1::gui::MainWindow& window = on.window;
     ResetPeakRss();
 

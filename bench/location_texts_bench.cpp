@@ -48,14 +48,14 @@ double Transfer(bool paced, void (*start)(vu1::Tool&), bool (*done)(const vu1::T
 
   vu1::bench::ToolOnDevice on(QString::fromStdString(unit->devicePath()), dir);
   vu1::Tool& tool = on.tool;
-  vu1::gui::Shell& shell = on.shell;
+  vu1::host::Shell& shell = on.shell;
   shell.deliver([](vu1::Tool& t) { t.g.receiveMode = vu1::mode::kIdle; });
 
   QEventLoop loop;
   // The window is drawn before the operator can click.
   QTimer::singleShot(200, &loop, &QEventLoop::quit);
   loop.exec();
-  QObject::connect(&shell, &vu1::gui::Shell::changed, &loop, [&] {
+  QObject::connect(&shell, &vu1::host::Shell::changed, &loop, [&] {
     if (done(tool)) loop.quit();
   });
   QElapsedTimer sinceTick;

@@ -113,7 +113,7 @@ Run RunTool(const std::string& report, const std::filesystem::path& dir, int64_t
 
   size_t received = 0;
   QEventLoop loop;
-  QObject::connect(&on.link, &vu1::gui::QtSerialLink::received, &loop,
+  QObject::connect(&on.link, &vu1::host::QtSerialLink::received, &loop,
                    [&](const QByteArray& chunk) {
                      received += size_t(chunk.size());
                      if (received >= report.size()) loop.quit();

@@ -53,7 +53,7 @@ void ExpectNamedControls(QWidget& window) {
 
 class AccessibilityTest : public vu1::test::ToolFixture {
  protected:
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
 };
 
 TEST_F(AccessibilityTest, FrameInsideAFrameIsAnnouncedByItsOwnCaption) {

@@ -15,11 +15,11 @@
 
 namespace vu1::gui {
 
-ExtPcWindow::ExtPcWindow(Shell& shell, QWidget* parent)
+ExtPcWindow::ExtPcWindow(host::Shell& shell, QWidget* parent)
     : QMainWindow(parent), shell_(shell), tool_(shell.tool()) {
   build();
   wire();
-  connect(&shell_, &Shell::changed, this, &ExtPcWindow::draw);
+  connect(&shell_, &host::Shell::changed, this, &ExtPcWindow::draw);
   draw();
 }
 
@@ -97,11 +97,11 @@ void ExtPcWindow::draw() {
   const Form3& f = tool_.form3;
   if (drawnStatus_ != f.lblStatus1) {
     drawnStatus_ = f.lblStatus1;
-    w_.lblStatus1->setText(FromWin1252(f.lblStatus1));
+    w_.lblStatus1->setText(host::FromWin1252(f.lblStatus1));
   }
   if (drawnRevision_ != f.rtfVU1Revision) {
     drawnRevision_ = f.rtfVU1Revision;
-    w_.rtfVU1->setPlainText(PlainTextFromWin1252(f.rtfVU1));
+    w_.rtfVU1->setPlainText(host::PlainTextFromWin1252(f.rtfVU1));
   }
   // Qt moves a check mark by itself when an entry is chosen; the core's marks win.
   for (int n = 1; n <= kExtPortMenuEntries; ++n) {

@@ -37,7 +37,7 @@ class ExtPcWindow : public QMainWindow {
   };
 
   // shell (and its tool) must outlive the window.
-  explicit ExtPcWindow(Shell& shell, QWidget* parent = nullptr);
+  explicit ExtPcWindow(host::Shell& shell, QWidget* parent = nullptr);
 
   void draw();
   const Widgets& widgets() const { return w_; }
@@ -49,7 +49,7 @@ class ExtPcWindow : public QMainWindow {
   void build();
   void wire();
 
-  Shell& shell_;
+  host::Shell& shell_;
   Tool& tool_;
   Widgets w_;
   uint64_t drawnShows_ = 0;

@@ -30,7 +30,7 @@ class ExtPcWindowTest : public ToolFixture {
     return {};
   }
 
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
   MainWindow window{shell};
   ExtPcWindow form3{shell};
 };
@@ -140,7 +140,7 @@ TEST(ExtPcWindowPortMenuTest, EntriesTellTheDeviceBehindTheNumberWhenTheMenuOpen
   vu1::test::RecordingLog log;
   Tool tool(port, files, clock, op, log);
   Form_Load(tool);
-  Shell shell(tool, nullptr);
+  host::Shell shell(tool, nullptr);
   ExtPcWindow form3(shell);
   const ExtPcWindow::Widgets& w = form3.widgets();
   EXPECT_TRUE(w.mnuCom[15]->toolTip().contains(QStringLiteral("no device")));

@@ -49,7 +49,7 @@ class LocationEditorGuiTest : public vu1::test::ToolFixture {
   }
   const std::string& cell(int row) { return tool.form1.MSFlexGrid1.cell(row, 1); }
 
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
   MainWindow window{shell};
 };
 
@@ -82,7 +82,7 @@ TEST_F(LocationEditorGuiTest, EnterKeyStoresThirtyOfThirtyOneCharacters) {
   ASSERT_EQ(thirty.size(), 31);
   retype(thirty);
   QTest::keyClick(w().txtOrt, Qt::Key_Enter);  // the key pad's Enter counts too
-  EXPECT_EQ(cell(1), ToWin1252(thirty.left(30)));
+  EXPECT_EQ(cell(1), host::ToWin1252(thirty.left(30)));
   EXPECT_EQ(w().txtOrt->text(), thirty.left(30));
 }
 

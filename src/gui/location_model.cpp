@@ -28,7 +28,7 @@ QVariant LocationModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() + 1 >= grid_.rows || index.column() >= grid_.cols) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return FromWin1252(grid_.cell(index.row() + 1, index.column()));
+      return host::FromWin1252(grid_.cell(index.row() + 1, index.column()));
     case Qt::BackgroundRole:
       if (index.column() == 0) return QApplication::palette().brush(QPalette::Button);
       return {};
@@ -44,7 +44,7 @@ QVariant LocationModel::headerData(int section, Qt::Orientation orientation, int
   if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
   if (orientation == Qt::Horizontal) {
     if (grid_.rows < 1 || section < 0 || section >= grid_.cols) return {};
-    return FromWin1252(grid_.cell(0, section));
+    return host::FromWin1252(grid_.cell(0, section));
   }
   return section + 1;
 }

@@ -45,7 +45,7 @@
 namespace {
 
 struct Options {
-  vu1::gui::PortMap ports;
+  vu1::host::PortMap ports;
   QString dataDir;
   QString trace;
   bool listPorts = false;
@@ -61,18 +61,18 @@ void PrintError(const QString& message) {
 // printing why) when an option is wrong.
 std::optional<Options> ReadOptions(const QCoreApplication& app) {
   QCommandLineParser parser;
-  using vu1::gui::ShellSystem;
+  using vu1::host::ShellSystem;
   parser.setApplicationDescription(
       QStringLiteral("VU1 Tool: service tool for the VU1 central unit over RS-232.\n\n"
                      "Data folder (stands for drive C:): %1 unless --data-dir is given; by "
                      "default ~/VU1 on Linux, C:\\ on Windows.\n"
                      "Settings file: %2; on Linux %3, on Windows %4.")
-          .arg(QDir::toNativeSeparators(vu1::gui::DefaultDataDir()),
-               vu1::gui::StoredPassword::DefaultSettingsFile(),
-               vu1::gui::SettingsLocation(ShellSystem::kOther),
-               vu1::gui::SettingsLocation(ShellSystem::kWindows)));
+          .arg(QDir::toNativeSeparators(vu1::host::DefaultDataDir()),
+               vu1::host::StoredPassword::DefaultSettingsFile(),
+               vu1::host::SettingsLocation(ShellSystem::kOther),
+               vu1::host::SettingsLocation(ShellSystem::kWindows)));
   parser.addHelpOption();
-  const vu1::gui::CommonOptions common;
+  const vu1::host::CommonOptions common;
   common.addTo(parser);
   const QCommandLineOption list(
       QStringLiteral("list-ports"),
@@ -87,7 +87,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                      "twice without echo from the terminal (one line from standard input when "
                      "that is no terminal) and keeps only a salted hash of it in the settings "
                      "file %1.")
-          .arg(vu1::gui::StoredPassword::DefaultSettingsFile()));
+          .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
   parser.addOptions({list, simulate, setPassword});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty()) {
@@ -97,7 +97,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
   }
 
   QString error;
-  std::optional<vu1::gui::PortMap> ports = common.ports(parser, &error);
+  std::optional<vu1::host::PortMap> ports = common.ports(parser, &error);
   if (!ports) {
     PrintError(error);
     return std::nullopt;
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     options = ReadOptions(core);
     if (!options) return 2;
     if (options->setPassword) {
-      vu1::gui::StoredPassword password;
-      return vu1::gui::SetPasswordCommand(STDIN_FILENO, stderr, password);
+      vu1::host::StoredPassword password;
+      return vu1::host::SetPasswordCommand(STDIN_FILENO, stderr, password);
     }
     if (options->simulate) {
       std::string error;
@@ -176,16 +176,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vu1::gui::QtSerialLink link(std::move(options->ports));
+  vu1::host::QtSerialLink link(std::move(options->ports));
   vu1::DiskFileStore files(std::filesystem::path(dataDir.toStdU16String()));
-  vu1::gui::QtClock clock;
+  vu1::host::QtClock clock;
   vu1::gui::QtOperator op(dataDir);
   // Every byte over the line is recorded for the traffic monitor (and the trace file).
   vu1::TrafficRecord traffic(clock.monotonicMs());
-  std::unique_ptr<vu1::gui::TraceFile> trace;
+  std::unique_ptr<vu1::host::TraceFile> trace;
   if (!options->trace.isEmpty()) {
     QString error;
-    trace = vu1::gui::TraceFile::start(options->trace, traffic, &error);
+    trace = vu1::host::TraceFile::start(options->trace, traffic, &error);
     if (!trace) {
       PrintError(error);
       return 1;
@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
   vu1::MonitoredPort port(link, traffic, clock);
   vu1::Tool tool(port, files, clock, op, log);
   tool.traffic = &traffic;
-  const vu1::gui::StoredPassword password;
+  const vu1::host::StoredPassword password;
   tool.passwordCheck = &password;
 
-  vu1::gui::Shell shell(tool, &link);
+  vu1::host::Shell shell(tool, &link);
   vu1::gui::MainWindow window(shell);
   op.setParentWidget(&window);
   op.setBeforeModal([&window] { window.draw(); });

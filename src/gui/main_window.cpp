@@ -45,7 +45,7 @@ class Win1252Validator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    return IsWin1252(input) ? Acceptable : Invalid;
+    return host::IsWin1252(input) ? Acceptable : Invalid;
   }
 };
 
@@ -58,12 +58,12 @@ void DrawBar(QProgressBar* bar, const ProgressBar& state) {
 
 }  // namespace
 
-MainWindow::MainWindow(Shell& shell, QWidget* parent)
+MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
     : QMainWindow(parent),
       shell_(shell),
       tool_(shell.tool()),
       w_(BuildForm1(*this)),
-      settingsFile_(StoredPassword::DefaultSettingsFile()) {
+      settingsFile_(host::StoredPassword::DefaultSettingsFile()) {
   printerText_ = new ProgressiveText(w_.rtfDrucker, this);
   model_ = new LocationModel(tool_.form1.MSFlexGrid1, this);
   w_.MSFlexGrid1->setModel(model_);
@@ -76,7 +76,7 @@ MainWindow::MainWindow(Shell& shell, QWidget* parent)
   setGridColumnWidths();
 
   wire();
-  connect(&shell_, &Shell::changed, this, &MainWindow::draw);
+  connect(&shell_, &host::Shell::changed, this, &MainWindow::draw);
   connect(&clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
   clockTimer_.start(1000);
   showClock();
@@ -129,7 +129,7 @@ void MainWindow::wire() {
   w_.txtOrt->setValidator(new Win1252Validator(w_.txtOrt));
   w_.txtOrt->installEventFilter(this);
   connect(w_.txtOrt, &QLineEdit::textEdited, this, [this](const QString& text) {
-    shell_.deliver([text = ToWin1252(text)](Tool& t) { txtOrt_Change(t, text); });
+    shell_.deliver([text = host::ToWin1252(text)](Tool& t) { txtOrt_Change(t, text); });
   });
 
   connect(w_.mnuAutomatisch, &QAction::triggered, this,
@@ -183,13 +183,14 @@ void MainWindow::showClock() {
 
 void MainWindow::draw() {
   const Form1& f = tool_.form1;
-  if (Changed(drawn_.lblStatus, f.lblStatus)) w_.lblStatus->setText(FromWin1252(f.lblStatus));
-  if (Changed(drawn_.lblCOM, f.lblCOM)) w_.lblCOM->setText(FromWin1252(f.lblCOM));
-  if (Changed(drawn_.lblStatus1, f.lblStatus1)) w_.lblStatus1->setText(FromWin1252(f.lblStatus1));
-  if (Changed(drawn_.lblAdress, f.lblAdress)) w_.lblAdress->setText(FromWin1252(f.lblAdress));
+  if (Changed(drawn_.lblStatus, f.lblStatus)) w_.lblStatus->setText(host::FromWin1252(f.lblStatus));
+  if (Changed(drawn_.lblCOM, f.lblCOM)) w_.lblCOM->setText(host::FromWin1252(f.lblCOM));
+  if (Changed(drawn_.lblStatus1, f.lblStatus1))
+    w_.lblStatus1->setText(host::FromWin1252(f.lblStatus1));
+  if (Changed(drawn_.lblAdress, f.lblAdress)) w_.lblAdress->setText(host::FromWin1252(f.lblAdress));
   // The box holds what the operator typed; only a change the core made is drawn, so the caret
   // stays where it is while typing.
-  if (const QString text = FromWin1252(f.txtOrt); w_.txtOrt->text() != text) {
+  if (const QString text = host::FromWin1252(f.txtOrt); w_.txtOrt->text() != text) {
     w_.txtOrt->setText(text);
   }
   if (Changed(drawn_.bar1, {f.STprogressBar1.value, f.STprogressBar1.max})) {
@@ -251,8 +252,8 @@ bool MainWindow::txtOrtKeyPress(QEvent* event) {
   const QString text = static_cast<QKeyEvent*>(event)->text();
   if (text.isEmpty() || text == QStringLiteral("\x7f"))
     return false;  // no character: moves, Delete
-  if (text.size() != 1 || !IsWin1252(text) || shell_.busy()) return true;
-  int16_t key = static_cast<unsigned char>(ToWin1252(text)[0]);
+  if (text.size() != 1 || !host::IsWin1252(text) || shell_.busy()) return true;
+  int16_t key = static_cast<unsigned char>(host::ToWin1252(text)[0]);
   shell_.deliver([&key](Tool& t) { txtOrt_KeyPress(t, key); });
   return key == 0;  // swallowed by the handler (Enter)
 }

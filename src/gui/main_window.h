@@ -30,7 +30,7 @@ class MainWindow : public QMainWindow {
 
  public:
   // shell (and its tool) must outlive the window.
-  explicit MainWindow(Shell& shell, QWidget* parent = nullptr);
+  explicit MainWindow(host::Shell& shell, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Draws what changed in the core's state since the last draw. The shell's changed() calls it;
@@ -73,7 +73,7 @@ class MainWindow : public QMainWindow {
     std::optional<std::array<int, 4>> gridCell;
   };
 
-  Shell& shell_;
+  host::Shell& shell_;
   Tool& tool_;
   Form1Widgets w_;
   LocationModel* model_;

@@ -36,7 +36,7 @@ class MainWindowTest : public ToolFixture {
     return {};
   }
 
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
   MainWindow window{shell};
 };
 
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, AReceivedChunkWaitsUntilTheMessageBoxIsAnswered) {
     QCoreApplication::processEvents();  // the box's own event loop
     statusWhileBoxUp = tool.form1.lblStatus;
   };
-  QSignalSpy draws(&shell, &Shell::changed);
+  QSignalSpy draws(&shell, &host::Shell::changed);
 
   window.widgets().mnuCom[3]->trigger();
 
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) 
   txtOrt->setFocus();
   txtOrt->setCursorPosition(int(txtOrt->text().size()));
   const QString before = txtOrt->text();
-  QSignalSpy inputs(&shell, &Shell::changed);
+  QSignalSpy inputs(&shell, &host::Shell::changed);
 
   QTest::keyClick(window.windowHandle(), Qt::Key_X);
 
@@ -400,7 +400,7 @@ TEST(MainWindowPortMenuTest, EntriesTellTheDeviceBehindTheNumberWhenTheMenuOpens
   vu1::test::RecordingLog log;
   Tool tool(port, files, clock, op, log);
   Form_Load(tool);
-  Shell shell(tool, nullptr);
+  host::Shell shell(tool, nullptr);
   MainWindow window(shell);
   const Form1Widgets& w = window.widgets();
 

@@ -34,7 +34,7 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
   const OverviewRow& r = row(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return FromWin1252(CellText(r, index.column()));
+      return host::FromWin1252(CellText(r, index.column()));
     case Qt::BackgroundRole:
       return r.fault ? QVariant(QBrush(QColor(255, 214, 214))) : QVariant();
     case Qt::FontRole:
@@ -51,7 +51,7 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
 
 QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  return FromWin1252(ColumnCaption(section));
+  return host::FromWin1252(ColumnCaption(section));
 }
 
 }  // namespace vu1::gui

@@ -22,12 +22,12 @@ QString HistoryText(const HistoryItem& item) {
   const std::string kind =
       item.source == ResultSource::kExtPc ? std::string("Ergebnis ext. PC") : item.typeText;
   const std::string name = item.path.substr(item.path.find('\\') + 1);
-  return FromWin1252(DateTimeText(item.date) + "  " + kind + "  " + name);
+  return host::FromWin1252(DateTimeText(item.date) + "  " + kind + "  " + name);
 }
 
 }  // namespace
 
-OverviewWindow::OverviewWindow(Shell& shell, const QString& settingsFile, QWidget* parent)
+OverviewWindow::OverviewWindow(host::Shell& shell, const QString& settingsFile, QWidget* parent)
     : QWidget(parent, Qt::Window),
       shell_(shell),
       tool_(shell.tool()),
@@ -127,7 +127,7 @@ void OverviewWindow::wire() {
   });
   connect(w_.cmdCsv, &QPushButton::clicked, this, &OverviewWindow::saveCsv);
   connect(w_.cmdPdf, &QPushButton::clicked, this, &OverviewWindow::savePdf);
-  connect(&shell_, &Shell::changed, this, &OverviewWindow::followTool);
+  connect(&shell_, &host::Shell::changed, this, &OverviewWindow::followTool);
   entryFiles_ = tool_.g.testBook.entryFilesWritten;
   resultFiles_ = tool_.form3.rtfVU1Revision;
   gridRevision_ = tool_.form1.MSFlexGrid1.revision;
@@ -160,8 +160,8 @@ void OverviewWindow::showItem(int index) {
   if (index >= 0 && index < int(history_.size())) {
     results_ = LoadHistoryItem(tool_.files, tool_.log, history_[size_t(index)]);
     if (!results_) {
-      w_.lblStatus->setText(
-          FromWin1252("Datei " + history_[size_t(index)].path + " kann nicht gelesen werden "));
+      w_.lblStatus->setText(host::FromWin1252("Datei " + history_[size_t(index)].path +
+                                              " kann nicht gelesen werden "));
     }
   }
   if (!results_) {
@@ -171,7 +171,7 @@ void OverviewWindow::showItem(int index) {
     const TestResults& r = *results_;
     const std::string date = DateTimeText(r.date);
     const std::string dateWord = r.source == ResultSource::kExtPc ? "Datum" : "Pr\374fdatum";
-    w_.lblQuelle->setText(FromWin1252(
+    w_.lblQuelle->setText(host::FromWin1252(
         "Typ : " + SourceText(r) + "   " + dateWord + " : " + date.substr(0, date.find(' ')) +
         " Uhrzeit : " + date.substr(date.find(' ') + 1) +
         "   Erste Adresse : " + std::to_string(r.first) +
@@ -199,7 +199,7 @@ void OverviewWindow::rejoin() {
     const FaultCount& f = c.perText[i];
     counts += QStringLiteral("%1%2 : %3")
                   .arg(i == 0 ? QStringLiteral("\n") : QStringLiteral("   "))
-                  .arg(f.text.empty() ? QStringLiteral("(ohne Text)") : FromWin1252(f.text))
+                  .arg(f.text.empty() ? QStringLiteral("(ohne Text)") : host::FromWin1252(f.text))
                   .arg(f.count);
   }
   w_.lblZaehler->setText(counts);
@@ -208,7 +208,7 @@ void OverviewWindow::rejoin() {
 
 OverviewView OverviewWindow::view() const {
   return OverviewView{w_.chkNurFehler->isChecked(), sortColumn_, descending_,
-                      ToWin1252(w_.txtSuchen->text())};
+                      host::ToWin1252(w_.txtSuchen->text())};
 }
 
 void OverviewWindow::showRows() {
@@ -262,9 +262,9 @@ void OverviewWindow::savePdf() {
 
 void OverviewWindow::reportSave(const ExportOutcome& outcome) {
   if (outcome.saved) {
-    w_.lblStatus->setText(FromWin1252(" Datei " + outcome.path + " gespeichert "));
+    w_.lblStatus->setText(host::FromWin1252(" Datei " + outcome.path + " gespeichert "));
   } else if (!outcome.failure.empty()) {
-    w_.lblStatus->setText(FromWin1252(" Datei " + outcome.path + " nicht gespeichert "));
+    w_.lblStatus->setText(host::FromWin1252(" Datei " + outcome.path + " nicht gespeichert "));
   }
 }
 

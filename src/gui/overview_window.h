@@ -46,7 +46,7 @@ class OverviewWindow : public QWidget {
   };
 
   // shell (and its tool) must outlive the window; settingsFile holds the installation's name.
-  OverviewWindow(Shell& shell, const QString& settingsFile, QWidget* parent = nullptr);
+  OverviewWindow(host::Shell& shell, const QString& settingsFile, QWidget* parent = nullptr);
 
   // Shows the window (in front when it is open) with the list of results read afresh.
   void open();
@@ -71,7 +71,7 @@ class OverviewWindow : public QWidget {
   void savePdf();
   void reportSave(const ExportOutcome& outcome);
 
-  Shell& shell_;
+  host::Shell& shell_;
   Tool& tool_;
   QSettings settings_;
   Widgets w_;

@@ -65,7 +65,7 @@ class OverviewWindowTest : public vu1::test::ToolFixture {
 
   QTemporaryDir settingsDir;
   sim::SimUnit unit{sim::SimOptions{}, [](std::string_view) {}};
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
   MainWindow window{shell};
 };
 

@@ -9,7 +9,7 @@
 
 namespace vu1::gui {
 
-PasswordDialog::PasswordDialog(Shell& shell, QWidget* parent)
+PasswordDialog::PasswordDialog(host::Shell& shell, QWidget* parent)
     : QDialog(parent), shell_(shell), tool_(shell.tool()) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("VU1 Tool"));
@@ -35,17 +35,17 @@ PasswordDialog::PasswordDialog(Shell& shell, QWidget* parent)
   layout->addWidget(btPassword_, 1, 1, Qt::AlignRight);
 
   connect(txtPasswort_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    shell_.deliver([typed = ToWin1252(text)](Tool& t) { txtPasswort_Change(t, typed); });
+    shell_.deliver([typed = host::ToWin1252(text)](Tool& t) { txtPasswort_Change(t, typed); });
   });
   connect(btPassword_, &QPushButton::clicked, this, [this] { shell_.deliver(btPassword_Click); });
   connect(this, &QDialog::rejected, this, [this] { shell_.deliver(Form2_Unload); });
-  connect(&shell_, &Shell::changed, this, &PasswordDialog::draw);
+  connect(&shell_, &host::Shell::changed, this, &PasswordDialog::draw);
   draw();
 }
 
 void PasswordDialog::draw() {
   const Form2& f = tool_.form2;
-  const QString text = FromWin1252(f.txtPasswort);
+  const QString text = host::FromWin1252(f.txtPasswort);
   if (txtPasswort_->text() != text) txtPasswort_->setText(text);
   if (DrawShown(*this, f.window, drawnShows_)) txtPasswort_->setFocus();
 }

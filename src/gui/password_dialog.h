@@ -20,7 +20,7 @@ class PasswordDialog : public QDialog {
 
  public:
   // shell (and its tool) must outlive the dialog.
-  explicit PasswordDialog(Shell& shell, QWidget* parent = nullptr);
+  explicit PasswordDialog(host::Shell& shell, QWidget* parent = nullptr);
 
   void draw();
 
@@ -28,7 +28,7 @@ class PasswordDialog : public QDialog {
   QPushButton* btPassword() const { return btPassword_; }
 
  private:
-  Shell& shell_;
+  host::Shell& shell_;
   Tool& tool_;
   QLineEdit* txtPasswort_;
   QPushButton* btPassword_;

@@ -34,7 +34,7 @@ class PasswordDialogTest : public ToolFixture {
   }
 
   FakePasswordCheck password{"HV5"};
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
   MainWindow window{shell};
   PasswordDialog form2{shell, &window};
   ExtPcWindow form3{shell};

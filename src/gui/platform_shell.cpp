@@ -6,8 +6,8 @@
 
 namespace vu1::gui {
 
-int KeyDownCode(const QKeyEvent& key, ShellSystem system) {
-  if (system == ShellSystem::kWindows && key.nativeVirtualKey() != 0) {
+int KeyDownCode(const QKeyEvent& key, host::ShellSystem system) {
+  if (system == host::ShellSystem::kWindows && key.nativeVirtualKey() != 0) {
     return int(key.nativeVirtualKey());
   }
   return VirtualKeyCode(key.key(), key.modifiers() & Qt::KeypadModifier);

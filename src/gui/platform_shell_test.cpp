@@ -9,12 +9,15 @@ namespace vu1::gui {
 namespace {
 
 TEST(PlatformShellTest, DataFolderAndSettingsByTheSystem) {
-  EXPECT_EQ(DefaultDataDir(ShellSystem::kWindows), QStringLiteral("C:\\"));
-  EXPECT_EQ(DefaultDataDir(ShellSystem::kOther), QDir::homePath() + QStringLiteral("/VU1"));
-  EXPECT_TRUE(SettingsLocation(ShellSystem::kWindows).startsWith(QStringLiteral("%APPDATA%\\")));
-  EXPECT_TRUE(SettingsLocation(ShellSystem::kOther).contains(QStringLiteral("XDG_CONFIG_HOME")));
-  EXPECT_TRUE(ComNumbersAreNames(ShellSystem::kWindows));
-  EXPECT_FALSE(ComNumbersAreNames(ShellSystem::kOther));
+  EXPECT_EQ(host::DefaultDataDir(host::ShellSystem::kWindows), QStringLiteral("C:\\"));
+  EXPECT_EQ(host::DefaultDataDir(host::ShellSystem::kOther),
+            QDir::homePath() + QStringLiteral("/VU1"));
+  EXPECT_TRUE(host::SettingsLocation(host::ShellSystem::kWindows)
+                  .startsWith(QStringLiteral("%APPDATA%\\")));
+  EXPECT_TRUE(host::SettingsLocation(host::ShellSystem::kOther)
+                  .contains(QStringLiteral("XDG_CONFIG_HOME")));
+  EXPECT_TRUE(host::ComNumbersAreNames(host::ShellSystem::kWindows));
+  EXPECT_FALSE(host::ComNumbersAreNames(host::ShellSystem::kOther));
 }
 
 // On Windows the key's own virtual-key code counts (a German keyboard's Ö is 192 whatever Qt calls
@@ -26,12 +29,12 @@ TEST(PlatformShellTest, KeyDownCodeTakesTheNativeCodeOnlyOnWindows) {
   const QKeyEvent f12Keysym(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier, 0, 0xFFC9, 0);
   const QKeyEvent f12Synthetic(QEvent::KeyPress, Qt::Key_F12, Qt::ShiftModifier);
   const QKeyEvent keypad5(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier);
-  EXPECT_EQ(KeyDownCode(f12Native, ShellSystem::kWindows), 123);
-  EXPECT_EQ(KeyDownCode(oeNative, ShellSystem::kWindows), 192);
-  EXPECT_EQ(KeyDownCode(f12Synthetic, ShellSystem::kWindows), 123);
-  EXPECT_EQ(KeyDownCode(f12Keysym, ShellSystem::kOther), 123);
-  EXPECT_EQ(KeyDownCode(keypad5, ShellSystem::kOther), 101);
-  EXPECT_EQ(KeyDownCode(keypad5, ShellSystem::kWindows), 101);
+  EXPECT_EQ(KeyDownCode(f12Native, host::ShellSystem::kWindows), 123);
+  EXPECT_EQ(KeyDownCode(oeNative, host::ShellSystem::kWindows), 192);
+  EXPECT_EQ(KeyDownCode(f12Synthetic, host::ShellSystem::kWindows), 123);
+  EXPECT_EQ(KeyDownCode(f12Keysym, host::ShellSystem::kOther), 123);
+  EXPECT_EQ(KeyDownCode(keypad5, host::ShellSystem::kOther), 101);
+  EXPECT_EQ(KeyDownCode(keypad5, host::ShellSystem::kWindows), 101);
 }
 
 }  // namespace

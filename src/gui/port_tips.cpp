@@ -11,7 +11,7 @@ void ShowPortDevices(const SerialPort& port, std::span<QAction* const> entries) 
     const int n = int(i) + 1;
     const std::string device = port.deviceName(n);
     const QString tip =
-        device.empty() ? QStringLiteral("COM%1: no device").arg(n) : FromWin1252(device);
+        device.empty() ? QStringLiteral("COM%1: no device").arg(n) : host::FromWin1252(device);
     entries[i]->setStatusTip(tip);
     entries[i]->setToolTip(tip);
   }

@@ -32,7 +32,7 @@ void ProgressiveText::appendSlice() {
   if (n > 0 && text[pos_ + n - 1] == '\r' && pos_ + n < text.size()) ++n;
   QTextCursor end(view_->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(PlainTextFromWin1252(text.substr(pos_, n)));
+  end.insertText(host::PlainTextFromWin1252(text.substr(pos_, n)));
   pos_ += n;
   if (pos_ < text.size()) {
     next_.start();

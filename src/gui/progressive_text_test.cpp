@@ -22,7 +22,7 @@ TEST(ProgressiveTextTest, LongTextArrivesWholeOverSeveralTurns) {
   QPlainTextEdit view;
   ProgressiveText loader(&view);
   const std::string text = Lines(20000, 'a');  // about 1.5 MB
-  const QString shown = PlainTextFromWin1252(text);
+  const QString shown = host::PlainTextFromWin1252(text);
   loader.load(text);
   EXPECT_TRUE(loader.loading());
   EXPECT_FALSE(view.document()->isEmpty());  // the top shows at once
@@ -52,7 +52,7 @@ TEST(ProgressiveTextTest, NewLoadReplacesOneUnderWay) {
   loader.load(second);
   EXPECT_FALSE(loader.loading());
   RunEventsFor(50);
-  EXPECT_EQ(view.toPlainText(), PlainTextFromWin1252(second));
+  EXPECT_EQ(view.toPlainText(), host::PlainTextFromWin1252(second));
 }
 
 }  // namespace

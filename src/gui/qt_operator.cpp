@@ -81,7 +81,7 @@ bool IsDriveC(const std::string& path) {
 }  // namespace
 
 QStringList QtNameFilters(const std::string& filter) {
-  const QStringList parts = FromWin1252(filter).split(QLatin1Char('|'));
+  const QStringList parts = host::FromWin1252(filter).split(QLatin1Char('|'));
   if (parts.size() < 2) return {parts.value(0).trimmed()};
   QStringList out;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -93,8 +93,8 @@ QStringList QtNameFilters(const std::string& filter) {
 }
 
 QString DialogFolder(const std::string& initialDir, const QString& dataDir) {
-  if (!IsDriveC(initialDir)) return FromWin1252(initialDir);
-  QString rest = FromWin1252(initialDir.substr(3));
+  if (!IsDriveC(initialDir)) return host::FromWin1252(initialDir);
+  QString rest = host::FromWin1252(initialDir.substr(3));
   rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
   return rest.isEmpty() ? dataDir : QDir(dataDir).filePath(rest);
 }
@@ -105,10 +105,10 @@ int QtOperator::msgBox(const std::string& text, int flags, const std::string& ti
   // Over the window the operator works in (the external PC window, say), else the main window.
   QWidget* active = QApplication::activeWindow();
   QMessageBox box(active ? active : parent_.data());
-  box.setWindowTitle(FromWin1252(title));
+  box.setWindowTitle(host::FromWin1252(title));
   box.setTextFormat(Qt::PlainText);
-  box.setText(PlainTextFromWin1252(text));
-  if (!detail.empty()) box.setInformativeText(PlainTextFromWin1252(detail));
+  box.setText(host::PlainTextFromWin1252(text));
+  if (!detail.empty()) box.setInformativeText(host::PlainTextFromWin1252(detail));
   box.setIcon(IconOf(flags));
   const std::vector<Button> buttons = ButtonsOf(flags);
   for (Button b : buttons) box.addButton(b);
@@ -131,24 +131,24 @@ std::optional<std::string> QtOperator::showOpen(const FileDialogSpec& request) {
 
 std::optional<std::string> QtOperator::showFileDialog(const FileDialogSpec& request, bool save) {
   if (beforeModal_) beforeModal_();
-  QFileDialog dialog(parent_, FromWin1252(request.title));
+  QFileDialog dialog(parent_, host::FromWin1252(request.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The tool asks about an existing file itself, with its own words.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.filter.empty()) dialog.setNameFilters(QtNameFilters(request.filter));
-  if (!request.defaultExt.empty()) dialog.setDefaultSuffix(FromWin1252(request.defaultExt));
+  if (!request.defaultExt.empty()) dialog.setDefaultSuffix(host::FromWin1252(request.defaultExt));
   const QString folder = DialogFolder(request.initialDir, dataDir_);
   if (!folder.isEmpty()) dialog.setDirectory(folder);
   // A preset such as "*.txt" is a pattern, not a name: Qt would save a file by that very name.
-  const QString preset = FromWin1252(request.fileName);
+  const QString preset = host::FromWin1252(request.fileName);
   if (!preset.isEmpty() && !IsPattern(preset)) dialog.selectFile(preset);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty()) return std::nullopt;
     const QString name = QFileInfo(chosen).fileName();
-    if (!IsPattern(name)) return ToWin1252(QDir::toNativeSeparators(chosen));
+    if (!IsPattern(name)) return host::ToWin1252(QDir::toNativeSeparators(chosen));
     // The operator typed a pattern: show the files it matches and ask again.
     dialog.setNameFilter(name);
   }

@@ -149,7 +149,7 @@ TEST_F(QtOperatorTest, SaveDialogIsPreparedAsAskedAndReturnsTheChosenPath) {
   EXPECT_EQ(mode, QFileDialog::AcceptSave);
   EXPECT_FALSE(presetName.contains(QLatin1Char('*'))) << presetName.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, ToWin1252(target + QStringLiteral(".txt")));
+  EXPECT_EQ(*chosen, host::ToWin1252(target + QStringLiteral(".txt")));
   EXPECT_NE(chosen->find("M\xE4rz.txt"), std::string::npos);  // one byte for the umlaut
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });

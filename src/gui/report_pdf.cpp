@@ -29,7 +29,7 @@ constexpr double kSignatureBlock = 4 * 28;
 // Column widths of the table, summing to kContentWidth.
 constexpr std::array<double, kColumnCount> kColumns = {48, 231, 36, 150, 46};
 
-QString Text(const std::string& win1252) { return FromWin1252(win1252); }
+QString Text(const std::string& win1252) { return host::FromWin1252(win1252); }
 
 // The lines of the first page above the table.
 std::vector<QString> InfoLines(const Overview& ov, const ReportInfo& info) {

@@ -25,7 +25,7 @@ class TestBookWindowTest : public vu1::test::ToolFixture {
     EXPECT_EQ(window.widgets().Option2->isChecked(), !standard);
   }
 
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
   MainWindow window{shell};
 };
 

@@ -35,8 +35,3 @@ class CommonOptions {
 };
 
 }  // namespace vu1::host
-
-// The windows of vu1tool use the host's services by their plain names.
-namespace vu1::gui {
-using namespace vu1::host;  // NOLINT(google-build-using-namespace)
-}  // namespace vu1::gui

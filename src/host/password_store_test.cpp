@@ -21,7 +21,7 @@ class StoredPasswordTest : public ::testing::Test {
 };
 
 TEST_F(StoredPasswordTest, TheDefaultPasswordExactlyAsItIs) {
-  const StoredPassword password(settingsFile());
+  const host::StoredPassword password(settingsFile());
   EXPECT_TRUE(password.matches("HV5"));
   const struct {
     const char* name;
@@ -36,8 +36,8 @@ TEST_F(StoredPasswordTest, TheDefaultPasswordExactlyAsItIs) {
 }
 
 TEST_F(StoredPasswordTest, AChangedPasswordReplacesTheDefaultAndOnlyItsHashIsKept) {
-  StoredPassword running(settingsFile());  // a tool that runs while the password is changed
-  StoredPassword setter(settingsFile());
+  host::StoredPassword running(settingsFile());  // a tool that runs while the password is changed
+  host::StoredPassword setter(settingsFile());
   const std::string changed =
       "Sch\xFC"
       "tzen 7";
@@ -48,7 +48,7 @@ TEST_F(StoredPasswordTest, AChangedPasswordReplacesTheDefaultAndOnlyItsHashIsKep
   EXPECT_FALSE(
       running.matches("sch\xFC"
                       "tzen 7"));
-  EXPECT_TRUE(StoredPassword(settingsFile()).matches(changed));  // the next run of the tool
+  EXPECT_TRUE(host::StoredPassword(settingsFile()).matches(changed));  // the next run of the tool
 
   const QByteArray stored = fileContent();
   EXPECT_TRUE(stored.contains("passwordHash=\"$argon2id$")) << stored.toStdString();
@@ -61,7 +61,7 @@ TEST_F(StoredPasswordTest, AChangedPasswordReplacesTheDefaultAndOnlyItsHashIsKep
 }
 
 TEST_F(StoredPasswordTest, AnEmptyPasswordIsNotStored) {
-  StoredPassword password(settingsFile());
+  host::StoredPassword password(settingsFile());
   const Status s = password.set("");
   EXPECT_EQ(s.kind(), Status::Kind::kInvalid);
   EXPECT_FALSE(QFile::exists(settingsFile()));
@@ -76,7 +76,7 @@ TEST_F(StoredPasswordTest, AStoredValueThatIsNoHashRefusesEveryPassword) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[extpc]\npasswordHash=" + value + "\n");
     file.close();
-    const StoredPassword password(settingsFile());
+    const host::StoredPassword password(settingsFile());
     EXPECT_FALSE(password.matches("HV5")) << value.toStdString();
     EXPECT_FALSE(password.matches(value.toStdString())) << value.toStdString();
   }

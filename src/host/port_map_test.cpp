@@ -30,7 +30,8 @@ TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     QString error;
-    const std::optional<PortOption> option = ParsePortOption(QString::fromUtf8(c.value), &error);
+    const std::optional<host::PortOption> option =
+        host::ParsePortOption(QString::fromUtf8(c.value), &error);
     if (c.number == 0) {
       EXPECT_FALSE(option);
       EXPECT_TRUE(error.contains(QStringLiteral("COMn=DEVICE"))) << error.toStdString();
@@ -45,7 +46,7 @@ TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
 
 TEST(PortMapTest, GivenPortsAreExactlyTheNumbersThatExist) {
   QString error;
-  const std::optional<PortMap> map = PortMap::fromOptions(
+  const std::optional<host::PortMap> map = host::PortMap::fromOptions(
       {QStringLiteral("COM3=/dev/pts/4"), QStringLiteral("COM1=/dev/ttyUSB1")}, &error);
   ASSERT_TRUE(map) << error.toStdString();
   EXPECT_TRUE(map->isExplicit());
@@ -59,15 +60,16 @@ TEST(PortMapTest, GivenPortsAreExactlyTheNumbersThatExist) {
 
 TEST(PortMapTest, RejectsANumberGivenTwiceAndAMalformedValue) {
   QString error;
-  EXPECT_FALSE(
-      PortMap::fromOptions({QStringLiteral("COM2=/dev/a"), QStringLiteral("com2=/dev/b")}, &error));
+  EXPECT_FALSE(host::PortMap::fromOptions(
+      {QStringLiteral("COM2=/dev/a"), QStringLiteral("com2=/dev/b")}, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("COM2 is given twice"))) << error.toStdString();
-  EXPECT_FALSE(PortMap::fromOptions({QStringLiteral("COM2=/dev/a"), QStringLiteral("x")}, &error));
+  EXPECT_FALSE(
+      host::PortMap::fromOptions({QStringLiteral("COM2=/dev/a"), QStringLiteral("x")}, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("\"x\""))) << error.toStdString();
 }
 
 TEST(PortOrderTest, UsbAdaptersFirstThenTheOthersEachInNaturalOrder) {
-  const std::vector<QString> ordered = OrderSerialPorts({
+  const std::vector<QString> ordered = host::OrderSerialPorts({
       QStringLiteral("/dev/ttyS10"),
       QStringLiteral("/dev/ttyUSB10"),
       QStringLiteral("/dev/ttyS2"),
@@ -102,7 +104,7 @@ TEST(PortOrderTest, NaturalOrderComparesDigitRunsByValue) {
       {"ttyUSB1a", "ttyUSB1b", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NaturalLess(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.less)
+    EXPECT_EQ(host::NaturalLess(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.less)
         << c.a << " < " << c.b;
   }
 }
@@ -110,12 +112,12 @@ TEST(PortOrderTest, NaturalOrderComparesDigitRunsByValue) {
 TEST(PortMapTest, SystemMapReadsTheListAtEveryLookup) {
   std::vector<QString> present = {QStringLiteral("/dev/ttyS0")};
   int reads = 0;
-  const PortMap map(
+  const host::PortMap map(
       [&] {
         ++reads;
         return present;
       },
-      ShellSystem::kOther);
+      host::ShellSystem::kOther);
   EXPECT_FALSE(map.isExplicit());
   EXPECT_EQ(map.device(1), QStringLiteral("/dev/ttyS0"));
   EXPECT_TRUE(map.device(2).isEmpty());
@@ -133,11 +135,11 @@ TEST(PortMapTest, SystemMapReadsTheListAtEveryLookup) {
 // On Windows COM n is the port named "COMn", listed or not, and the list shows each port under
 // its own number, whatever order the system lists them in.
 TEST(PortMapTest, OnWindowsComNIsThePortNamedComN) {
-  const PortMap map(
+  const host::PortMap map(
       [] {
         return std::vector<QString>{"COM7", "COM3", "COMX"};
       },
-      ShellSystem::kWindows);
+      host::ShellSystem::kWindows);
   EXPECT_EQ(map.device(3), QStringLiteral("COM3"));
   EXPECT_EQ(map.device(12), QStringLiteral("COM12"));
   EXPECT_TRUE(map.device(0).isEmpty());

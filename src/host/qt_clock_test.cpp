@@ -6,7 +6,7 @@ namespace vu1::gui {
 namespace {
 
 TEST(QtClockTest, TimeTextHasTwoDigitsEachAndTheDateIsTheOneGiven) {
-  const QtClock clock;
+  const host::QtClock clock;
   DateTime t;
   t.year = 2012;
   t.month = 10;

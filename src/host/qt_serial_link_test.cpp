@@ -26,8 +26,8 @@ TEST(OpenFailureTest, EachQtErrorBecomesAKindWithAReadableReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Status s = OpenFailure(4, QStringLiteral("/dev/ttyUSB1"), c.error,
-                                 QStringLiteral("Not a tty"), c.accessDenied);
+    const Status s = host::OpenFailure(4, QStringLiteral("/dev/ttyUSB1"), c.error,
+                                       QStringLiteral("Not a tty"), c.accessDenied);
     EXPECT_EQ(s.kind(), c.kind);
     EXPECT_NE(s.message().find("COM 4 (/dev/ttyUSB1): "), std::string::npos) << s.message();
     EXPECT_NE(s.message().find(c.says), std::string::npos) << s.message();
@@ -35,9 +35,9 @@ TEST(OpenFailureTest, EachQtErrorBecomesAKindWithAReadableReason) {
 }
 
 TEST(QtSerialLinkTest, NumbersOutsideTheMapAndMissingDevicesAreNotFound) {
-  PortMap map;
+  host::PortMap map;
   map.set(2, QStringLiteral("/nonexistent/vu1-tty"));
-  QtSerialLink link(std::move(map));
+  host::QtSerialLink link(std::move(map));
 
   EXPECT_EQ(link.selectPort(1).kind(), Status::Kind::kNotFound);
   EXPECT_EQ(link.selectedPort(), 0);
@@ -52,7 +52,7 @@ TEST(QtSerialLinkTest, NumbersOutsideTheMapAndMissingDevicesAreNotFound) {
 }
 
 TEST(QtSerialLinkTest, WritingWithNoPortOpenFailsWithoutSending) {
-  QtSerialLink link(PortMap::fromOptions({}, nullptr).value());
+  host::QtSerialLink link(host::PortMap::fromOptions({}, nullptr).value());
   const Status s = link.write("\x03@\x04");
   EXPECT_EQ(s.kind(), Status::Kind::kNotOpen);
   link.flush();  // harmless too

@@ -18,8 +18,3 @@ bool IsWin1252(const QString& text);
 QString PlainTextFromWin1252(std::string_view bytes);
 
 }  // namespace vu1::host
-
-// The windows of vu1tool use the host's services by their plain names.
-namespace vu1::gui {
-using namespace vu1::host;  // NOLINT(google-build-using-namespace)
-}  // namespace vu1::gui

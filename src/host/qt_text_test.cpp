@@ -21,7 +21,7 @@ TEST(QtTextTest, PlainTextBreaksLinesOnceAndKeepsEveryOtherByte) {
       {"NUL does not cut the text", std::string("A\0B", 3), QStringLiteral("A\ufffdB")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PlainTextFromWin1252(c.bytes), c.shown) << c.name;
+    EXPECT_EQ(host::PlainTextFromWin1252(c.bytes), c.shown) << c.name;
   }
 }
 
@@ -29,10 +29,10 @@ TEST(QtTextTest, CaptionsRoundTripThroughWindows1252) {
   const std::string bytes =
       "COM 3 kann nicht ge\xF6"
       "ffnet werden ! ";
-  const QString text = FromWin1252(bytes);
+  const QString text = host::FromWin1252(bytes);
   EXPECT_EQ(text, QStringLiteral("COM 3 kann nicht ge\u00f6ffnet werden ! "));
-  EXPECT_EQ(ToWin1252(text), bytes);
-  EXPECT_EQ(ToWin1252(QStringLiteral("\u4e2d")), "?");
+  EXPECT_EQ(host::ToWin1252(text), bytes);
+  EXPECT_EQ(host::ToWin1252(QStringLiteral("\u4e2d")), "?");
 }
 
 }  // namespace

@@ -26,8 +26,3 @@ std::optional<std::string> ReadPassword(int inFd, std::FILE* err, const char* pr
 int SetPasswordCommand(int inFd, std::FILE* err, StoredPassword& store);
 
 }  // namespace vu1::host
-
-// The windows of vu1tool use the host's services by their plain names.
-namespace vu1::gui {
-using namespace vu1::host;  // NOLINT(google-build-using-namespace)
-}  // namespace vu1::gui

@@ -49,7 +49,7 @@ class SetPasswordTest : public ::testing::Test {
 };
 
 // Runs the command with input on a pipe; the exit status and what it said.
-std::pair<int, std::string> RunFromPipe(const std::string& input, StoredPassword& store) {
+std::pair<int, std::string> RunFromPipe(const std::string& input, host::StoredPassword& store) {
   int in[2];
   int err[2];
   if (::pipe(in) != 0 || ::pipe(err) != 0) return {-1, "no pipe"};
@@ -57,7 +57,7 @@ std::pair<int, std::string> RunFromPipe(const std::string& input, StoredPassword
   ::close(in[1]);
   if (!written) return {-1, "input not written"};
   std::FILE* errFile = ::fdopen(err[1], "w");
-  const int status = SetPasswordCommand(in[0], errFile, store);
+  const int status = host::SetPasswordCommand(in[0], errFile, store);
   std::fclose(errFile);
   const std::string said = Available(err[0]);
   ::close(in[0]);
@@ -86,7 +86,7 @@ TEST_F(SetPasswordTest, OneLineFromAPipe) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(settingsFile());
-    StoredPassword store(settingsFile());
+    host::StoredPassword store(settingsFile());
     const auto [status, said] = RunFromPipe(c.input, store);
     EXPECT_EQ(status, c.status);
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
@@ -101,14 +101,14 @@ TEST_F(SetPasswordTest, OneLineFromAPipe) {
 // pseudo-terminal; the test types on the master once the command has turned echo off.
 class OnATerminal {
  public:
-  explicit OnATerminal(StoredPassword& store) {
+  explicit OnATerminal(host::StoredPassword& store) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     int err[2];
     if (::pipe(err) != 0) return;
     errRead_ = err[0];
     errFile_ = ::fdopen(err[1], "w");
-    thread_ =
-        std::thread([this, &store] { status_ = SetPasswordCommand(slave_, errFile_, store); });
+    thread_ = std::thread(
+        [this, &store] { status_ = host::SetPasswordCommand(slave_, errFile_, store); });
   }
   ~OnATerminal() {
     if (thread_.joinable()) thread_.join();
@@ -153,7 +153,7 @@ class OnATerminal {
 };
 
 TEST_F(SetPasswordTest, TwiceWithoutEchoFromATerminal) {
-  StoredPassword store(settingsFile());
+  host::StoredPassword store(settingsFile());
   OnATerminal terminal(store);
   ASSERT_TRUE(terminal.ok());
   ASSERT_TRUE(terminal.type("New password for the external PC window: ", "Neu 42\n"));
@@ -166,7 +166,7 @@ TEST_F(SetPasswordTest, TwiceWithoutEchoFromATerminal) {
 }
 
 TEST_F(SetPasswordTest, TwoDifferentAnswersChangeNothing) {
-  StoredPassword store(settingsFile());
+  host::StoredPassword store(settingsFile());
   OnATerminal terminal(store);
   ASSERT_TRUE(terminal.ok());
   ASSERT_TRUE(terminal.type("New password for the external PC window: ", "Neu 42\n"));

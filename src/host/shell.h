@@ -57,8 +57,3 @@ class Shell : public QObject {
 };
 
 }  // namespace vu1::host
-
-// The windows of vu1tool use the host's services by their plain names.
-namespace vu1::gui {
-using namespace vu1::host;  // NOLINT(google-build-using-namespace)
-}  // namespace vu1::gui

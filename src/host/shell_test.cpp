@@ -19,12 +19,12 @@ using test::RunEventsFor;
 
 class ShellTest : public vu1::test::ToolFixture {
  protected:
-  Shell shell{tool, nullptr};
+  host::Shell shell{tool, nullptr};
 };
 
 TEST_F(ShellTest, InputsArrivingDuringAnInputRunAfterItInArrivalOrder) {
   std::vector<std::string> order;
-  QSignalSpy changed(&shell, &Shell::changed);
+  QSignalSpy changed(&shell, &host::Shell::changed);
   shell.deliver([&](Tool&) {
     shell.deliver([&](Tool&) { order.push_back("second"); });
     shell.deliver([&](Tool&) { order.push_back("third"); });

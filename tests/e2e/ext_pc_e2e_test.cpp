@@ -73,7 +73,7 @@ class ExtPcOnUnit : public ::testing::Test, protected WithUnit, protected ToolOn
   QString status1() const { return form3.widgets().lblStatus1->text(); }
 
   QTemporaryDir settings;
-  const StoredPassword password{settings.filePath(QStringLiteral("vu1tool.ini"))};
+  const host::StoredPassword password{settings.filePath(QStringLiteral("vu1tool.ini"))};
   PasswordDialog form2{shell, &window};
   ExtPcWindow form3{shell};
 };
@@ -119,7 +119,7 @@ TEST_F(ExtPcWithWorkingUnitTest, PasswordPortAllFourCommandsAndTheResultFile) {
                            "% Adresse 999 : N :  Verbraucherfehler   \r\n"}) {
     EXPECT_NE(file.find(line), std::string::npos) << line;
   }
-  EXPECT_EQ(w.rtfVU1->toPlainText(), PlainTextFromWin1252(file));
+  EXPECT_EQ(w.rtfVU1->toPlainText(), host::PlainTextFromWin1252(file));
   EXPECT_TRUE(op.boxes.empty());
 }
 

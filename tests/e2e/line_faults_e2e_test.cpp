@@ -242,7 +242,7 @@ TEST_F(LineFaultTest, EveryTransferSurvivesThePulledLine) {
     if (c.kept) c.kept(r, c.after);
 
     // Idle: no input, no error from the dead device, hardly any CPU time.
-    QSignalSpy inputs(&r.shell, &Shell::changed);
+    QSignalSpy inputs(&r.shell, &host::Shell::changed);
     const qsizetype errorsSoFar = errors.count();
     const double cpuBefore = ProcessCpuMs();
     RunEventsFor(500);

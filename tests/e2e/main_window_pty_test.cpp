@@ -82,7 +82,7 @@ TEST_F(ToolOverPtyTest, AHangUpClosesThePortSaysSoAndLeavesTheToolIdle) {
   chooseCom1();
   ASSERT_TRUE(tool.port.isOpen());
   QSignalSpy errors(link.findChild<QSerialPort*>(), &QSerialPort::errorOccurred);
-  QSignalSpy inputs(&shell, &Shell::changed);
+  QSignalSpy inputs(&shell, &host::Shell::changed);
 
   peer.hangUp();
   ASSERT_TRUE(Eventually([&] { return status(); }, QStringLiteral(" COM 1 lost, port closed ")));

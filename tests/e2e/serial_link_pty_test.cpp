@@ -18,8 +18,8 @@ class SerialLinkPtyTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(peer.ok()) << peer.error().toStdString(); }
 
-  PortMap mapCom1() {
-    PortMap map;
+  host::PortMap mapCom1() {
+    host::PortMap map;
     map.set(1, peer.devicePath());
     return map;
   }
@@ -28,7 +28,7 @@ class SerialLinkPtyTest : public ::testing::Test {
 };
 
 TEST_F(SerialLinkPtyTest, BytesGoOutUnchangedAndChunksComeBackInOrder) {
-  QtSerialLink link(mapCom1());
+  host::QtSerialLink link(mapCom1());
   ASSERT_TRUE(link.selectPort(1).ok());
   const Status open = link.open();
   ASSERT_TRUE(open.ok()) << open.message();
@@ -44,7 +44,7 @@ TEST_F(SerialLinkPtyTest, BytesGoOutUnchangedAndChunksComeBackInOrder) {
   EXPECT_TRUE(Eventually([&] { return peer.received(); },
                          QByteArray("\x03\xA7", 2) + QByteArray::fromStdString(all)));
 
-  QSignalSpy chunks(&link, &QtSerialLink::received);
+  QSignalSpy chunks(&link, &host::QtSerialLink::received);
   const auto joined = [&chunks] {
     QByteArray all;
     for (const QList<QVariant>& args : chunks) all += args[0].toByteArray();
@@ -55,11 +55,11 @@ TEST_F(SerialLinkPtyTest, BytesGoOutUnchangedAndChunksComeBackInOrder) {
 }
 
 TEST_F(SerialLinkPtyTest, APortOpenInAnotherProgramIsBusy) {
-  QtSerialLink first(mapCom1());
+  host::QtSerialLink first(mapCom1());
   ASSERT_TRUE(first.selectPort(1).ok());
   ASSERT_TRUE(first.open().ok());
 
-  QtSerialLink second(mapCom1());
+  host::QtSerialLink second(mapCom1());
   ASSERT_TRUE(second.selectPort(1).ok());
   const Status s = second.open();
   EXPECT_EQ(s.kind(), Status::Kind::kBusy) << s.message();
@@ -69,12 +69,12 @@ TEST_F(SerialLinkPtyTest, APortOpenInAnotherProgramIsBusy) {
 }
 
 TEST_F(SerialLinkPtyTest, AHangUpClosesThePortAndIsReportedOnceWithoutAFlood) {
-  QtSerialLink link(mapCom1());
+  host::QtSerialLink link(mapCom1());
   ASSERT_TRUE(link.selectPort(1).ok());
   ASSERT_TRUE(link.open().ok());
   auto* serial = link.findChild<QSerialPort*>();
   ASSERT_NE(serial, nullptr);
-  QSignalSpy lost(&link, &QtSerialLink::lost);
+  QSignalSpy lost(&link, &host::QtSerialLink::lost);
   QSignalSpy errors(serial, &QSerialPort::errorOccurred);
 
   peer.hangUp();

@@ -63,7 +63,7 @@ TEST(SetPasswordCommandLineTest, StoresTheHashWhereHelpSaysAndTheToolThenTakesIt
   EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
   EXPECT_TRUE(set.err.contains(file)) << set.err.toStdString();
   ASSERT_TRUE(QFile::exists(file));
-  const StoredPassword stored(file);
+  const host::StoredPassword stored(file);
   EXPECT_TRUE(stored.matches("Neu 42"));
   EXPECT_FALSE(stored.matches("HV5"));
 }

@@ -89,7 +89,7 @@ TEST_F(PrintJobOverPtyTest, FiveHundredLinesAreCapturedAndShown) {
     start = cr + 2;
   }
   QPlainTextEdit* rtf = window.widgets().rtfDrucker;
-  const QString shown = PlainTextFromWin1252(expected);
+  const QString shown = host::PlainTextFromWin1252(expected);
   ASSERT_TRUE(WaitUntil([&] { return rtf->toPlainText() == shown; }, 20000))
       << rtf->toPlainText().size() << " of " << shown.size() << " characters shown";
   EXPECT_EQ(tool.g.captureFileName.rfind("C:\\VU1_Emulator_", 0), 0u);

@@ -27,19 +27,19 @@ class ToolOnLink {
  protected:
   explicit ToolOnLink(const QString& com1Device) : link(Com1(com1Device)) {}
 
-  static PortMap Com1(const QString& device) {
-    PortMap map;
+  static host::PortMap Com1(const QString& device) {
+    host::PortMap map;
     map.set(1, device);
     return map;
   }
 
-  QtSerialLink link;
+  host::QtSerialLink link;
   vu1::test::TempFileStore files;
-  QtClock clock;
+  host::QtClock clock;
   vu1::test::FakeOperator op;
   vu1::test::RecordingLog log;
   Tool tool{link, files, clock, op, log};
-  Shell shell{tool, &link};
+  host::Shell shell{tool, &link};
   MainWindow window{shell};
 };
 
