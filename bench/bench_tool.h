@@ -1,10 +1,13 @@
 #pragma once
 
-// What the benchmarks share: a log that keeps nothing, and the whole tool (real serial link,
-// shell, main window offscreen) on one device.
+// What the benchmarks share: a log that keeps nothing, a port that takes every write, an operator
+// that cancels every question, and the whole tool (real serial link, shell, main window
+// offscreen) on one device.
 
 #include <QString>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/tool.h"
@@ -21,6 +24,27 @@ namespace vu1::bench {
 class NullLog : public Log {
  public:
   void line(std::string_view) override {}
+};
+
+// A port, always open, that takes every write and sends nothing.
+class NullPort : public SerialPort {
+ public:
+  Status selectPort(int) override { return Status::Ok(); }
+  int selectedPort() const override { return 1; }
+  Status open() override { return Status::Ok(); }
+  void close() override {}
+  bool isOpen() const override { return true; }
+  Status write(std::string_view) override { return Status::Ok(); }
+};
+
+// An operator who cancels every message box and dialog.
+class NoOperator : public Operator {
+ public:
+  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
+    return kAnswerCancel;
+  }
+  std::optional<std::string> showSave(const FileDialogSpec&) override { return {}; }
+  std::optional<std::string> showOpen(const FileDialogSpec&) override { return {}; }
 };
 
 // The tool with COM1 on device and its files in dataDir, loaded, its port search off and COM1

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "app/tool.h"
@@ -19,25 +18,6 @@
 
 namespace {
 
-class SinkPort : public vu1::SerialPort {
- public:
-  vu1::Status selectPort(int) override { return vu1::Status::Ok(); }
-  int selectedPort() const override { return 1; }
-  vu1::Status open() override { return vu1::Status::Ok(); }
-  void close() override {}
-  bool isOpen() const override { return true; }
-  vu1::Status write(std::string_view) override { return vu1::Status::Ok(); }
-};
-
-class CancelOperator : public vu1::Operator {
- public:
-  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
-    return vu1::kAnswerCancel;
-  }
-  std::optional<std::string> showSave(const vu1::FileDialogSpec&) override { return {}; }
-  std::optional<std::string> showOpen(const vu1::FileDialogSpec&) override { return {}; }
-};
-
 // range(0): 0 tap off, 1 tap on; range(1): the chunk size.
 void BM_PrinterCaptureMonitor(benchmark::State& state) {
   const bool tap = state.range(0) != 0;
@@ -46,10 +26,10 @@ void BM_PrinterCaptureMonitor(benchmark::State& state) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("vu1-bench-monitor-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  SinkPort port;
+  vu1::bench::NullPort port;
   vu1::DiskFileStore files(dir);
   vu1::SystemClock clock;
-  CancelOperator op;
+  vu1::bench::NoOperator op;
   vu1::bench::NullLog log;
   vu1::Tool tool(port, files, clock, op, log);
   vu1::TrafficRecord record(clock.monotonicMs());

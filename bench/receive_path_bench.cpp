@@ -16,26 +16,6 @@
 
 namespace {
 
-// A port that takes every write (the upload's records) and sends nothing.
-class NullPort : public vu1::SerialPort {
- public:
-  vu1::Status selectPort(int) override { return vu1::Status::Ok(); }
-  int selectedPort() const override { return 1; }
-  vu1::Status open() override { return vu1::Status::Ok(); }
-  void close() override {}
-  bool isOpen() const override { return true; }
-  vu1::Status write(std::string_view) override { return vu1::Status::Ok(); }
-};
-
-class NoOperator : public vu1::Operator {
- public:
-  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
-    return vu1::kAnswerCancel;
-  }
-  std::optional<std::string> showSave(const vu1::FileDialogSpec&) override { return {}; }
-  std::optional<std::string> showOpen(const vu1::FileDialogSpec&) override { return {}; }
-};
-
 enum Stream { kPrinter, kLocationDownload, kUploadAcks, kTestBookEntry };
 
 // About 1 MiB of what the unit sends in that mode, and the mode it is received in.
@@ -65,10 +45,10 @@ void BM_ReceiveChunk(benchmark::State& state) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("vu1-bench-receive-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  NullPort port;
+  vu1::bench::NullPort port;
   vu1::DiskFileStore files(dir);
   vu1::SystemClock clock;
-  NoOperator op;
+  vu1::bench::NoOperator op;
   vu1::bench::NullLog log;
   vu1::Tool tool(port, files, clock, op, log);
   vu1::Form_Load(tool);

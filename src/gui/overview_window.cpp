@@ -231,32 +231,26 @@ void OverviewWindow::followTool() {
 void OverviewWindow::saveCsv() {
   // The save runs now or not at all: it holds references into this call.
   if (!overview_ || shell_.busy()) return;
-  const std::string csv = CsvReport(*overview_, view());
-  FileDialogSpec spec;
-  spec.title = "CSV speichern";
-  spec.filter = "*.csv";
-  spec.defaultExt = "csv";
-  spec.initialDir = "c:\\";
-  spec.fileName = "*.csv";
-  std::optional<ExportOutcome> outcome;
-  shell_.deliver([&](Tool& t) { outcome = SaveExport(t, spec, csv); });
-  if (outcome) reportSave(*outcome);
+  saveExport("CSV speichern", "csv", CsvReport(*overview_, view()));
 }
 
 void OverviewWindow::savePdf() {
   if (!overview_ || shell_.busy()) return;
   const QByteArray pdf = ReportPdf(*overview_, ViewRows(*overview_, view()),
                                    ReportInfo{w_.txtAnlage->text(), w_.chkNurFehler->isChecked()});
+  saveExport("PDF speichern", "pdf", std::string_view(pdf.constData(), size_t(pdf.size())));
+}
+
+void OverviewWindow::saveExport(const std::string& title, const std::string& extension,
+                                std::string_view content) {
   FileDialogSpec spec;
-  spec.title = "PDF speichern";
-  spec.filter = "*.pdf";
-  spec.defaultExt = "pdf";
+  spec.title = title;
+  spec.filter = "*." + extension;
+  spec.defaultExt = extension;
   spec.initialDir = "c:\\";
-  spec.fileName = "*.pdf";
+  spec.fileName = "*." + extension;
   std::optional<ExportOutcome> outcome;
-  shell_.deliver([&](Tool& t) {
-    outcome = SaveExport(t, spec, std::string_view(pdf.constData(), size_t(pdf.size())));
-  });
+  shell_.deliver([&](Tool& t) { outcome = SaveExport(t, spec, content); });
   if (outcome) reportSave(*outcome);
 }
 

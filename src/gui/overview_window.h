@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/overview_model.h"
@@ -69,6 +71,8 @@ class OverviewWindow : public QWidget {
   OverviewView view() const;
   void saveCsv();
   void savePdf();
+  // Asks where to save content under title (file type extension) and saves it there.
+  void saveExport(const std::string& title, const std::string& extension, std::string_view content);
   void reportSave(const ExportOutcome& outcome);
 
   host::Shell& shell_;

@@ -4,7 +4,6 @@
 
 #include "extpc/result_file.h"
 #include "testbook/entry_format.h"
-#include "testbook/fault_texts.h"
 
 namespace vu1 {
 
@@ -77,15 +76,6 @@ bool ReadHeading(const std::vector<std::string_view>& lines, EntryHeading& h) {
          Take(range, " letzte Adresse : ") && TakeNumber(range, h.last) && range.empty();
 }
 
-const std::array<std::string, 256>& Texts() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t{};
-    FillFaultTexts(t);
-    return t;
-  }();
-  return table;
-}
-
 std::optional<TestResults> Refused(std::string* why, std::string reason) {
   *why = std::move(reason);
   return std::nullopt;
@@ -151,7 +141,7 @@ std::optional<TestResults> ParseEntryFile(std::string_view content, std::string*
     r.faultsOnly = true;
     for (int a = h.first; a <= h.last && a <= kReportAddresses; ++a) {
       AddressResult& slot = r.byAddress[size_t(a)];
-      if (!slot.tested) slot = AddressResult{true, 0, Texts()[0]};
+      if (!slot.tested) slot = AddressResult{true, 0, FaultTextTable()[0]};
     }
   }
   return r;
@@ -174,7 +164,7 @@ std::optional<TestResults> ParseResultFile(std::string_view content, const DateT
   r.date = written;
   r.first = 1;
   r.last = kResultCount;
-  const auto& texts = Texts();
+  const auto& texts = FaultTextTable();
   for (int address = 1; address <= kResultCount; ++address) {
     const std::string_view line = (*lines)[size_t(address) + 1];
     const std::string prefix = "% Adresse " + ThreeDigits(address) + " : ";

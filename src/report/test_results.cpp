@@ -4,9 +4,7 @@
 
 namespace vu1 {
 
-namespace {
-
-const std::array<std::string, 256>& Texts() {
+const std::array<std::string, 256>& FaultTextTable() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t{};
     FillFaultTexts(t);
@@ -15,17 +13,15 @@ const std::array<std::string, 256>& Texts() {
   return table;
 }
 
-}  // namespace
-
 int FaultCodeOfText(const std::string& text) {
   if (text.empty()) return -1;
-  const auto& table = Texts();
+  const auto& table = FaultTextTable();
   for (int code = 0; code < int(table.size()); ++code) {
     if (table[size_t(code)] == text) return code;
   }
   return -1;
 }
 
-bool IsFault(const AddressResult& r) { return r.tested && r.text != Texts()[0]; }
+bool IsFault(const AddressResult& r) { return r.tested && r.text != FaultTextTable()[0]; }
 
 }  // namespace vu1

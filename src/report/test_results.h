@@ -38,6 +38,9 @@ struct TestResults {
   std::array<AddressResult, kReportAddresses + 1> byAddress{};  // index = address; 0 unused
 };
 
+// The fault texts by code, as the test book writes them (FillFaultTexts); built once.
+const std::array<std::string, 256>& FaultTextTable();
+
 // The fault code whose text is text (0 to 25), or -1 for the empty text and any other text.
 int FaultCodeOfText(const std::string& text);
 
