@@ -4,6 +4,8 @@
 // that cancels every question, and the whole tool (real serial link, shell, main window
 // offscreen) on one device.
 
+#include <unistd.h>
+
 #include <QString>
 #include <filesystem>
 #include <optional>
@@ -45,6 +47,29 @@ class NoOperator : public Operator {
   }
   std::optional<std::string> showSave(const FileDialogSpec&) override { return {}; }
   std::optional<std::string> showOpen(const FileDialogSpec&) override { return {}; }
+};
+
+// The core alone, loaded, on a port that takes every write and its files in a temporary folder
+// of its own (named after what is measured), which goes when it does.
+struct CoreOnFiles {
+  explicit CoreOnFiles(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() /
+            ("vu1-bench-" + name + "-" + std::to_string(::getpid()))),
+        files((std::filesystem::create_directories(dir), dir)) {
+    Form_Load(tool);
+  }
+  ~CoreOnFiles() {
+    Form_Unload(tool);
+    std::filesystem::remove_all(dir);
+  }
+
+  std::filesystem::path dir;
+  NullPort port;
+  DiskFileStore files;
+  SystemClock clock;
+  NoOperator op;
+  NullLog log;
+  Tool tool{port, files, clock, op, log};
 };
 
 // The tool with COM1 on device and its files in dataDir, loaded, its port search off and COM1

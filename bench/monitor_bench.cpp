@@ -4,15 +4,12 @@
 // most 10 % less throughput with the tap on.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/tool.h"
 #include "bench/bench_tool.h"
 #include "events/dispatcher.h"
-#include "events/form1_events.h"
 #include "monitor/traffic_record.h"
 #include "sim/sim_report.h"
 
@@ -23,26 +20,16 @@ void BM_PrinterCaptureMonitor(benchmark::State& state) {
   const bool tap = state.range(0) != 0;
   const size_t chunk = size_t(state.range(1));
   const std::string bytes = vu1::sim::generateReportBytes(size_t(1) << 20);
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("vu1-bench-monitor-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  vu1::bench::NullPort port;
-  vu1::DiskFileStore files(dir);
-  vu1::SystemClock clock;
-  vu1::bench::NoOperator op;
-  vu1::bench::NullLog log;
-  vu1::Tool tool(port, files, clock, op, log);
-  vu1::TrafficRecord record(clock.monotonicMs());
+  vu1::TrafficRecord record(vu1::SystemClock().monotonicMs());  // outlives the tool
+  vu1::bench::CoreOnFiles core("monitor");
+  vu1::Tool& tool = core.tool;
   if (tap) tool.traffic = &record;
-  vu1::Form_Load(tool);
   for (auto _ : state) {
     tool.g.receiveMode = vu1::mode::kPrinter;
     for (size_t at = 0; at < bytes.size(); at += chunk) {
       vu1::ReceiveChunk(tool, std::string_view(bytes).substr(at, chunk));
     }
   }
-  vu1::Form_Unload(tool);
-  std::filesystem::remove_all(dir);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
   state.counters["history_bytes"] = double(record.bytes());
 }

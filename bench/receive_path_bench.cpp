@@ -3,9 +3,7 @@
 // a second; the goal is at least 50 MB/s in every mode.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/tool.h"
@@ -42,16 +40,8 @@ std::string StreamBytes(Stream s, int32_t* mode) {
 void BM_ReceiveChunk(benchmark::State& state) {
   int32_t mode = 0;
   const std::string bytes = StreamBytes(Stream(state.range(0)), &mode);
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("vu1-bench-receive-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  vu1::bench::NullPort port;
-  vu1::DiskFileStore files(dir);
-  vu1::SystemClock clock;
-  vu1::bench::NoOperator op;
-  vu1::bench::NullLog log;
-  vu1::Tool tool(port, files, clock, op, log);
-  vu1::Form_Load(tool);
+  vu1::bench::CoreOnFiles core("receive");
+  vu1::Tool& tool = core.tool;
   // What a serial port hands over at a time, at most; for the acknowledgements one upload's worth,
   // so that every 08 sends a record.
   const size_t kChunk = mode == vu1::mode::kIdle ? 999 : 4096;
@@ -71,8 +61,6 @@ void BM_ReceiveChunk(benchmark::State& state) {
       }
     }
   }
-  vu1::Form_Unload(tool);
-  std::filesystem::remove_all(dir);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
