@@ -37,6 +37,7 @@ class NullPort : public SerialPort {
   void close() override {}
   bool isOpen() const override { return true; }
   Status write(std::string_view) override { return Status::Ok(); }
+  void discardInput() override {}
 };
 
 // An operator who cancels every message box and dialog.

@@ -1,20 +1,24 @@
-// Fuzz target: the readers of files that come from outside. The tool itself reads only the
-// location text file the operator opens (LoadLocationTexts; the port memory file is written,
-// never read, and the capture and result files it reads back are its own). The simulated unit
-// reads a location text file and a test book file given on its command line.
+// Fuzz target: the readers of files that come from outside. The tool reads the location text file
+// the operator opens (LoadLocationTexts) and, for the overview, every entry and result file it
+// finds in the data folder, where anybody may have put or changed one (the port memory file is
+// written, never read). The simulated unit reads a location text file and a test book file given
+// on its command line.
 //
 //   byte 0   reader: 0 the tool's location text file, 1 the simulated unit's location text
-//            file, 2 the simulated unit's test book file (byte % 3)
+//            file, 2 the simulated unit's test book file, 3 an entry file of the overview,
+//            4 a result file of the overview (byte % 5)
 //   then     the file's content
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_tool.h"
+#include "report/result_reader.h"
 #include "sim/sim_location_texts.h"
 #include "sim/sim_testbook.h"
 #include "texts/location_files.h"
@@ -61,6 +65,28 @@ void SimTestBookFile(std::string_view content) {
   }
 }
 
+// What the overview takes from a file must stay inside its tables, and a refusal says why.
+void CheckResults(const std::optional<TestResults>& results, const std::string& why) {
+  if (!results) {
+    if (why.empty()) Fail("refused without a reason");
+    return;
+  }
+  for (const AddressResult& r : results->byAddress) {
+    if (r.code < -1 || r.code > 255) Fail("fault code outside a byte");
+    if (r.code >= 0 && r.text != FaultTextTable()[size_t(r.code)]) Fail("text and code differ");
+  }
+}
+
+void OverviewEntryFile(std::string_view content) {
+  std::string why;
+  CheckResults(ParseEntryFile(content, &why), why);
+}
+
+void OverviewResultFile(std::string_view content) {
+  std::string why;
+  CheckResults(ParseResultFile(content, DateTime{}, &why), why);
+}
+
 }  // namespace
 }  // namespace vu1::fuzz
 
@@ -69,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzTool* const harness = new FuzzTool();  // one tool for the process, never freed
   if (size < 1) return 0;
   const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 5) {
     case 0:
       harness->reset();
       vu1::fuzz::ToolLocationFile(*harness, content);
@@ -77,8 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
       vu1::fuzz::SimLocationFile(content);
       break;
-    default:
+    case 2:
       vu1::fuzz::SimTestBookFile(content);
+      break;
+    case 3:
+      vu1::fuzz::OverviewEntryFile(content);
+      break;
+    default:
+      vu1::fuzz::OverviewResultFile(content);
       break;
   }
   return 0;

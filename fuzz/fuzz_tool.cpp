@@ -24,7 +24,10 @@ Status CountingPort::write(std::string_view bytes) {
   return Status::Ok();
 }
 
-FuzzTool::FuzzTool() : tool(port, files, clock, op, log) {
+FuzzTool::FuzzTool(const std::filesystem::path& diskDir)
+    : diskFiles(diskDir.empty() ? nullptr : std::make_unique<DiskFileStore>(diskDir)),
+      files(diskFiles ? static_cast<FileStore&>(*diskFiles) : memoryFiles),
+      tool(port, files, clock, op, log) {
   startMs_ = clock.monotonicMs();
   Form_Load(tool);
   loadedState_ = tool.g;
@@ -62,7 +65,15 @@ void FuzzTool::restoreGrid() {
 void FuzzTool::reset() {
   clock.setMs(startMs_);
   port.reset();
-  files.clear();
+  files.closeAll();
+  if (diskFiles) {
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(diskFiles->dataDir(), ignored)) {
+      std::filesystem::remove_all(e.path(), ignored);
+    }
+  } else {
+    memoryFiles.clear();
+  }
   op.boxes.clear();
   op.answers.clear();
   op.saveAnswer.reset();
@@ -83,6 +94,13 @@ void FuzzTool::reset() {
     tool.timers.setInterval(id, loadedTimers_[i].interval);
     tool.timers.setEnabled(id, loadedTimers_[i].enabled);
   }
+}
+
+size_t FuzzTool::openFiles() const {
+  if (!diskFiles) return memoryFiles.openCount();
+  size_t n = 0;
+  for (int16_t no = 1; no <= 511; ++no) n += diskFiles->isOpen(no) ? 1 : 0;
+  return n;
 }
 
 void FuzzTool::advance(int64_t ms) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "app/tool.h"
@@ -26,6 +28,8 @@ class CountingPort : public SerialPort {
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
   Status write(std::string_view bytes) override;
+  // Nothing waits in this port: the fuzzer hands over every byte itself.
+  void discardInput() override {}
 
   // Back to no port selected, closed, nothing written.
   void reset() { *this = CountingPort(); }
@@ -37,13 +41,15 @@ class CountingPort : public SerialPort {
   uint64_t written_ = 0;
 };
 
-// One loaded tool for a whole fuzzing process, on the test fakes with its files in memory.
+// One loaded tool for a whole fuzzing process, on the test fakes with its files in memory, or in
+// a real folder when one is given (the disk store's own paths: flushing, reading back a capture).
 // Loading a tool fills the 999-row location table; doing that for every input would cost more
 // than the input itself, so the tool is loaded once and reset() puts it back to the state
 // Form_Load left, copying back only the rows of the table that an input changed.
 class FuzzTool {
  public:
-  FuzzTool();
+  // diskDir, when not empty, is an empty folder that the tool's files go to.
+  explicit FuzzTool(const std::filesystem::path& diskDir = {});
   FuzzTool(const FuzzTool&) = delete;
   FuzzTool& operator=(const FuzzTool&) = delete;
 
@@ -51,9 +57,13 @@ class FuzzTool {
   void reset();
   // Lets ms milliseconds pass, firing every timer that falls due, in order.
   void advance(int64_t ms);
+  // How many file numbers the tool holds open.
+  size_t openFiles() const;
 
   CountingPort port;
-  test::MemoryFileStore files;
+  test::MemoryFileStore memoryFiles;
+  std::unique_ptr<DiskFileStore> diskFiles;  // set when the files go to a real folder
+  FileStore& files;
   test::FakeClock clock;
   test::FakeOperator op;
   NullLog log;

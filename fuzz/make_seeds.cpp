@@ -133,6 +133,33 @@ void FileSeeds(const std::filesystem::path& dir) {
         "\x02"s +
             "entry type=function date=14.01.2013 time=06:30 first=1 last=999 version=2.7 "
             "codes=6*0,1,112*0,3,135*0,14,255*0,22,485*0,13,24\r\n");
+  // The overview's files as the tool writes them: the example entry in both views, and a result
+  // file with one fault.
+  const std::string heading =
+      "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
+      "% Typ : Betriebsdauertest V2.7\r\n"
+      "% Pr\xFC"
+      "fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+      "%\r\n"
+      "% Erste Adresse : 1 letzte Adresse : 3\r\n";
+  const std::string noFault =
+      "  Pr\xFC"
+      "fresultat : Kein Fehler gemeldet\r\n";
+  const std::string lampFault =
+      "  Pr\xFC"
+      "fresultat : Leuchtmittelfehler  \r\n";
+  Write(dir, "overview-entry-standard",
+        "\x03"s + heading + "% Adr. : 001" + noFault + "% Adr. : 002" + lampFault + "% Adr. : 003" +
+            noFault);
+  Write(dir, "overview-entry-faults", "\x03"s + heading + "% Adr. : 002" + lampFault);
+  std::string result = "\x04"s + "% Name : C:\\VU1_Result.txt\r\n%\r\n";
+  for (int address = 1; address <= 999; ++address) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%% Adresse %03d : %s\r\n", address,
+                  address == 7 ? "B :  Leuchtmittelfehler  " : "A :  Kein Fehler gemeldet");
+    result += line;
+  }
+  Write(dir, "overview-result", result);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Fuzz target: the receive path. The input chooses how the tool stands when data arrives (the
-// receive mode, the view option, the external PC port, the serial port, an upload under way,
-// whether the command that leads to the mode ran, and the count rxIndex left by earlier data),
-// then hands the rest to ReceiveChunk in chunks with time passing between them:
+// Fuzz target: the receive path, with the tool's files in memory or, when the environment
+// variable VU1_FUZZ_DATA_DIR names an empty folder, on the disk. The input chooses how the tool
+// stands when data arrives (the receive mode, the view option, the external PC port, the serial
+// port, an upload under way, whether the command that leads to the mode ran, and the count
+// rxIndex left by earlier data), then hands the rest to ReceiveChunk in chunks with time passing
+// between them:
 //
 //   byte 0      receive mode: kModes[byte % 12]
 //   byte 1      bit 0 view "Fehler" (else "Standard"), bit 1 external PC port open, bit 2 serial
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "events/dispatcher.h"
@@ -111,7 +114,7 @@ void CheckInvariants(const FuzzTool& h) {
   }
   if (t.g.lineCharCount < 0 || t.g.lineCharCount > 40) Fail("line count out of range");
   if (t.g.downloadCharCount < 0 || t.g.downloadCharCount > 32) Fail("record count out of range");
-  if (h.files.openCount() > kMaxOpenFiles) Fail("more files open than the tool has");
+  if (h.openFiles() > kMaxOpenFiles) Fail("more files open than the tool has");
 }
 
 }  // namespace
@@ -119,7 +122,12 @@ void CheckInvariants(const FuzzTool& h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using vu1::fuzz::FuzzTool;
-  static FuzzTool* const harness = new FuzzTool();  // one tool for the process, never freed
+  // One tool for the process, never freed; VU1_FUZZ_DATA_DIR (an empty folder) puts its files on
+  // the disk instead of in memory.
+  static FuzzTool* const harness = [] {
+    const char* dir = std::getenv("VU1_FUZZ_DATA_DIR");
+    return new FuzzTool(dir && *dir ? std::filesystem::path(dir) : std::filesystem::path());
+  }();
   FuzzTool& h = *harness;
   h.reset();
   if (size < 2) return 0;

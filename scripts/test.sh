@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole suite (core, GUI
-# offscreen, end-to-end over pseudo-terminals), then the core and simulator tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the core's tests on Windows (mingw-w64 and
+# offscreen, end-to-end over pseudo-terminals), then the whole build and all its tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the core's tests on Windows (mingw-w64 and
 # wine), a short run of each fuzz target on a copy of its corpus, Release builds with GCC and clang
 # (build only, warnings as errors), the Debian package (built, unpacked, started), then the
 # formatting check.
@@ -14,10 +14,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU1_WERROR=ON >
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU1_CORE_ONLY=ON -DVU1_SANITIZE=ON -DVU1_WERROR=ON \
+# The whole build again under AddressSanitizer and UndefinedBehaviorSanitizer: window, command
+# line, host, core and simulated unit, with every test (the programs the process tests start are
+# instrumented too). Leaks inside the system's own libraries are not ours (scripts/lsan.supp).
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU1_SANITIZE=ON -DVU1_WERROR=ON \
   >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build-asan --output-on-failure
 
 # The core and its tests on Windows: cross-built with mingw-w64 (posix threads, -static) and run

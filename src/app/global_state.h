@@ -26,6 +26,10 @@ inline constexpr int32_t kPrinter = 100;  // printer emulation
 
 inline constexpr int kRxChars = 1103;  // rxChars has indices 0 to 1102
 
+// What became of the latest connect request (of the "Connect " button, a port chosen by hand or
+// the port search); the status line tells the technician the same in the system's words.
+enum class Handshake { kNone, kWaiting, kTq1, kTq2, kNoAnswer };
+
 // The process-wide variables through which the parts of the tool hand data to each other.
 // Every one starts as 0, empty or false unless noted; Form_Load sets the rest.
 struct GlobalState {
@@ -55,6 +59,10 @@ struct GlobalState {
   bool textsChanged = false;
   std::string lastEditorText;       // txtOrt as it was at the last key press below 31 characters
   bool downloadFileFailed = false;  // a record of the running download did not reach its file
+  Handshake handshake = Handshake::kNone;
+  // Set by a request whose answer is collected: the rest of the chunk in hand was sent before
+  // the request and is dropped (ReceiveChunk clears it at the start of every chunk).
+  bool dropRestOfChunk = false;
 
   // Printer emulator.
   std::string printerLine;      // the line being collected, without its CR

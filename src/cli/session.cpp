@@ -10,6 +10,7 @@
 
 #include "events/form1_events.h"
 #include "host/qt_text.h"
+#include "link/commands.h"
 #include "link/port_search.h"
 #include "platform/win1252.h"
 
@@ -172,23 +173,23 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
       return fail(kExitUnit, "no unit answered the port search (COM1 to COM30)");
     }
     *port = t.g.searchPort;
-    if (!connectUnit) return kExitDone;
   }
-  const std::string tq1 = " TQ-1 is connect ";
-  const std::string tq2 = " TQ-2 erkannt ";
-  const std::string notConnected = "VU1 is not connect ! ";
-  const Wait w = waitFor(
-      [&] {
-        const std::string& s = t.form1.lblStatus;
-        return s == tq1 || s == tq2 || s == notConnected;
-      },
-      options_.timeoutMs);
+  // The search has sent the connect request as well. Its answer must have arrived (or the unit
+  // must have stayed silent past the connect time-out) before the command's own request goes
+  // out: an answer still on the line would otherwise become the first byte of the next
+  // collection.
+  const auto answered = [&] { return t.g.handshake != Handshake::kWaiting; };
+  if (!connectUnit) {
+    const Wait w = waitFor(answered, kConnectTimeoutMs);
+    return w == Wait::kDone || w == Wait::kSilent ? kExitDone : waitFailed(w, "the port search");
+  }
+  const Wait w = waitFor(answered, options_.timeoutMs);
   if (w != Wait::kDone) return waitFailed(w, "the connect request");
-  if (t.form1.lblStatus == notConnected) {
+  if (t.g.handshake == Handshake::kNoAnswer) {
     return fail(kExitUnit, "the unit did not answer the connect request (the tool says \"" +
-                               Win1252ToUtf8(notConnected) + "\")");
+                               Win1252ToUtf8(t.form1.lblStatus) + "\")");
   }
-  *model = t.form1.lblStatus == tq1 ? "TQ-1" : "TQ-2";
+  *model = t.g.handshake == Handshake::kTq1 ? "TQ-1" : "TQ-2";
   return kExitDone;
 }
 

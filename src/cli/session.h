@@ -50,8 +50,10 @@ class Session : public QObject {
                const std::function<void()>& onChange = {});
 
   // Finds the unit (COM1 with --device, else the port search) and, when connect is set, sends
-  // the connect request and waits for its answer. kExitDone with *port and *model ("TQ-1",
-  // "TQ-2"; empty without connect) set, or the exit code after printing why.
+  // the connect request and waits for its answer. The port search sends that request by itself:
+  // without connect, its answer is still awaited (or the connect time-out), so that it cannot
+  // run into the command's own exchange. kExitDone with *port and *model ("TQ-1", "TQ-2"; empty
+  // without connect) set, or the exit code after printing why.
   int findUnit(bool connect, int* port, std::string* model);
 
   // Prints a reason ("vu1ctl: " + text) to the error stream; returns code.

@@ -74,6 +74,7 @@ void GeneralHandling(Tool& t, char c) {
       return;
     case 1:
       t.form1.lblStatus = " TQ-2 erkannt ";
+      g.handshake = Handshake::kTq2;
       g.lineCharCount = 0;
       g.lineBuffer.clear();
       return;
@@ -102,6 +103,7 @@ void GeneralHandling(Tool& t, char c) {
       return;
     case 9:
       t.form1.lblStatus = " TQ-1 is connect ";
+      g.handshake = Handshake::kTq1;
       t.timers.setEnabled(TimerId::Timer3, false);
       return;
     default:
@@ -139,7 +141,18 @@ void COM1_OnComm(Tool& t, char c) {
 
 void ReceiveChunk(Tool& t, std::string_view bytes) {
   if (t.traffic) t.traffic->record(Direction::kReceived, bytes, t.clock.monotonicMs());
-  for (char c : bytes) COM1_OnComm(t, c);
+  t.g.dropRestOfChunk = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    COM1_OnComm(t, bytes[i]);
+    if (t.g.dropRestOfChunk) {
+      t.g.dropRestOfChunk = false;
+      const size_t rest = bytes.size() - i - 1;
+      if (rest > 0) {
+        t.log.line("dropped " + std::to_string(rest) + " bytes received before the request");
+      }
+      break;
+    }
+  }
   const Status s = t.files.flush();
   if (s.ok()) return;
   t.log.line("received data not saved: " + s.message());

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/commands.h"
 #include "link/port_search.h"
 
 namespace vu1 {
@@ -49,6 +50,7 @@ void btGetResult_Click(Tool& t) {
   // they left off would miss element 998 and run past the end of rxChars.
   t.g.rxIndex = 0;
   t.g.receiveMode = mode::kExtResult;
+  DropStaleInput(t);
   SendCommand(t, 'G', 'R');
 }
 

@@ -88,7 +88,10 @@ Status QtSerialLink::open() {
   port_->setParity(QSerialPort::NoParity);
   port_->setStopBits(QSerialPort::OneStop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
-  if (port_->open(QIODevice::ReadWrite)) return Status::Ok();
+  if (port_->open(QIODevice::ReadWrite)) {
+    discardInput();
+    return Status::Ok();
+  }
   const QSerialPort::SerialPortError error = port_->error();
   const Status failure =
       OpenFailure(selected_, device_, error, port_->errorString(),
@@ -112,6 +115,10 @@ Status QtSerialLink::write(std::string_view bytes) {
     return Status::Error(Status::Kind::kIo, ToWin1252(portLabel() + ": " + port_->errorString()));
   }
   return Status::Ok();
+}
+
+void QtSerialLink::discardInput() {
+  if (port_->isOpen()) port_->clear(QSerialPort::Input);
 }
 
 std::string QtSerialLink::deviceName(int n) const { return ToWin1252(map_.device(n)); }

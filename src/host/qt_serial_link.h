@@ -25,6 +25,9 @@ bool DeviceAccessDenied(const QString& device);
 // The tool's one serial port over QSerialPort: the port number is resolved through a PortMap,
 // the line is 9600 baud, 8N1, no flow control. Lives on the event thread.
 //
+// Opening discards what waited in the device before (an answer to an earlier run, a
+// half-read print job): those bytes belong to no exchange of this tool.
+//
 // Received bytes: every readyRead is read completely and emitted as one received() chunk, which
 // the shell hands to ReceiveChunk. A port lost while open (read, write, resource or unknown
 // error: unplugged adapter, far end hung up) is closed at once and reported once by lost(); the
@@ -43,6 +46,8 @@ class QtSerialLink : public QObject, public SerialPort {
   bool isOpen() const override;
   // Queues bytes for sending; flush() sends them. Fails with kNotOpen when no port is open.
   Status write(std::string_view bytes) override;
+  // Drops what waits in the driver and in QSerialPort's buffer.
+  void discardInput() override;
   // The device path behind COM n (Windows-1252), for the port menu; empty when there is none.
   std::string deviceName(int n) const override;
 

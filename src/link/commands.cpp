@@ -18,12 +18,18 @@ void WriteFramed(Tool& t, char command) {
   WritePort(t, std::string_view(&kEtx, 1));
 }
 
+void DropStaleInput(Tool& t) {
+  t.g.dropRestOfChunk = true;
+  t.port.discardInput();
+}
+
 void SendConnectRequest(Tool& t) {
   t.form1.lblStatus = " Try to conect VU1 ";
   WriteFramed(t, kCmdConnect);
-  t.timers.setInterval(TimerId::Timer3, 500);
+  t.timers.setInterval(TimerId::Timer3, kConnectTimeoutMs);
   t.timers.setEnabled(TimerId::Timer3, true);
   t.g.receiveMode = mode::kConnect;
+  t.g.handshake = Handshake::kWaiting;
 }
 
 void cmdConnect_Click(Tool& t) { SendConnectRequest(t); }
@@ -31,6 +37,7 @@ void cmdConnect_Click(Tool& t) { SendConnectRequest(t); }
 void Timer3_Timer(Tool& t) {
   t.timers.setEnabled(TimerId::Timer3, false);
   t.form1.lblStatus = "VU1 is not connect ! ";
+  if (t.g.handshake == Handshake::kWaiting) t.g.handshake = Handshake::kNoAnswer;
 }
 
 void cmdUnconnect_Click(Tool& t) { WriteFramed(t, kCmdUnconnect); }

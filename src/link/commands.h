@@ -17,11 +17,19 @@ inline constexpr char kCmdFactorySettings = '$';
 inline constexpr char kCmdClock = '%';
 inline constexpr char kSearchProbe = '\x06';
 
+// The unit answers a connect request within this time or not at all (Timer3).
+inline constexpr int kConnectTimeoutMs = 500;
+
 // Writes bytes to the port as one write. A write that fails (no port open, or the port failed)
 // is reported in the status line and the log; nothing is retried.
 void WritePort(Tool& t, std::string_view bytes);
 // Writes the framed command: 3, command, 4, as three writes.
 void WriteFramed(Tool& t, char command);
+
+// A request whose answer the tool collects is about to be written: whatever the unit sent before
+// it and the tool has not handled yet (the rest of the chunk in hand, what waits in the port)
+// belongs to an earlier exchange and is dropped, so that it can never become part of the answer.
+void DropStaleInput(Tool& t);
 
 // The connect request of the "Connect " button and of a port chosen by hand: status text,
 // framed "@", the 500 ms time-out, receive mode 98.

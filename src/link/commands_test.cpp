@@ -22,6 +22,7 @@ TEST_F(HandshakeTest, ConnectWritesFramedRequestAndWaits) {
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);
   EXPECT_TRUE(tool.timers.enabled(TimerId::Timer3));
   EXPECT_EQ(tool.timers.interval(TimerId::Timer3), 500);
+  EXPECT_EQ(tool.g.handshake, Handshake::kWaiting);
 }
 
 TEST_F(HandshakeTest, AnswerNineConnectsAndStopsTheTimeOut) {
@@ -32,6 +33,7 @@ TEST_F(HandshakeTest, AnswerNineConnectsAndStopsTheTimeOut) {
   advance(2000);
   EXPECT_EQ(status(), " TQ-1 is connect ");
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);  // the mode stays for the next answer
+  EXPECT_EQ(tool.g.handshake, Handshake::kTq1);
 }
 
 TEST_F(HandshakeTest, SilenceTimesOutAfter500Ms) {
@@ -41,14 +43,17 @@ TEST_F(HandshakeTest, SilenceTimesOutAfter500Ms) {
   advance(1);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
   EXPECT_FALSE(tool.timers.enabled(TimerId::Timer3));
+  EXPECT_EQ(tool.g.handshake, Handshake::kNoAnswer);
 }
 
 TEST_F(HandshakeTest, TqTwoAnswerDoesNotStopTheTimeOut) {
   cmdConnect_Click(tool);
   receive("\x01");
   EXPECT_EQ(status(), " TQ-2 erkannt ");
+  EXPECT_EQ(tool.g.handshake, Handshake::kTq2);
   advance(500);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
+  EXPECT_EQ(tool.g.handshake, Handshake::kTq2);  // the unit did answer, as a TQ-2
 }
 
 TEST_F(HandshakeTest, EndReachedThenNineInConnectMode) {

@@ -88,6 +88,7 @@ void Timer5_Timer(Tool& t) {
     t.form1.lblStatus = PortText(g.searchPort) + " found " + " VU1 is connect ";
     WriteFramed(t, kCmdConnect);
     g.receiveMode = mode::kConnect;
+    g.handshake = Handshake::kWaiting;
     t.timers.setEnabled(TimerId::Timer5, false);
     return;
   }

@@ -27,6 +27,7 @@ class MonitoredPort : public SerialPort {
     if (s.ok()) record_.record(Direction::kSent, bytes, clock_.monotonicMs());
     return s;
   }
+  void discardInput() override { port_.discardInput(); }
   std::string deviceName(int n) const override { return port_.deviceName(n); }
 
  private:

@@ -27,6 +27,10 @@ class SerialPort {
   virtual bool isOpen() const = 0;
   // Sends bytes unchanged, in order, nothing added. Fails with kNotOpen when no port is open.
   virtual Status write(std::string_view bytes) = 0;
+  // Drops every received byte that waits in the port and has not been handed to the tool yet.
+  // Called just before a request whose answer the tool collects: what the unit sent before the
+  // request belongs to an earlier exchange. Harmless when no port is open.
+  virtual void discardInput() = 0;
   // The device behind port number n, for display; empty when there is none.
   virtual std::string deviceName(int /*n*/) const { return {}; }
 };

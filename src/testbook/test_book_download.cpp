@@ -46,6 +46,7 @@ void SelectEntry(Tool& t) {
     return;
   }
   g.receiveMode = mode::kTestBookEntry;
+  DropStaleInput(t);
   WriteCode(t, kSelect);
   WriteCode(t, 0);
   WriteCode(t, g.testBook.entryCount);
@@ -59,6 +60,7 @@ void cmdDownloadTestBook_Click(Tool& t) {
   t.g.rxIndex = 0;
   t.form1.lblStatus1 = "- -";
   t.g.testBook.entryFile.clear();
+  DropStaleInput(t);
   WritePort(t, std::string_view(&kRequest, 1));
 }
 

@@ -49,6 +49,7 @@ void cmdUploadOrtstexte_Click(Tool& t) {
   g.downloadRecord.clear();
   const Status s = t.files.create(g.outFileNo, kDownloadFile);
   if (!s.ok()) DownloadFileFailed(t, s);
+  DropStaleInput(t);
   WritePort(t, "\x07");
   g.downloadCharCount = 0;
   StartProgress(t.form1.STprogressBar1);

@@ -3,7 +3,9 @@
 // pseudo-terminal, and the password checked against its stored hash.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "e2e/tool_on_link.h"
+#include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "gui/ext_pc_window.h"
 #include "gui/gui_test_support.h"
@@ -36,6 +39,22 @@ struct WithUnit {
 
   std::unique_ptr<sim::PtySimulator> unit;
 };
+
+// The result file for the unit's default answer: no fault but at five addresses.
+std::string DefaultResultFile() {
+  const std::string codes = sim::defaultExtResults();
+  std::array<std::string, 256> texts{};
+  FillFaultTexts(texts);
+  std::string expected = "% Name : C:\\VU1_Result.txt\r\n%\r\n";
+  for (int n = 1; n <= 999; ++n) {
+    char address[8];
+    std::snprintf(address, sizeof address, "%03d", n % 1000);
+    const char code = codes[size_t(n - 1)];
+    expected += std::string("% Adresse ") + address + " : " + code + " : " +
+                texts[size_t(code - 'A')] + "\r\n";
+  }
+  return expected;
+}
 
 // The tool on the unit, with its two secondary windows and the password in a settings file of
 // its own (holding nothing yet: the default password counts).
@@ -99,18 +118,7 @@ TEST_F(ExtPcWithWorkingUnitTest, PasswordPortAllFourCommandsAndTheResultFile) {
   ASSERT_TRUE(WaitUntil([&] { return !w.rtfVU1->toPlainText().isEmpty(); }));
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
 
-  // The unit's default answer: no fault but at five addresses.
-  const std::string codes = sim::defaultExtResults();
-  std::array<std::string, 256> texts{};
-  FillFaultTexts(texts);
-  std::string expected = "% Name : C:\\VU1_Result.txt\r\n%\r\n";
-  for (int n = 1; n <= 999; ++n) {
-    char address[8];
-    std::snprintf(address, sizeof address, "%03d", n % 1000);
-    const char code = codes[size_t(n - 1)];
-    expected += std::string("% Adresse ") + address + " : " + code + " : " +
-                texts[size_t(code - 'A')] + "\r\n";
-  }
+  const std::string expected = DefaultResultFile();
   const std::string file = files.read("VU1_Result.txt");
   EXPECT_EQ(file, expected);
   for (const char* line : {"% Adresse 001 : A :  Kein Fehler gemeldet\r\n",
@@ -121,6 +129,32 @@ TEST_F(ExtPcWithWorkingUnitTest, PasswordPortAllFourCommandsAndTheResultFile) {
   }
   EXPECT_EQ(w.rtfVU1->toPlainText(), host::PlainTextFromWin1252(file));
   EXPECT_TRUE(op.boxes.empty());
+}
+
+TEST_F(ExtPcWithWorkingUnitTest, GetResultTakesNothingOfAnEarlierExchange) {
+  // Bytes of an earlier exchange have reached the port but not the tool when the operator's
+  // next clicks open the port again and ask for the result.
+  openExternalPcWindowOnCom1();
+  unit->print(
+      std::string("\x09"
+                  "B\x05",
+                  3));
+  pollfd waiting{link.findChild<QSerialPort*>()->handle(), POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+  shell.deliver([](Tool& t) {
+    Form3_mnuCom_Click(t, 1);
+    btGetResult_Click(t);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return tool.g.receiveMode == mode::kIdle; }));
+  EXPECT_EQ(files.read("VU1_Result.txt"), DefaultResultFile());
+
+  // After the main window's connect request and its answer, the same port opened again.
+  window.widgets().mnuCom[1]->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return tool.g.handshake == Handshake::kTq1; }));
+  form3.widgets().mnuCom[1]->trigger();
+  click(form3.widgets().btGetResult);
+  ASSERT_TRUE(WaitUntil([&] { return tool.g.receiveMode == mode::kIdle; }));
+  EXPECT_EQ(files.read("VU1_Result.txt"), DefaultResultFile());
 }
 
 class ExtPcWithTroubledUnitTest : public ExtPcOnUnit {

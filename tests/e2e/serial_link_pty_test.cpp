@@ -2,6 +2,7 @@
 // that hangs up.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -52,6 +53,32 @@ TEST_F(SerialLinkPtyTest, BytesGoOutUnchangedAndChunksComeBackInOrder) {
   };
   peer.send(QByteArray("\x09\r\n\x11\x13\xFF", 6));
   EXPECT_TRUE(Eventually(joined, QByteArray("\x09\r\n\x11\x13\xFF", 6)));
+}
+
+TEST_F(SerialLinkPtyTest, BytesWaitingAtTheOpenOrAtADiscardNeverReachTheTool) {
+  // An answer of an earlier run still waits in the device when the port opens.
+  peer.send("stale answer");
+  host::QtSerialLink link(mapCom1());
+  ASSERT_TRUE(link.selectPort(1).ok());
+  ASSERT_TRUE(link.open().ok());
+  auto* serial = link.findChild<QSerialPort*>();
+  ASSERT_NE(serial, nullptr);
+  QSignalSpy chunks(&link, &host::QtSerialLink::received);
+  const auto joined = [&chunks] {
+    QByteArray all;
+    for (const QList<QVariant>& args : chunks) all += args[0].toByteArray();
+    return all;
+  };
+  peer.send("A");
+  EXPECT_TRUE(Eventually(joined, QByteArray("A")));
+
+  // Bytes that have reached the device but not the tool when a request discards them.
+  peer.send("late");
+  pollfd readable{serial->handle(), POLLIN, 0};
+  ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+  link.discardInput();
+  peer.send("B");
+  EXPECT_TRUE(Eventually(joined, QByteArray("AB")));
 }
 
 TEST_F(SerialLinkPtyTest, APortOpenInAnotherProgramIsBusy) {

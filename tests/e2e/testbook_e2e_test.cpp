@@ -37,6 +37,17 @@ struct UnitOffering {
   std::unique_ptr<sim::PtySimulator> unit = StartUnit();
 };
 
+// The example entry's file in the "Standard" view.
+const std::string kExampleFile =
+    "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
+    "% Typ : Betriebsdauertest V2.7\r\n"
+    "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
+    "%\r\n"
+    "% Erste Adresse : 1 letzte Adresse : 3\r\n"
+    "% Adr. : 001  Pr\374fresultat : Kein Fehler gemeldet\r\n"
+    "% Adr. : 002  Pr\374fresultat : Leuchtmittelfehler  \r\n"
+    "% Adr. : 003  Pr\374fresultat : Kein Fehler gemeldet\r\n";
+
 template <int Offer>
 class TestBookOverPty : public ::testing::Test,
                         protected UnitOffering<Offer>,
@@ -69,19 +80,23 @@ using ExampleEntryOverPtyTest = TestBookOverPty<1>;
 using LargeEntryOverPtyTest = TestBookOverPty<0>;
 
 TEST_F(ExampleEntryOverPtyTest, ArrivesAsItsEntryFileByteForByte) {
-  const std::string expected =
-      "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
-      "% Typ : Betriebsdauertest V2.7\r\n"
-      "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
-      "%\r\n"
-      "% Erste Adresse : 1 letzte Adresse : 3\r\n"
-      "% Adr. : 001  Pr\374fresultat : Kein Fehler gemeldet\r\n"
-      "% Adr. : 002  Pr\374fresultat : Leuchtmittelfehler  \r\n"
-      "% Adr. : 003  Pr\374fresultat : Kein Fehler gemeldet\r\n";
-  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", expected));
+  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleFile));
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
   EXPECT_EQ(tool.g.testBook.entryCount, 1);
   EXPECT_EQ(window.widgets().lblStatus1->text(), QStringLiteral("- -"));
+}
+
+TEST_F(ExampleEntryOverPtyTest, BytesWaitingAtTheOpenNeverReachTheTool) {
+  // The port closed, the unit's bytes of an earlier exchange wait in the line; then the operator
+  // chooses COM1 (connect request) and, once the unit has answered, fetches the entry.
+  shell.deliver([](Tool& t) { t.port.close(); });
+  unit->print("\x00\x09\r"s);
+  ASSERT_TRUE(BytesWaitAt(device()));
+  window.widgets().mnuCom[1]->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return tool.g.handshake == Handshake::kTq1; }));
+  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleFile));
+  // Read in the connect mode, the old bytes would have started a print job of their own.
+  EXPECT_EQ(tool.g.captureFileName, "");
 }
 
 TEST_F(LargeEntryOverPtyTest, FehlerListsExactlyTheFaultyAddresses) {

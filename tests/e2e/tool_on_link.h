@@ -2,7 +2,10 @@
 
 // The whole tool (core, shell, main window) on the real serial link, for end-to-end tests.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QString>
 #include <memory>
@@ -63,5 +66,16 @@ struct WithUnit {
 
   std::unique_ptr<sim::PtySimulator> unit;
 };
+
+// Waits (at most 5 s) until bytes wait to be read at device, without reading them: what the unit
+// sent has reached the line before the tool opens it.
+inline bool BytesWaitAt(const QString& device) {
+  const int fd = ::open(device.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  pollfd waiting{fd, POLLIN, 0};
+  const bool ready = ::poll(&waiting, 1, 5000) == 1;
+  ::close(fd);
+  return ready;
+}
 
 }  // namespace vu1::gui::test

@@ -307,6 +307,50 @@ TEST_F(Vu1ctlTest, ResultNeedsThePasswordAndWritesTheResultFile) {
   EXPECT_TRUE(result.contains("% Adresse 007 : B : ")) << result.toStdString();
 }
 
+TEST_F(Vu1ctlTest, EveryCollectionTakesOnlyItsOwnAnswer) {
+  // Found by the port search (whose connect request the unit answers), after a connect, and on
+  // a line that held an earlier exchange's bytes when the port was opened.
+  enum class Way { kSearch, kConnect, kStaleAtOpen };
+  QTemporaryDir config;
+  const auto runOn = [&](Way way, const QStringList& command, const QByteArray& input) {
+    start();
+    if (way == Way::kStaleAtOpen) {
+      unit->print(
+          std::string("\x05"
+                      "Alt\r\x09\x05",
+                      7));
+      EXPECT_TRUE(BytesWaitAt(device()));
+    }
+    const QStringList args =
+        way == Way::kSearch
+            ? QStringList{QStringLiteral("--port"), QStringLiteral("COM1=") + device(),
+                          QStringLiteral("--data-dir"), data()} +
+                  command
+            : with(command);
+    return RunCtl(args, input, config.path());
+  };
+  for (const Way way : {Way::kSearch, Way::kConnect, Way::kStaleAtOpen}) {
+    SCOPED_TRACE(int(way));
+    const CtlRun result = runOn(way, {QStringLiteral("result")}, "HV5\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QByteArray codes = ReadFile(data(QStringLiteral("VU1_Result.txt")));
+    for (const char* line : {"% Adresse 001 : A : ", "% Adresse 007 : B : ", "% Adresse 042 : D : ",
+                             "% Adresse 999 : N : "}) {
+      EXPECT_TRUE(codes.contains(line)) << line << "\n" << codes.left(300).toStdString();
+    }
+
+    const CtlRun texts = runOn(way, {QStringLiteral("texts"), QStringLiteral("download")}, {});
+    EXPECT_EQ(texts.exitCode, 0) << texts.err.toStdString();
+    EXPECT_TRUE(texts.out.startsWith("999 location texts downloaded")) << texts.out.toStdString();
+    EXPECT_EQ(ReadFile(data(QStringLiteral("VU1_Orte.txt"))),
+              (" Keine Ortsangabe" + QByteArray(14, ' ') + "\r\n").repeated(999));
+
+    const CtlRun book = runOn(way, {QStringLiteral("testbook")}, {});
+    EXPECT_EQ(book.exitCode, 0) << book.err.toStdString();
+    EXPECT_EQ(book.out, data(QStringLiteral("VU1_Buch_2013.01.14_06.30.txt")).toUtf8() + "\n");
+  }
+}
+
 // What the technician typed for address a: umlauts, exactly 30 characters, longer ones, empty.
 std::string Typed(int a) {
   switch (a % 5) {

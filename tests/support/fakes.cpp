@@ -36,6 +36,11 @@ Status FakeSerialPort::write(std::string_view bytes) {
   return Status::Ok();
 }
 
+void FakeSerialPort::discardInput() {
+  pending.clear();
+  ++discards;
+}
+
 std::string FakeSerialPort::takeWritten() {
   std::string out = written.substr(taken_);
   taken_ = written.size();

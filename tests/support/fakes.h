@@ -35,6 +35,13 @@ class FakeSerialPort : public SerialPort {
   void close() override;
   bool isOpen() const override { return open_; }
   Status write(std::string_view bytes) override;
+  // Empties pending and counts the call.
+  void discardInput() override;
+
+  // Received bytes that wait in the port, not yet handed to the tool: the test hands them over
+  // (or finds them dropped by discardInput()).
+  std::string pending;
+  int discards = 0;
 
   // Bytes written since the last call.
   std::string takeWritten();
