@@ -19,12 +19,16 @@ constexpr const char* kDescription =
     "and,\n"
     "                          with FILE, save them as a location text file to FILE\n"
     "  texts upload FILE       send the location text file FILE to the unit\n"
-    "  testbook [--faults] [--csv FILE]\n"
+    "  testbook [--faults] [--csv FILE] [--force]\n"
     "                          fetch a test book entry; writes the entry file in the data "
     "folder\n"
     "                          (only the addresses with a fault with --faults) and prints its "
     "name;\n"
-    "                          --csv FILE also writes the entry as CSV to FILE\n"
+    "                          --csv FILE also writes the entry as CSV to FILE. An entry file "
+    "of\n"
+    "                          that name holding something else (the other view, another entry "
+    "of\n"
+    "                          the same minute) is kept (exit 3) unless --force replaces it\n"
     "  capture [--idle S]      capture print jobs to the capture file and standard output until\n"
     "                          interrupted, or until S seconds pass without a byte\n"
     "  light on|off            switch the emergency lighting on or off\n"
@@ -81,6 +85,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption csv(QStringLiteral("csv"),
                                QStringLiteral("testbook: also write the entry as CSV to FILE."),
                                QStringLiteral("FILE"));
+  const QCommandLineOption force(
+      QStringLiteral("force"),
+      QStringLiteral("testbook: replace an entry file of the same name that holds something "
+                     "else."));
   const QCommandLineOption idle(
       QStringLiteral("idle"),
       QStringLiteral("capture: end after S seconds without a byte from the unit."),
@@ -91,7 +99,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Also writes the tool's log to standard error."));
   parser.addOption(help);
   common.addTo(parser);
-  parser.addOptions({device, timeout, faults, csv, idle, yes, verbose});
+  parser.addOptions({device, timeout, faults, csv, force, idle, yes, verbose});
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                QStringLiteral("find, texts, testbook, capture, light, clock, "
                                               "factory-reset or result (see above)."));
@@ -121,6 +129,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   o.timeoutMs = *t;
   o.faults = parser.isSet(faults);
   o.csv = parser.value(csv);
+  o.force = parser.isSet(force);
   o.yes = parser.isSet(yes);
   o.verbose = parser.isSet(verbose);
   if (parser.isSet(idle)) {
@@ -161,8 +170,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   const auto only = [&](const QCommandLineOption& option, const char* command) {
     return !parser.isSet(option) || name == QLatin1String(command);
   };
-  if (!only(faults, "testbook") || !only(csv, "testbook")) {
-    return Fail(QStringLiteral("--faults and --csv belong to \"testbook\""));
+  if (!only(faults, "testbook") || !only(csv, "testbook") || !only(force, "testbook")) {
+    return Fail(QStringLiteral("--faults, --csv and --force belong to \"testbook\""));
   }
   if (!only(idle, "capture")) return Fail(QStringLiteral("--idle belongs to \"capture\""));
   if (!only(yes, "factory-reset"))

@@ -24,6 +24,7 @@ struct CliOptions {
   int timeoutMs = 5000;  // no byte from the unit for this long ends a wait
   bool faults = false;   // testbook --faults
   QString csv;           // testbook --csv FILE
+  bool force = false;    // testbook --force: replace an entry file that holds something else
   int idleMs = 0;        // capture --idle S; 0: until interrupted
   bool yes = false;      // factory-reset --yes
   bool verbose = false;

@@ -141,7 +141,7 @@ int TextsUpload(Session& s, const QString& file) {
 // window "\xDCbersicht" joins it, as the overview's CSV (only the faults with --faults).
 int WriteEntryCsv(Session& s, const QString& csvPath) {
   Tool& t = s.tool();
-  const std::string& entryFile = t.g.testBook.entryFile;
+  const std::string& entryFile = t.g.testBook.result.file;
   std::string content;
   const int16_t no = t.files.freeFile();
   Status st = t.files.openRead(no, entryFile);
@@ -170,6 +170,8 @@ int TestBook(Session& s) {
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   s.deliver(s.options().faults ? Option2_Click : Option1_Click);
+  // The overwrite question before an entry file of the same name is replaced: OK with --force.
+  s.op().setAllowReplace(s.options().force);
   s.deliver(cmdDownloadTestBook_Click);
   const Wait w = s.waitFor(
       [&] {
@@ -177,15 +179,22 @@ int TestBook(Session& s) {
       },
       s.options().timeoutMs);
   if (w != Wait::kDone) return s.waitFailed(w, "the test book request");
-  if (t.g.testBook.entryFile.empty()) {
-    const bool fileError = t.form1.lblStatus1.find("Datei") != std::string::npos;
-    const std::string why = t.form1.lblStatus1 == "- -" ? s.log().last() : t.form1.lblStatus1;
-    return s.fail(fileError ? kExitPort : kExitUnit,
-                  (fileError ? "the entry file was not written: "
-                             : "the unit's answer is no test book entry: ") +
-                      Utf8(why));
+  const TestBookResult& result = t.g.testBook.result;
+  switch (result.outcome) {
+    case TestBookOutcome::kWritten:
+      break;
+    case TestBookOutcome::kKeptExisting:
+      return s.fail(kExitPort, s.whereIs(result.file) +
+                                   " holds another entry or view; kept it, nothing written "
+                                   "(--force replaces it)");
+    case TestBookOutcome::kFileError:
+      return s.fail(kExitPort, "the entry file was not written: " + Utf8(s.log().last()));
+    case TestBookOutcome::kRefused:
+    case TestBookOutcome::kAbandoned:
+    case TestBookOutcome::kNone:
+      return s.fail(kExitUnit, "the unit's answer is no test book entry: " + Utf8(s.log().last()));
   }
-  Print(s, s.whereIs(t.g.testBook.entryFile));
+  Print(s, s.whereIs(result.file));
   if (!s.options().csv.isEmpty()) return WriteEntryCsv(s, s.options().csv);
   return kExitDone;
 }

@@ -1,8 +1,10 @@
 #include "testbook/entry_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testbook/entry_format.h"
 #include "testbook/fault_texts.h"
@@ -15,6 +17,7 @@ constexpr int kLastResultSlot = kEntryResults - 1;
 const std::string kNotSaved = ", keine Datei geschrieben ";
 
 void Refuse(Tool& t, const std::string& status, const std::string& why) {
+  t.g.testBook.result = {TestBookOutcome::kRefused, {}};
   t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + status + kNotSaved;
   t.log.line("test book entry refused, no file written: " + why);
 }
@@ -76,41 +79,91 @@ void FillEntryResults(GlobalState& g, const EntryHeading& h, std::string_view co
   }
 }
 
-// Writes the entry file; a file that cannot be created or written completely is reported.
+// The lines of the entry file: the heading, then the address lines of the view chosen. At most
+// two lines per slot of entryResults, since the listed addresses were checked against it.
+std::vector<std::string> EntryFileLines(const Tool& t, const EntryHeading& h,
+                                        const std::string& name) {
+  const GlobalState& g = t.g;
+  const std::array<std::string, 5> heading = EntryHeadingLines(h, name);
+  std::vector<std::string> lines(heading.begin(), heading.end());
+  const std::string& noFault = g.faultText[0];
+  for (int j = h.first; j <= h.last; ++j) {
+    const std::string& result = g.testBook.entryResults[size_t(j)];
+    if (t.form1.Option2 && result != noFault) lines.push_back(AddressLine(j, result));
+    if (t.form1.Option1) lines.push_back(AddressLine(j, result));
+  }
+  return lines;
+}
+
+// True when the file at name holds exactly lines, each ended by CR LF. Reads no more than that
+// many bytes: a larger file differs whatever it holds, and a file in the data folder may be of any
+// size. A file that cannot be read counts as different.
+bool HoldsExactly(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
+  std::string expected;
+  for (const std::string& line : lines) expected.append(line).append("\r\n");
+  const int16_t no = t.files.freeFile();
+  std::string existing;
+  uint64_t bytes = 0;
+  Status s = t.files.openRead(no, name);
+  if (s.ok()) s = t.files.readTail(no, expected.size(), existing, bytes);
+  t.files.close(no);
+  return s.ok() && bytes == expected.size() && existing == expected;
+}
+
+// The name holds only the entry's date and time, so the other view of the same entry, or another
+// entry of the same minute, meets the file written before. It is replaced only when the operator
+// agrees, as every save of the tool asks; the same entry in the same view again writes the same
+// bytes and loses nothing, so it asks nothing. Returns true when the file may be written.
+bool MayReplace(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
+  if (!t.files.exists(name) || HoldsExactly(t, name, lines)) return true;
+  return t.op.msgBox(
+             "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \374"
+             "berschreiben ?",
+             kMsgOkCancelQuestion, kAppTitle) == kAnswerOk;
+}
+
+// Writes the entry file; a file that cannot be created or written completely is reported, and so
+// is an existing one that the operator keeps.
 void WriteEntryFile(Tool& t, const EntryHeading& h) {
   GlobalState& g = t.g;
+  TestBookResult& result = g.testBook.result;
   const std::string name = EntryFileName(h);
+  result.file = name;
+  const std::vector<std::string> lines = EntryFileLines(t, h, name);
+  if (!MayReplace(t, name, lines)) {
+    // Cancel leaves the file as it is, as everywhere in the tool.
+    result.outcome = TestBookOutcome::kKeptExisting;
+    t.form1.lblStatus1 = " Datei " + name + " nicht \374berschrieben ";
+    t.log.line("test book file " + name +
+               " kept: it holds another entry or view, and replacing it was declined; nothing "
+               "written");
+    return;
+  }
   g.outFileNo = t.files.freeFile();
   Status s = t.files.create(g.outFileNo, name);
   if (!s.ok()) {
+    result.outcome = TestBookOutcome::kFileError;
     t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
     t.log.line("test book file " + name + " not created: " + s.message());
     return;
   }
-  int lines = 0;
-  const auto write = [&](const std::string& line) {
-    if (!s.ok()) return;
-    s = t.files.writeLine(g.outFileNo, line);
-    if (s.ok()) ++lines;
-  };
-  for (const std::string& line : EntryHeadingLines(h, name)) write(line);
-  const std::string& noFault = g.faultText[0];
-  for (int j = h.first; j <= h.last; ++j) {
-    const std::string& result = g.testBook.entryResults[size_t(j)];
-    if (t.form1.Option2 && result != noFault) write(AddressLine(j, result));
-    if (t.form1.Option1) write(AddressLine(j, result));
+  size_t written = 0;
+  while (s.ok() && written < lines.size()) {
+    s = t.files.writeLine(g.outFileNo, lines[written]);
+    if (s.ok()) ++written;
   }
   if (s.ok()) s = t.files.flush();
   t.files.close(g.outFileNo);
   if (!s.ok()) {
+    result.outcome = TestBookOutcome::kFileError;
     t.form1.lblStatus1 = " Datei " + name + " unvollst\xE4ndig geschrieben ";
-    t.log.line("test book file " + name + " not written completely (" + std::to_string(lines) +
+    t.log.line("test book file " + name + " not written completely (" + std::to_string(written) +
                " lines): " + s.message());
     return;
   }
-  g.testBook.entryFile = name;
+  result.outcome = TestBookOutcome::kWritten;
   ++g.testBook.entryFilesWritten;
-  t.log.line("test book entry written to " + name + ": " + std::to_string(lines) + " lines");
+  t.log.line("test book entry written to " + name + ": " + std::to_string(lines.size()) + " lines");
 }
 
 }  // namespace

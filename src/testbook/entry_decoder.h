@@ -5,16 +5,21 @@
 namespace vu1 {
 
 // Decodes the entry that CollectTestBookEntry gathered in rxChars (slots 0 to entryLength - 1)
-// and writes it as the entry file "C:\VU1_Buch_<year>.<month>.<day>_<hour>.<minute>.txt",
-// replacing a file of that name: five heading lines, then one line per address from the first to
-// the last, all of them with "Standard" (Option1) on, only those whose fault text is not that of
-// code 0 with "Fehler" (Option2) on. Code byte k belongs to address first + k.
+// and writes it as the entry file "C:\VU1_Buch_<year>.<month>.<day>_<hour>.<minute>.txt": five
+// heading lines, then one line per address from the first to the last, all of them with
+// "Standard" (Option1) on, only those whose fault text is not that of code 0 with "Fehler"
+// (Option2) on. Code byte k belongs to address first + k.
+//
+// A file of that name that holds something else (the other view, another entry of the same
+// minute) is replaced only after the overwrite question is answered OK; Cancel keeps it, writes
+// nothing and says so in lblStatus1 and the log. A file that holds exactly these bytes is replaced
+// without a question. testBook.result says how the download ended.
 //
 // An entry that the tables cannot hold is refused whole, with a text in lblStatus1 and the log, and
 // no file: more bytes than rxChars has slots, fewer than the twelve heading bytes, fewer code
 // bytes than listed addresses, or a listed address beyond the last slot of entryResults (1002).
 // A file that cannot be created or written is reported the same way; the decoded entry stays in
-// the state either way.
+// the state in every case.
 void DecodeTestBookEntry(Tool& t);
 
 }  // namespace vu1

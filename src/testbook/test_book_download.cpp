@@ -39,6 +39,7 @@ void SelectEntry(Tool& t) {
   g.testBook.entryCount = Code(g.rxChars[0]) * 256 + Code(g.rxChars[1]);
   if (g.testBook.entryCount > 255) {
     g.receiveMode = mode::kIdle;
+    g.testBook.result = {TestBookOutcome::kRefused, {}};
     const std::string n = std::to_string(g.testBook.entryCount);
     t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + n + " kann nicht geladen werden ";
     t.log.line("test book entry " + n +
@@ -59,7 +60,7 @@ void cmdDownloadTestBook_Click(Tool& t) {
   // A printer line still being collected leaves rxIndex above 0; the reply belongs in slot 0 on.
   t.g.rxIndex = 0;
   t.form1.lblStatus1 = "- -";
-  t.g.testBook.entryFile.clear();
+  t.g.testBook.result = {};
   DropStaleInput(t);
   WritePort(t, std::string_view(&kRequest, 1));
 }
@@ -75,6 +76,7 @@ void CollectTestBookHeader(Tool& t) {
   if (g.rxIndex >= kHeaderPieces) {
     g.rxIndex = 0;
     g.receiveMode = mode::kIdle;
+    g.testBook.result = {TestBookOutcome::kAbandoned, {}};
     t.log.line("test book download given up: no carriage return in the unit's reply");
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
     int32_t modeAfter;
     int32_t entryCount;
     std::string status1;
+    TestBookOutcome outcome = TestBookOutcome::kNone;  // kNone while the entry is awaited
   } cases[] = {
       {"value_5", "\x00\x05\r"s, {"\x13", "\x00"s, "\x05"}, mode::kTestBookEntry, 5, "- -"},
       {"end_as_fourth_piece",
@@ -92,20 +94,29 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
        {},
        mode::kIdle,
        256,
-       " Pr\374fbuch-Eintrag 256 kann nicht geladen werden "},
+       " Pr\374fbuch-Eintrag 256 kann nicht geladen werden ",
+       TestBookOutcome::kRefused},
       {"high_byte_128",
        "\x80\x00\r"s,
        {},
        mode::kIdle,
        32768,
-       " Pr\374fbuch-Eintrag 32768 kann nicht geladen werden "},
+       " Pr\374fbuch-Eintrag 32768 kann nicht geladen werden ",
+       TestBookOutcome::kRefused},
       {"value_3341",
        "\r\r\r"s,
        {},
        mode::kIdle,
        3341,
-       " Pr\374fbuch-Eintrag 3341 kann nicht geladen werden "},
-      {"four_pieces_without_end", "\x00\x05\x01\x02"s, {}, mode::kIdle, 0, "- -"},
+       " Pr\374fbuch-Eintrag 3341 kann nicht geladen werden ",
+       TestBookOutcome::kRefused},
+      {"four_pieces_without_end",
+       "\x00\x05\x01\x02"s,
+       {},
+       mode::kIdle,
+       0,
+       "- -",
+       TestBookOutcome::kAbandoned},
       {"three_pieces_wait", "\x00\x05\x01"s, {}, mode::kTestBookHeader, 0, "- -"},
   };
   for (const auto& c : cases) {
@@ -121,6 +132,7 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
     EXPECT_EQ(tool.g.receiveMode, c.modeAfter);
     EXPECT_EQ(tool.g.testBook.entryCount, c.entryCount);
     EXPECT_EQ(tool.form1.lblStatus1, c.status1);
+    EXPECT_EQ(tool.g.testBook.result.outcome, c.outcome);
     EXPECT_EQ(tool.g.rxIndex, c.modeAfter == mode::kTestBookHeader ? 3 : 0);
   }
   EXPECT_TRUE(logHas("test book entry 3341 not requested"));
@@ -158,7 +170,11 @@ TEST_F(TestBookTest, ExampleEntryInBothViews) {
     EXPECT_EQ(tool.g.rxIndex, 0);
     EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
     EXPECT_EQ(tool.form1.lblStatus1, "- -");  // success shows nothing
+    EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kWritten);
+    EXPECT_EQ(tool.g.testBook.result.file, "C:\\" + kExampleName);
+    std::filesystem::remove(files.dataDir() / kExampleName);
   }
+  EXPECT_TRUE(op.boxes.empty());
   EXPECT_EQ(tool.g.testBook.entryTypeText, "Betriebsdauertest");
   EXPECT_EQ(tool.g.testBook.versionHigh, 2);
   EXPECT_EQ(tool.g.testBook.versionLow, 7);
@@ -211,12 +227,70 @@ TEST_F(TestBookTest, FehlerCountsEveryCodeButZeroAsAFault) {
             "% Adr. : 007  Pr\374fresultat : Ger\xE4t unbekannt     \r\n");
 }
 
-TEST_F(TestBookTest, SameMinuteTwiceReplacesTheFirstFile) {
-  download(kExampleEntry);
-  download(Heading(142, 5, 3, 12, 2012, 1, 1) + "\x03");
-  EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
-  EXPECT_EQ(files.read(kExampleName).substr(kExampleHeading.size() - 3),
-            "1\r\n% Adr. : 001  Pr\374fresultat : Ladefehler!         \r\n");
+// The entry file's name holds only the entry's date and time, so the other view of an entry, or
+// another entry of the same minute, finds a file of its name. It is replaced only when the operator
+// agrees; Cancel keeps the old file and writes nothing. The same entry in the same view again
+// writes the same bytes and replaces it without a question.
+TEST_F(TestBookTest, AnotherEntryFileOfTheSameNameIsReplacedOnlyWhenTheOperatorAgrees) {
+  const std::string fehler = kExampleHeading + "% Adr. : 002" + kLampFault;
+  const std::string other = kExampleHeading.substr(0, kExampleHeading.size() - 3) +
+                            "1\r\n% Adr. : 001" + "  Pr\374fresultat : Ladefehler!         \r\n";
+  const std::string kept = " Datei C:\\VU1_Buch_2012.12.03_14.05.txt nicht \374berschrieben ";
+  const struct {
+    const char* name;
+    std::string before;  // the file of the entry's name before the download
+    void (*view)(Tool&);
+    std::string entry;
+    int answer;
+    bool asked;
+    std::string after;
+    TestBookOutcome outcome;
+    std::string status1;
+  } cases[] = {
+      {"same_entry_same_view", kExampleStandard, Option1_Click, kExampleEntry, kAnswerCancel, false,
+       kExampleStandard, TestBookOutcome::kWritten, "- -"},
+      {"other_view_cancel", kExampleStandard, Option2_Click, kExampleEntry, kAnswerCancel, true,
+       kExampleStandard, TestBookOutcome::kKeptExisting, kept},
+      {"other_view_ok", kExampleStandard, Option2_Click, kExampleEntry, kAnswerOk, true, fehler,
+       TestBookOutcome::kWritten, "- -"},
+      {"other_entry_same_minute_ok", kExampleStandard, Option1_Click,
+       Heading(142, 5, 3, 12, 2012, 1, 1) + "\x03", kAnswerOk, true, other,
+       TestBookOutcome::kWritten, "- -"},
+      // The same start and more after it is something else too.
+      {"longer_file_cancel", kExampleStandard + "% Adr. : 004" + kNoFault, Option1_Click,
+       kExampleEntry, kAnswerCancel, true, kExampleStandard + "% Adr. : 004" + kNoFault,
+       TestBookOutcome::kKeptExisting, kept},
+      {"shorter_file_ok", kExampleHeading, Option1_Click, kExampleEntry, kAnswerOk, true,
+       kExampleStandard, TestBookOutcome::kWritten, "- -"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(files.dataDir() / kExampleName, std::ios::binary) << c.before;
+    c.view(tool);
+    op.boxes.clear();
+    op.answers = {c.answer};
+    log.lines.clear();
+    const uint64_t written = tool.g.testBook.entryFilesWritten;
+    download(c.entry);
+    ASSERT_EQ(op.boxes.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(op.boxes[0].text,
+                "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \374"
+                "berschreiben ?");
+      EXPECT_EQ(op.boxes[0].flags, 289);
+      EXPECT_EQ(op.boxes[0].title, "VU1 Tool");
+    }
+    EXPECT_EQ(files.read(kExampleName), c.after);
+    EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
+    EXPECT_EQ(tool.g.testBook.result.outcome, c.outcome);
+    EXPECT_EQ(tool.g.testBook.result.file, "C:\\" + kExampleName);
+    EXPECT_EQ(tool.form1.lblStatus1, c.status1);
+    const bool keptIt = c.outcome == TestBookOutcome::kKeptExisting;
+    EXPECT_EQ(tool.g.testBook.entryFilesWritten, written + (keptIt ? 0 : 1));
+    EXPECT_EQ(logHas("test book file C:\\" + kExampleName + " kept"), keptIt);
+    EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
+    EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+  }
 }
 
 TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
@@ -252,6 +326,7 @@ TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
     EXPECT_EQ(tool.g.rxIndex, 0);
     EXPECT_EQ(tool.g.testBook.entryResults[1], " Kein Fehler gemeldet");
     EXPECT_EQ(tool.g.testBook.entryTypeText, "Betriebsdauertest");
+    EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kRefused);
   }
   download(kExampleEntry);  // the next download starts afresh
   EXPECT_EQ(tool.form1.lblStatus1, "- -");
@@ -295,6 +370,7 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
   EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not created"));
+  EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kFileError);
   EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");  // the entry is decoded
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
   std::filesystem::remove(files.dataDir() / kExampleName);
@@ -304,6 +380,7 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ");
   EXPECT_TRUE(logHas("not written completely (0 lines): disk full"));
+  EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kFileError);
   EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
 
   files.failWrites = false;

@@ -1,5 +1,6 @@
 #include "texts/location_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "texts/location_table.h"
@@ -36,6 +37,18 @@ void SaveWithDialog(Tool& t, const char* caption) {
   if (!s.ok()) {
     FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: " + s.message());
   }
+}
+
+// The line of address in a location text file: its 30-character field with a blank in place of
+// every CR, LF and NUL. The unit may send LF and NUL inside a record, and the table and the
+// download file keep its bytes; in a location text file a line break would split the line and move
+// every later address by one on the next load, and a NUL makes text readers stop or take the file
+// for binary.
+std::string FileLine(Tool& t, int address) {
+  std::string line = LocationField(t, address);
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+  return line;
 }
 
 // The question of "Beenden"; returns the answer.
@@ -117,7 +130,7 @@ Status SaveLocationTexts(Tool& t, const std::string& path) {
   std::string file;
   file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
   for (int address = 1; address <= kAddressCount; ++address) {
-    file += LocationField(t, address);
+    file += FileLine(t, address);
     file += "\r\n";
   }
   // Written beside the target and renamed over it: a save that fails leaves the old file.

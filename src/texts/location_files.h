@@ -30,7 +30,9 @@ bool Form_QueryUnload(Tool& t);
 // addresses beyond the last line keep their texts.
 void LoadLocationTexts(Tool& t, std::string_view content);
 // Writes the whole table as a location text file to path, replacing the file only once the new
-// one is complete; textsChanged becomes False when it was. Leaves the last padding in blankFill.
+// one is complete; textsChanged becomes False when it was. A CR, LF or NUL inside a text is
+// written as a blank, so that the file has exactly one line per address; the table keeps them.
+// Leaves the last padding in blankFill.
 Status SaveLocationTexts(Tool& t, const std::string& path);
 
 }  // namespace vu1

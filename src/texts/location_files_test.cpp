@@ -1,14 +1,18 @@
 #include "texts/location_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "support/tool_fixture.h"
 #include "texts/location_editor.h"
 #include "texts/location_table.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::test {
 namespace {
+
+using namespace std::string_literals;
 
 const std::string kDefaultLine = "Keine Ortsangabe" + std::string(14, ' ') + "\r\n";
 const std::string kOverwrite =
@@ -114,6 +118,50 @@ TEST_F(LocationFilesTest, LoadThenSaveGivesTheSameFile) {
   load("in.txt");
   save("out.txt");
   EXPECT_EQ(files.read("out.txt"), file);
+}
+
+// A text with CR, LF or NUL inside (the unit may send LF and NUL in a record) keeps its bytes in
+// the table and the download file, but is saved with a blank for each, so that the file keeps one
+// line per address and a load and an upload leave every later address where it was.
+TEST_F(LocationFilesTest, LineBreaksInsideATextAreSavedAsBlanks) {
+  skipPortSearch();
+  openPort();
+  cmdUploadOrtstexte_Click(tool);
+  receive(
+      "\x05"
+      "Flur\nKeller\r\x05"
+      "a\0b\r\x05"
+      "Treppe\r\x06"s);
+  SetLocationText(tool, 4, "\r\nHof\r");
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(1, 1), " Flur\nKeller");
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(2, 1), " a\0b"s);
+  EXPECT_EQ(files.read("VU1_Orte.txt"), " Flur\nKeller\r\n a\0b\r\n Treppe\r\n"s);
+
+  save("orte.txt");
+  const std::string file = files.read("orte.txt");
+  const std::string head = "Flur Keller" + std::string(19, ' ') + "\r\n" + "a b" +
+                           std::string(27, ' ') + "\r\n" + "Treppe" + std::string(24, ' ') +
+                           "\r\n" + "  Hof " + std::string(24, ' ') + "\r\n";
+  std::string rest;
+  for (int address = 5; address <= 999; ++address) rest += kDefaultLine;
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 999);
+  EXPECT_EQ(file.substr(0, head.size()), head);
+  EXPECT_TRUE(file.substr(head.size()) == rest) << "addresses 5 to 999 not as they were";
+
+  mnuNeu_Click(tool);
+  load("orte.txt");
+  const char* const texts[] = {"Flur Keller", "a b", "Treppe", "Hof", "Keine Ortsangabe"};
+  for (int address = 1; address <= 5; ++address) {
+    EXPECT_EQ(LocationText(tool, address), texts[address - 1]) << address;
+  }
+  port.takeWritten();
+  cmdSendOrts_Click(tool);
+  receive("\x08\x08");
+  EXPECT_EQ(port.takeWritten(),
+            "\x01"
+            "Flur Keller" +
+                std::string(19, ' ') + "\x02" + "a b" + std::string(27, ' ') + "\x02" + "Treppe" +
+                std::string(24, ' ') + "\x02");
 }
 
 TEST_F(LocationFilesTest, CancelledDialogsAndUnreadableFilesChangeNothing) {

@@ -122,15 +122,20 @@ TEST_F(LargeEntryOverPtyTest, FehlerListsExactlyTheFaultyAddresses) {
   for (const auto& [address, text] : faults) faulty += line(address, text);
   EXPECT_TRUE(downloadAs(name, faulty));
   EXPECT_TRUE(window.widgets().Option2->isChecked());
+  EXPECT_TRUE(op.boxes.empty());
 
-  // "Standard" lists every address; the second download replaces the file.
+  // "Standard" lists every address; the second download meets the file of the first, of the same
+  // name, and replaces it once the overwrite question is answered OK.
   clickLabel("Label2");
   std::string all = heading;
   for (int address = 1; address <= 999; ++address) {
     const auto fault = faults.find(address);
     all += line(address, fault != faults.end() ? fault->second : " Kein Fehler gemeldet");
   }
+  op.answers = {kAnswerOk};
   EXPECT_TRUE(downloadAs(name, all));
+  ASSERT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(op.boxes[0].flags, kMsgOkCancelQuestion);
   EXPECT_EQ(tool.g.testBook.entryCount, 2);
 }
 

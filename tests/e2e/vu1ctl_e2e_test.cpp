@@ -183,7 +183,7 @@ TEST_F(Vu1ctlTest, ALinePulledInATransferIsAPortError) {
 TEST_F(Vu1ctlTest, HelpDocumentsTheCommandsAndExitCodes) {
   const CtlRun run = RunCtl({QStringLiteral("--help")});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* text : {"texts upload FILE", "testbook [--faults] [--csv FILE]",
+  for (const char* text : {"texts upload FILE", "testbook [--faults] [--csv FILE] [--force]",
                            "capture [--idle S]", "factory-reset --yes", "--timeout <S>",
                            "--trace <FILE>", "Exit codes:", "3  port or file error"}) {
     EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
@@ -251,9 +251,21 @@ TEST_F(Vu1ctlTest, TestBookWritesTheEntryFileInEitherView) {
   EXPECT_TRUE(all.startsWith(QByteArray::fromStdString(heading))) << all.toStdString();
   EXPECT_EQ(all.count("% Adr. : "), 3);
 
+  // The other view of the same entry has the same name: kept unless --force says otherwise.
   const QString csv = data(QStringLiteral("faults.csv"));
-  const CtlRun faults = RunCtl(
+  const CtlRun refused = RunCtl(
       with({QStringLiteral("testbook"), QStringLiteral("--faults"), QStringLiteral("--csv"), csv}));
+  EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains("vu1ctl: " + file.toUtf8() +
+                                   " holds another entry or view; kept it, nothing written "
+                                   "(--force replaces it)"))
+      << refused.err.toStdString();
+  EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+  EXPECT_EQ(ReadFile(file), all);
+  EXPECT_FALSE(QFile::exists(csv));
+
+  const CtlRun faults = RunCtl(with({QStringLiteral("testbook"), QStringLiteral("--faults"),
+                                     QStringLiteral("--force"), QStringLiteral("--csv"), csv}));
   EXPECT_EQ(faults.exitCode, 0) << faults.err.toStdString();
   EXPECT_EQ(faults.out, file.toUtf8() + "\n" + csv.toUtf8() + "\n");
   EXPECT_EQ(ReadFile(file).toStdString(), heading +
