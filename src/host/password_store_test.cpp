@@ -163,7 +163,9 @@ TEST_F(StoredPasswordTest, TheSettingsFileIsTheOwnersAlone) {
     ASSERT_EQ(::stat(settingsFile().toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(password.matches("Neu 1"));
-    if (existed) EXPECT_TRUE(fileContent().contains("Anlage=Halle 3"));
+    if (existed) {
+      EXPECT_TRUE(fileContent().contains("Anlage=Halle 3"));
+    }
   }
   ::umask(umask);
 }

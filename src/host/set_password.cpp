@@ -10,6 +10,7 @@
 #include <QString>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include "platform/win1252.h"
 
@@ -206,10 +207,8 @@ int SetPasswordCommand(int inFd, std::FILE* err, StoredPassword& store) {
   if (::isatty(inFd)) {
     Secret again;
     how = ReadTyped(inFd, cancel.fd(), err, "The same password again: ", &again);
-    if (how == PasswordRead::kInterrupted) return failed(how);
-    if (how != PasswordRead::kRead || typed.view() != again.view()) {
-      return Refuse(err, "the two passwords differ");
-    }
+    if (how != PasswordRead::kRead) return failed(how);
+    if (typed.view() != again.view()) return Refuse(err, "the two passwords differ");
   }
   if (typed.empty()) return Refuse(err, "an empty password is not allowed");
   Secret password;

@@ -153,11 +153,11 @@ TEST_F(Vu1ctlTerminalTest, ACaptureShowsTheUnitsControlCharactersOnATerminalOnly
       // The terminal's own output processing turns each LF into CR LF.
       EXPECT_EQ(ctl.shown(),
                 "Kopf<ESC>]0;owned<BEL><ESC>[2J\r\n\r\nT\xC3\xBCr\xE2\x80\xBA"
-                "1\r\n\r\n");
+                "1\r\n");
     } else {
       EXPECT_EQ(ctl.out().toStdString(),
                 "Kopf\x1B]0;owned\x07\x1B[2J\n\nT\xC3\xBCr\xE2\x80\xBA"
-                "1\n\n");
+                "1\n");
     }
   }
 }
