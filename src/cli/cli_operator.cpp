@@ -1,5 +1,6 @@
 #include "cli/cli_operator.h"
 
+#include "cli/terminal_text.h"
 #include "platform/win1252.h"
 
 namespace vu1::cli {
@@ -41,8 +42,9 @@ int CliOperator::msgBox(const std::string& text, int flags, const std::string& /
       reply = " (answered Cancel)";
       break;
   }
-  std::fprintf(err_, "vu1ctl: the tool says \"%s\"%s%s%s\n", OneLine(text).c_str(),
-               detail.empty() ? "" : ": ", Win1252ToUtf8(detail).c_str(), reply);
+  const std::string said = "the tool says \"" + OneLine(text) + "\"" +
+                           (detail.empty() ? "" : ": ") + Win1252ToUtf8(detail) + reply;
+  std::fprintf(err_, "vu1ctl: %s\n", ForStream(err_, said).c_str());
   std::fflush(err_);
   return answer;
 }

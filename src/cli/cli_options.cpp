@@ -36,8 +36,9 @@ constexpr const char* kDescription =
     "  factory-reset --yes     return the unit to its factory settings (refused without --yes)\n"
     "  result                  the external PC mode's Get Result: asks for the password (no "
     "echo\n"
-    "                          on a terminal, one line from standard input otherwise) and "
-    "writes\n"
+    "                          on a terminal, one line of at most 1024 bytes from standard "
+    "input\n"
+    "                          otherwise) and writes\n"
     "                          VU1_Result.txt in the data folder\n"
     "\n"
     "Without --device the port search finds the unit first, as the window does at start.\n"
@@ -49,7 +50,9 @@ constexpr const char* kDescription =
     "  2  usage error (wrong command or option, wrong password)\n"
     "  3  port or file error (a device that is missing or cannot be opened, a file that cannot "
     "be\n"
-    "     read or written, a line lost)";
+    "     read or written, a line lost; a settings file that cannot be read or holds a damaged\n"
+    "     password hash)\n"
+    "  130  interrupted (Ctrl+C, SIGTERM) while the password was read";
 
 ParsedCommandLine Fail(const QString& why) {
   return {std::nullopt, kExitUsage, QStringLiteral("vu1ctl: %1 (see vu1ctl --help)\n").arg(why)};

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "cli/progress.h"
+#include "cli/terminal_text.h"
 #include "extpc/access.h"
 #include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "host/password_store.h"
 #include "host/qt_text.h"
+#include "host/secret.h"
 #include "host/set_password.h"
 #include "monitor/traffic_record.h"
 #include "platform/win1252.h"
@@ -32,7 +34,7 @@ namespace {
 using Wait = Session::Wait;
 
 void Print(Session& s, const std::string& line) {
-  std::fprintf(s.out(), "%s\n", line.c_str());
+  std::fprintf(s.out(), "%s\n", ForStream(s.out(), line).c_str());
   std::fflush(s.out());
 }
 
@@ -210,9 +212,11 @@ int Capture(Session& s) {
   const auto printJob = [&] {
     if (t.form1.rtfDruckerRevision == shown) return;
     shown = t.form1.rtfDruckerRevision;
-    const QByteArray text = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
-    std::fwrite(text.constData(), 1, size_t(text.size()), s.out());
-    if (!text.isEmpty() && !text.endsWith('\n')) std::fputc('\n', s.out());
+    // The unit's own bytes: raw into a pipe or file, made harmless for a terminal.
+    const QByteArray utf8 = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
+    const std::string text = ForStream(s.out(), std::string_view(utf8.constData(), utf8.size()));
+    std::fwrite(text.data(), 1, text.size(), s.out());
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', s.out());
     std::fflush(s.out());
     std::fprintf(s.err(), "vu1ctl: print job saved to %s\n",
                  s.whereIs(t.g.captureFileName).c_str());
@@ -243,16 +247,35 @@ int Service(Session& s, void (*handler)(Tool&), const std::string& what) {
 
 int Result(Session& s) {
   Tool& t = s.tool();
-  const std::optional<std::string> typed =
-      host::ReadPassword(STDIN_FILENO, s.err(), "Password of the external PC window: ");
-  if (!typed) return s.fail(kExitUsage, "no password read; nothing sent");
-  const host::StoredPassword password;
-  t.passwordCheck = &password;
-  s.deliver([&typed](Tool& tool) {
-    txtPasswort_Change(tool, *typed);
-    btPassword_Click(tool);
-  });
-  if (!t.form3.window.visible) return s.fail(kExitUsage, "wrong password; nothing sent");
+  {
+    // The password lives only in this block: wiped, and the process dumpable again, before the
+    // unit is asked for anything.
+    host::Secret typed;
+    const host::PasswordRead how = host::ReadPassword(
+        STDIN_FILENO, s.interruptFd(), s.err(), "Password of the external PC window: ", &typed);
+    if (how == host::PasswordRead::kInterrupted) {
+      return s.fail(host::kExitInterrupted, "interrupted while reading the password; nothing sent");
+    }
+    if (how != host::PasswordRead::kRead) {
+      return s.fail(kExitUsage, std::string(host::PasswordReadText(how)) + "; nothing sent");
+    }
+    const host::StoredPassword password;
+    t.passwordCheck = &password;
+    s.deliver([&typed](Tool& tool) {
+      txtPasswort_Change(tool, typed.view());
+      btPassword_Click(tool);
+    });
+    t.passwordCheck = nullptr;
+  }
+  // A store that cannot be read is a file error, not a wrong password: the operator must repair
+  // the settings file, and no password would do until then.
+  if (t.form2.verdict == PasswordCheck::Verdict::kCannotCheck) {
+    return s.fail(kExitPort, "the password cannot be checked: " + Utf8(s.op().lastDetail()) +
+                                 "; nothing sent");
+  }
+  if (t.form2.verdict != PasswordCheck::Verdict::kRight) {
+    return s.fail(kExitUsage, "wrong password; nothing sent");
+  }
 
   int port = 0;
   std::string model;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "cli/terminal_text.h"
 #include "events/form1_events.h"
 #include "host/qt_text.h"
 #include "link/commands.h"
@@ -83,6 +84,8 @@ int Session::start() {
   return kExitDone;
 }
 
+int Session::interruptFd() const { return interrupt_ ? interruptPipe[0] : -1; }
+
 bool Session::errIsTerminal() const { return ::isatty(::fileno(err_)) == 1; }
 
 std::string Session::whereIs(const std::string& toolPath) const {
@@ -133,7 +136,7 @@ Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
 }
 
 int Session::fail(int code, const std::string& text) {
-  std::fprintf(err_, "vu1ctl: %s\n", text.c_str());
+  std::fprintf(err_, "vu1ctl: %s\n", ForStream(err_, text).c_str());
   std::fflush(err_);
   return code;
 }

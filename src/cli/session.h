@@ -72,6 +72,9 @@ class Session : public QObject {
   FileStore& files() { return files_; }
   std::FILE* out() const { return out_; }
   std::FILE* err() const { return err_; }
+  // Becomes readable when SIGINT or SIGTERM came (-1 when the pipe could not be made): for a
+  // blocking read outside the event loop to poll beside its input.
+  int interruptFd() const;
   // True when the error stream is a terminal (progress bars are drawn).
   bool errIsTerminal() const;
   // The path on disk of a file the tool names "C:\NAME" (UTF-8).

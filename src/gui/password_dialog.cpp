@@ -35,7 +35,10 @@ PasswordDialog::PasswordDialog(host::Shell& shell, QWidget* parent)
   layout->addWidget(btPassword_, 1, 1, Qt::AlignRight);
 
   connect(txtPasswort_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    shell_.deliver([typed = host::ToWin1252(text)](Tool& t) { txtPasswort_Change(t, typed); });
+    shell_.deliver([typed = host::ToWin1252(text)](Tool& t) mutable {
+      txtPasswort_Change(t, typed);
+      WipeText(typed);
+    });
   });
   connect(btPassword_, &QPushButton::clicked, this, [this] { shell_.deliver(btPassword_Click); });
   connect(this, &QDialog::rejected, this, [this] { shell_.deliver(Form2_Unload); });
@@ -45,8 +48,21 @@ PasswordDialog::PasswordDialog(host::Shell& shell, QWidget* parent)
 
 void PasswordDialog::draw() {
   const Form2& f = tool_.form2;
-  const QString text = host::FromWin1252(f.txtPasswort);
-  if (txtPasswort_->text() != text) txtPasswort_->setText(text);
+  if (f.txtPasswort.empty()) {
+    if (!txtPasswort_->text().isEmpty()) {
+      // The box shares its text with what text() returns; once the box has let go (setText
+      // also drops its undo history), held owns the buffer alone and can be wiped in place.
+      QString held = txtPasswort_->text();
+      txtPasswort_->setText(QString());
+      host::WipeIfOwned(held);
+    }
+    notDumpable_.reset();
+  } else {
+    if (!notDumpable_) notDumpable_.emplace();
+    QString text = host::FromWin1252(f.txtPasswort);
+    if (txtPasswort_->text() != text) txtPasswort_->setText(text);
+    host::WipeIfOwned(text);
+  }
   if (DrawShown(*this, f.window, drawnShows_)) txtPasswort_->setFocus();
 }
 

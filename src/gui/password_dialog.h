@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdint>
+#include <optional>
 
+#include "host/secret.h"
 #include "host/shell.h"
 
 namespace vu1::gui {
@@ -15,6 +17,12 @@ namespace vu1::gui {
 // at every show the core asks for, hidden when the core hides it. What is typed goes to
 // txtPasswort_Change, OK to btPassword_Click; closing the dialog (Escape, the window's close
 // button) runs Form2_Unload.
+//
+// What was typed is wiped where this program owns it: the core's copy, the copy handed to the
+// core, and the box's text once the core has emptied it. Qt keeps copies of its own that no one
+// can reach to wipe (the key events' text, the freed buffers of the box's earlier texts and undo
+// steps), so a QString password is never wiped completely; the process is kept from being
+// dumped while the box holds text to narrow who could read them.
 class PasswordDialog : public QDialog {
   Q_OBJECT
 
@@ -33,6 +41,8 @@ class PasswordDialog : public QDialog {
   QLineEdit* txtPasswort_;
   QPushButton* btPassword_;
   uint64_t drawnShows_ = 0;
+  // Held while the box holds text: the process is not dumpable meanwhile.
+  std::optional<host::NotDumpable> notDumpable_;
 };
 
 }  // namespace vu1::gui

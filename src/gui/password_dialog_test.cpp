@@ -1,6 +1,7 @@
 #include "gui/password_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -95,6 +96,24 @@ TEST_F(PasswordDialogTest, AWrongPasswordClosesTheDialogAndNothingElse) {
   EXPECT_FALSE(form3.isVisible());
   EXPECT_TRUE(op.boxes.empty());
   EXPECT_EQ(form2.txtPasswort()->text(), QString());
+}
+
+TEST_F(PasswordDialogTest, AStoreThatCannotBeReadIsToldAndTheTypedTextIsNotKept) {
+  password.broken = "/cfg/vu1tool.ini: not a regular file";
+  openDialog();
+  QTest::keyClicks(form2.txtPasswort(), QStringLiteral("HV5"));
+  EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0) << "dumpable while the box holds a password";
+  QTest::mouseClick(form2.btPassword(), Qt::LeftButton);
+  EXPECT_FALSE(form2.isVisible());
+  EXPECT_FALSE(form3.isVisible());
+  ASSERT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(op.boxes[0].text,
+            " Passwort kann nicht gepr\xFC"
+            "ft werden ! ");
+  EXPECT_EQ(op.boxes[0].flags, 16);
+  EXPECT_EQ(op.boxes[0].detail, password.broken);
+  EXPECT_EQ(form2.txtPasswort()->text(), QString());
+  EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
 }
 
 TEST_F(PasswordDialogTest, EscapeClosesTheDialogAndForgetsTheText) {

@@ -1,9 +1,15 @@
 #include "host/password_store.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace vu1::gui {
 namespace {
@@ -68,18 +74,118 @@ TEST_F(StoredPasswordTest, AnEmptyPasswordIsNotStored) {
   EXPECT_TRUE(password.matches("HV5"));
 }
 
-TEST_F(StoredPasswordTest, AStoredValueThatIsNoHashRefusesEveryPassword) {
-  // Someone wrote the password itself into the file: it must not become a way in.
-  for (const QByteArray& value :
-       {QByteArray("HV5"), QByteArray("\"$argon2id$v=19$broken\""), QByteArray(200, 'x')}) {
+// A store that cannot be read refuses every password as one that cannot be checked, and says
+// why: the default password must never come back because the file is broken.
+TEST_F(StoredPasswordTest, ABrokenStoreRefusesEveryPasswordAndSaysWhy) {
+  ASSERT_GE(sodium_init(), 0);
+  char otherLimits[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_str(otherLimits, "HV5", 3, crypto_pwhash_OPSLIMIT_MIN,
+                              crypto_pwhash_MEMLIMIT_MIN),
+            0);
+  const auto writeFile = [this](const QByteArray& content) {
     QFile file(settingsFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[extpc]\npasswordHash=" + value + "\n");
-    file.close();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) >= 0;
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> make;  // puts the broken store in place
+    const char* why;
+  } cases[] = {
+      {"a_folder_in_its_place", [&] { return QDir(dir.path()).mkdir("vu1tool.ini"); },
+       "not a regular file"},
+      {"a_dangling_link", [&] { return QFile::link(dir.filePath("gone.ini"), settingsFile()); },
+       "not a regular file"},
+      {"no_permission",
+       [&] {
+         return writeFile("[extpc]\n") &&
+                QFile::setPermissions(settingsFile(), QFileDevice::WriteOwner);
+       },
+       "cannot be read"},
+      {"the_password_itself", [&] { return writeFile("[extpc]\npasswordHash=HV5\n"); }, "damaged"},
+      {"a_cut_hash",
+       [&] { return writeFile("[extpc]\npasswordHash=\"$argon2id$v=19$m=65536,t=2\"\n"); },
+       "damaged"},
+      {"too_long", [&] { return writeFile("[extpc]\npasswordHash=" + QByteArray(200, 'x')); },
+       "damaged"},
+      {"a_list", [&] { return writeFile("[extpc]\npasswordHash=a,b\n"); }, "damaged"},
+      {"other_limits",
+       [&] { return writeFile(QByteArray("[extpc]\npasswordHash=\"") + otherLimits + "\"\n"); },
+       "damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "no_permission" && ::geteuid() == 0) {
+      continue;  // root reads any file
+    }
+    QFile::remove(settingsFile());
+    QDir(dir.path()).rmdir("vu1tool.ini");
+    ASSERT_TRUE(c.make());
     const host::StoredPassword password(settingsFile());
-    EXPECT_FALSE(password.matches("HV5")) << value.toStdString();
-    EXPECT_FALSE(password.matches(value.toStdString())) << value.toStdString();
+    for (const char* typed : {"HV5", "x"}) {
+      std::string why;
+      EXPECT_EQ(password.check(typed, &why), PasswordCheck::Verdict::kCannotCheck) << typed;
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+      EXPECT_NE(why.find(settingsFile().toStdString()), std::string::npos) << why;
+    }
+    QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
+}
+
+TEST_F(StoredPasswordTest, AFileWithOtherSettingsOnlyKeepsTheDefault) {
+  QFile file(settingsFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[report]\nAnlage=Halle 3\n");
+  file.close();
+  const host::StoredPassword password(settingsFile());
+  EXPECT_EQ(password.check("HV5", nullptr), PasswordCheck::Verdict::kRight);
+  EXPECT_EQ(password.check("hv5", nullptr), PasswordCheck::Verdict::kWrong);
+}
+
+// The hash is nobody else's business: the file that holds it is its owner's alone, whether the
+// password store creates it or finds it made by someone else with a wider mode.
+TEST_F(StoredPasswordTest, TheSettingsFileIsTheOwnersAlone) {
+  const mode_t umask = ::umask(022);
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "existed" : "created");
+    QFile::remove(settingsFile());
+    if (existed) {
+      QFile file(settingsFile());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("[report]\nAnlage=Halle 3\n");
+      file.close();
+      ASSERT_TRUE(QFile::setPermissions(settingsFile(), QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadOther));
+    }
+    host::StoredPassword password(settingsFile());
+    ASSERT_TRUE(password.set("Neu 1").ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(settingsFile().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(password.matches("Neu 1"));
+    if (existed) {
+      EXPECT_TRUE(fileContent().contains("Anlage=Halle 3"));
+    }
+  }
+  ::umask(umask);
+}
+
+TEST_F(StoredPasswordTest, SettingRepairsADamagedHashButLeavesAnUnreadableFileAlone) {
+  {
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[extpc]\npasswordHash=HV5\n");
+  }
+  host::StoredPassword password(settingsFile());
+  ASSERT_TRUE(password.set("Neu 2").ok());
+  EXPECT_EQ(password.check("Neu 2", nullptr), PasswordCheck::Verdict::kRight);
+
+  ASSERT_TRUE(QFile::remove(settingsFile()));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("vu1tool.ini"));
+  const Status s = password.set("Neu 3");
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.message().find("not a regular file"), std::string::npos) << s.message();
+  EXPECT_TRUE(QFileInfo(settingsFile()).isDir());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/qt_text.h"
 
+#include <sodium.h>
+
 #include <array>
 
 #include "platform/win1252.h"
@@ -51,6 +53,12 @@ QString PlainTextFromWin1252(std::string_view bytes) {
   }
   out.truncate(qsizetype(to - out.constData()));
   return out;
+}
+
+bool WipeIfOwned(QString& text) {
+  if (text.isEmpty() || !text.isDetached()) return false;
+  sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
+  return true;
 }
 
 }  // namespace vu1::host

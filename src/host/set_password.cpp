@@ -1,11 +1,16 @@
 #include "host/set_password.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sodium.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QList>
 #include <QString>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include "platform/win1252.h"
 
@@ -13,10 +18,12 @@ namespace vu1::host {
 
 namespace {
 
-// The terminal's settings while echo is off, so a signal that ends the program can give the
-// operator the terminal back as it was.
+// The terminal's settings while echo is off, so that a hang-up or Ctrl+\ that ends the program
+// gives the operator the terminal back as it was. (Ctrl+C and SIGTERM end the reading itself,
+// through the cancel pipe, and the terminal is restored on the way out.)
 int echoFd = -1;
 termios echoSaved{};
+constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT};
 
 extern "C" void RestoreEchoAndDie(int number) {
   if (echoFd >= 0) ::tcsetattr(echoFd, TCSAFLUSH, &echoSaved);
@@ -33,42 +40,103 @@ class EchoOff {
     quiet.c_lflag &= tcflag_t(~ECHO);
     quiet.c_lflag |= ECHONL;
     echoFd = fd;
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(number, RestoreEchoAndDie);
+    struct sigaction action {};
+    action.sa_handler = RestoreEchoAndDie;
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+      ::sigaction(kFatalSignals[i], &action, &before_[i]);
+    }
     ::tcsetattr(fd, TCSAFLUSH, &quiet);
   }
   ~EchoOff() {
     if (echoFd < 0) return;
     ::tcsetattr(echoFd, TCSAFLUSH, &echoSaved);
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(number, SIG_DFL);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+      ::sigaction(kFatalSignals[i], &before_[i], nullptr);
+    }
     echoFd = -1;
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  struct sigaction before_[std::size(kFatalSignals)]{};
 };
 
-// One line from fd without its end; empty when nothing at all could be read.
-std::optional<std::string> ReadLine(int fd) {
-  std::string line;
+// SIGINT and SIGTERM write a byte into a pipe while one lives: the reading polls it beside its
+// input, so a signal that came before the read began ends it as surely as one during it.
+int cancelPipe[2] = {-1, -1};
+
+extern "C" void OnCancel(int /*number*/) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(cancelPipe[1], &byte, 1);
+}
+
+class CancelSignals {
+ public:
+  CancelSignals() {
+    if (::pipe2(cancelPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnCancel;
+    ::sigaction(SIGINT, &action, &int_);
+    ::sigaction(SIGTERM, &action, &term_);
+  }
+  ~CancelSignals() {
+    if (cancelPipe[0] < 0) return;
+    ::sigaction(SIGINT, &int_, nullptr);
+    ::sigaction(SIGTERM, &term_, nullptr);
+    ::close(cancelPipe[0]);
+    ::close(cancelPipe[1]);
+    cancelPipe[0] = cancelPipe[1] = -1;
+  }
+  CancelSignals(const CancelSignals&) = delete;
+  CancelSignals& operator=(const CancelSignals&) = delete;
+  int fd() const { return cancelPipe[0]; }
+
+ private:
+  struct sigaction int_ {};
+  struct sigaction term_ {};
+};
+
+// One line from fd into *line without its end, at most kMaxPasswordBytes. Reads byte by byte, so
+// nothing after the line is taken from a pipe.
+PasswordRead ReadLine(int fd, int cancelFd, Secret* line) {
+  line->wipe();
   bool any = false;
   for (;;) {
+    pollfd watch[2] = {{fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
+    if (::poll(watch, cancelFd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (cancelFd >= 0 && (watch[1].revents & POLLIN)) {
+      line->wipe();
+      return PasswordRead::kInterrupted;
+    }
     char c = 0;
     const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
     any = true;
     if (c == '\n') break;
-    line += c;
+    if (!line->append(c)) {
+      line->wipe();
+      return PasswordRead::kTooLong;
+    }
+    c = 0;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (!any) return std::nullopt;
-  return line;
+  if (!line->empty() && line->view().back() == '\r') line->dropLast();
+  return any ? PasswordRead::kRead : PasswordRead::kNothing;
 }
 
-std::optional<std::string> Ask(int fd, std::FILE* err, const char* prompt) {
+PasswordRead Ask(int fd, int cancelFd, std::FILE* err, const char* prompt, Secret* line) {
   std::fputs(prompt, err);
   std::fflush(err);
   const EchoOff quiet(fd);
-  return ReadLine(fd);
+  return ReadLine(fd, cancelFd, line);
+}
+
+PasswordRead ReadTyped(int fd, int cancelFd, std::FILE* err, const char* prompt, Secret* line) {
+  return ::isatty(fd) ? Ask(fd, cancelFd, err, prompt, line) : ReadLine(fd, cancelFd, line);
 }
 
 int Refuse(std::FILE* err, const char* why) {
@@ -79,38 +147,74 @@ int Refuse(std::FILE* err, const char* why) {
 
 }  // namespace
 
-std::optional<std::string> ReadPassword(int inFd, std::FILE* err, const char* prompt) {
-  const std::optional<std::string> typed = ::isatty(inFd) ? Ask(inFd, err, prompt) : ReadLine(inFd);
-  if (!typed) return std::nullopt;
-  return PasswordFromUtf8(*typed);
+const char* PasswordReadText(PasswordRead how) {
+  switch (how) {
+    case PasswordRead::kRead:
+      return "";
+    case PasswordRead::kNothing:
+      return "no password read";
+    case PasswordRead::kTooLong:
+      return "the password line is longer than 1024 bytes";
+    case PasswordRead::kNotWin1252:
+      return "the password holds characters outside Windows-1252";
+    case PasswordRead::kInterrupted:
+      return "interrupted";
+  }
+  return "";
 }
 
-std::optional<std::string> PasswordFromUtf8(const std::string& utf8) {
-  const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-  std::string out;
-  for (char32_t c : text.toUcs4()) {
+bool PasswordFromUtf8(std::string_view utf8, Secret* out) {
+  out->wipe();
+  QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  QList<uint> chars = text.toUcs4();
+  // Both copies are this function's alone (not shared), so their buffers can be wiped in place.
+  sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
+  bool ok = true;
+  for (char32_t c : chars) {
     const char byte = Win1252FromUnicode(c);
-    if (byte == '?' && c != U'?') return std::nullopt;
-    out += byte;
+    if ((byte == '?' && c != U'?') || !out->append(byte)) {
+      ok = false;
+      break;
+    }
   }
-  return out;
+  sodium_memzero(chars.data(), size_t(chars.size()) * sizeof(uint));
+  if (!ok) out->wipe();
+  return ok;
+}
+
+PasswordRead ReadPassword(int inFd, int cancelFd, std::FILE* err, const char* prompt,
+                          Secret* password) {
+  Secret typed;
+  const PasswordRead how = ReadTyped(inFd, cancelFd, err, prompt, &typed);
+  if (how != PasswordRead::kRead) {
+    password->wipe();
+    return how;
+  }
+  return PasswordFromUtf8(typed.view(), password) ? PasswordRead::kRead : PasswordRead::kNotWin1252;
 }
 
 int SetPasswordCommand(int inFd, std::FILE* err, StoredPassword& store) {
-  std::optional<std::string> typed;
+  const CancelSignals cancel;
+  const char* first = "New password for the external PC window: ";
+  const auto failed = [err](PasswordRead how) {
+    if (how != PasswordRead::kInterrupted) return Refuse(err, PasswordReadText(how));
+    Refuse(err, "interrupted");
+    return kExitInterrupted;
+  };
+  Secret typed;
+  PasswordRead how = ReadTyped(inFd, cancel.fd(), err, first, &typed);
+  if (how != PasswordRead::kRead) return failed(how);
   if (::isatty(inFd)) {
-    typed = Ask(inFd, err, "New password for the external PC window: ");
-    if (!typed) return Refuse(err, "no password read");
-    const std::optional<std::string> again = Ask(inFd, err, "The same password again: ");
-    if (typed != again) return Refuse(err, "the two passwords differ");
-  } else {
-    typed = ReadLine(inFd);
-    if (!typed) return Refuse(err, "no password read");
+    Secret again;
+    how = ReadTyped(inFd, cancel.fd(), err, "The same password again: ", &again);
+    if (how != PasswordRead::kRead) return failed(how);
+    if (typed.view() != again.view()) return Refuse(err, "the two passwords differ");
   }
-  if (typed->empty()) return Refuse(err, "an empty password is not allowed");
-  const std::optional<std::string> password = PasswordFromUtf8(*typed);
-  if (!password) return Refuse(err, "the password holds characters outside Windows-1252");
-  const Status s = store.set(*password);
+  if (typed.empty()) return Refuse(err, "an empty password is not allowed");
+  Secret password;
+  if (!PasswordFromUtf8(typed.view(), &password)) return failed(PasswordRead::kNotWin1252);
+  typed.wipe();
+  const Status s = store.set(password.view());
   if (!s.ok()) return Refuse(err, s.message().c_str());
   std::fprintf(err, "vu1tool: password stored (as a salted hash) in %s\n",
                store.fileName().toLocal8Bit().constData());

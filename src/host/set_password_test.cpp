@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -97,6 +99,44 @@ TEST_F(SetPasswordTest, OneLineFromAPipe) {
   }
 }
 
+TEST_F(SetPasswordTest, ReadingStopsAtTheBound) {
+  const struct {
+    const char* name;
+    std::string input;
+    host::PasswordRead how;
+    size_t size;
+  } cases[] = {
+      {"at_the_bound", std::string(1024, 'x') + "\n", host::PasswordRead::kRead, 1024},
+      {"cr_lf_within_it", std::string(1023, 'x') + "\r\n", host::PasswordRead::kRead, 1023},
+      {"one_more", std::string(1025, 'x') + "\n", host::PasswordRead::kTooLong, 0},
+      // The input goes on and is never closed: the reading must end by itself.
+      {"endless", std::string(4000, '\0'), host::PasswordRead::kTooLong, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::write(in[1], c.input.data(), c.input.size()), ssize_t(c.input.size()));
+    host::Secret password;
+    EXPECT_EQ(host::ReadPassword(in[0], -1, stderr, "", &password), c.how);
+    EXPECT_EQ(password.view().size(), c.size);
+    ::close(in[0]);
+    ::close(in[1]);
+  }
+}
+
+TEST_F(SetPasswordTest, ACancelThatCameBeforeTheReadingEndsItAtOnce) {
+  int in[2];
+  int cancel[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(cancel), 0);
+  ASSERT_EQ(::write(cancel[1], "x", 1), 1);  // Ctrl+C came while the program was starting
+  host::Secret password;
+  EXPECT_EQ(host::ReadPassword(in[0], cancel[0], stderr, "", &password),
+            host::PasswordRead::kInterrupted);
+  for (int fd : {in[0], in[1], cancel[0], cancel[1]}) ::close(fd);
+}
+
 // The command on a terminal: it runs in a thread of its own, reading the slave of a
 // pseudo-terminal; the test types on the master once the command has turned echo off.
 class OnATerminal {
@@ -176,6 +216,24 @@ TEST_F(SetPasswordTest, TwoDifferentAnswersChangeNothing) {
   EXPECT_TRUE(store.matches("HV5"));
   EXPECT_FALSE(QFile::exists(settingsFile()));
   EXPECT_TRUE(terminal.echo());
+}
+
+TEST_F(SetPasswordTest, CtrlCOrSigtermEndTheQuestionAtOnce) {
+  for (const int number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(number);
+    host::StoredPassword store(settingsFile());
+    OnATerminal terminal(store);
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(terminal.type("New password for the external PC window: ", "Neu"));
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0) << "dumpable while a password is read";
+    ASSERT_EQ(::kill(::getpid(), number), 0);
+    EXPECT_EQ(terminal.finish(), host::kExitInterrupted);
+    EXPECT_NE(terminal.said().find("interrupted; the password is unchanged"), std::string::npos)
+        << terminal.said();
+    EXPECT_TRUE(terminal.echo()) << "echo is back on";
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // XDG_CONFIG_HOME.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -63,9 +65,24 @@ TEST(SetPasswordCommandLineTest, StoresTheHashWhereHelpSaysAndTheToolThenTakesIt
   EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
   EXPECT_TRUE(set.err.contains(file)) << set.err.toStdString();
   ASSERT_TRUE(QFile::exists(file));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the hash is its owner's alone";
   const host::StoredPassword stored(file);
   EXPECT_TRUE(stored.matches("Neu 42"));
   EXPECT_FALSE(stored.matches("HV5"));
+}
+
+TEST(SetPasswordCommandLineTest, AFolderInTheFilesPlaceIsNotTakenForNoPassword) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  const QString file = QDir(config.path()).filePath(QStringLiteral("VU1/vu1tool.ini"));
+  ASSERT_TRUE(QDir().mkpath(file));
+  const ToolRun set = RunTool({QStringLiteral("--set-password")}, config.path(), "Neu 42\n");
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_TRUE(set.err.contains(file + QStringLiteral(": not a regular file")))
+      << set.err.toStdString();
+  EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
 }  // namespace

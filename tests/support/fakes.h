@@ -103,9 +103,15 @@ class FakePasswordCheck : public PasswordCheck {
  public:
   explicit FakePasswordCheck(std::string password) : password_(std::move(password)) {}
   mutable std::vector<std::string> asked;
-  bool matches(std::string_view typed) const override {
+  // When set, every check fails with this reason, as a store that cannot be read does.
+  std::string broken;
+  Verdict check(std::string_view typed, std::string* why) const override {
     asked.emplace_back(typed);
-    return typed == password_;
+    if (!broken.empty()) {
+      if (why) *why = broken;
+      return Verdict::kCannotCheck;
+    }
+    return typed == password_ ? Verdict::kRight : Verdict::kWrong;
   }
 
  private:

@@ -1,0 +1,106 @@
+#include "cli/terminal_text.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli/cli_log.h"
+#include "cli/cli_operator.h"
+
+namespace vu1::cli {
+namespace {
+
+TEST(TerminalTextTest, ControlCharactersAreShownNotObeyed) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", "Kopf T\xC3\xBCr 1", "Kopf T\xC3\xBCr 1"},
+      {"lines_and_tabs", "a\tb\nc\r\nd\n", "a\tb\nc\r\nd\n"},
+      {"clear_screen", "\x1B[2J\x1B[H", "<ESC>[2J<ESC>[H"},
+      {"retitle", "\x1B]0;owned\x07", "<ESC>]0;owned<BEL>"},
+      {"lone_cr_overwrites", "ok\rXX", "ok<CR>XX"},
+      {"cr_at_the_end", "ok\r", "ok<CR>"},
+      {"nul_backspace_del", std::string("a\0b\x08\x7F", 5), "a<NUL>b<BS><DEL>"},
+      {"c1_csi_as_utf8",
+       "\xC2\x9B"
+       "2J",
+       "<9B>2J"},
+      {"c1_first_and_last", "\xC2\x80\xC2\x9F\xC2\xA0", "<80><9F>\xC2\xA0"},
+      {"c1_as_a_raw_byte",
+       "\x9B"
+       "2J",
+       "<9B>2J"},
+      {"cut_sequence", "\xC3", "<C3>"},
+      {"overlong_escape", "\xC0\x9B", "<C0><9B>"},
+      {"surrogate", "\xED\xA0\x80", "<ED><A0><80>"},
+      {"euro_and_emoji_stay", "\xE2\x82\xAC \xF0\x9F\x92\xA1", "\xE2\x82\xAC \xF0\x9F\x92\xA1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalText(c.in), c.out) << c.name;
+}
+
+// A pseudo-terminal and a pipe, each as a stream, with what reached the other end.
+class Streams : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    terminal = ::fdopen(slave, "w");
+    pipe = ::fdopen(pipeFds[1], "w");
+    ASSERT_TRUE(terminal && pipe);
+  }
+  void TearDown() override {
+    std::fclose(terminal);
+    std::fclose(pipe);
+    ::close(master);
+    ::close(pipeFds[0]);
+  }
+  static std::string Read(int fd) {
+    std::string out;
+    pollfd p{fd, POLLIN, 0};
+    char buf[256];
+    while (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, size_t(n));
+    }
+    return out;
+  }
+  int master = -1;
+  int slave = -1;
+  int pipeFds[2] = {-1, -1};
+  std::FILE* terminal = nullptr;
+  std::FILE* pipe = nullptr;
+};
+
+TEST_F(Streams, OnlyATerminalGetsTheEscapedText) {
+  EXPECT_EQ(ForStream(terminal, "a\x1B[2Jb"), "a<ESC>[2Jb");
+  EXPECT_EQ(ForStream(pipe, "a\x1B[2Jb"), "a\x1B[2Jb");
+}
+
+// The tool's log and its message boxes quote what the unit sent (Windows-1252 in the core).
+TEST_F(Streams, VerboseLogsAndMessagesQuoteTheUnitHarmlessly) {
+  CliLog onTerminal(terminal, true);
+  CliLog onPipe(pipe, true);
+  onTerminal.line(
+      "line received: \x1B]0;owned\x07 \x9B"
+      "2J");
+  onPipe.line("line received: \x1B]0;owned\x07");
+  std::fflush(pipe);
+  // The terminal turns the line feed into CR LF.
+  EXPECT_EQ(Read(master),
+            "vu1ctl: log: line received: <ESC>]0;owned<BEL> \xE2\x80\xBA"
+            "2J\r\n");
+  EXPECT_EQ(Read(pipeFds[0]), "vu1ctl: log: line received: \x1B]0;owned\x07\n");
+
+  CliOperator op(terminal);
+  op.msgBox("VU1 is not connected\x1B[2J", 16, "VU1 Tool", "\x1B[H");
+  EXPECT_EQ(Read(master), "vu1ctl: the tool says \"VU1 is not connected<ESC>[2J\": <ESC>[H\r\n");
+}
+
+}  // namespace
+}  // namespace vu1::cli
