@@ -76,8 +76,9 @@ void ReceiveSeeds(const std::filesystem::path& dir) {
   // All 999 records with texts of one letter, so that the whole download fits into one input.
   const std::vector<std::string> short999(999, "K");
   const vu1::sim::TestBook book = vu1::sim::defaultTestBook();
-  const std::string example = "\x00\x01\r"s + book[0] + "\xFF";
-  const std::string large = "\x00\x02\r"s + book[1] + "\xFF";
+  // The unit sends an entry once the tool has asked for it: in a chunk after the reply's.
+  const std::string example = book[0] + "\xFF";
+  const std::string large = book[1] + "\xFF";
   const std::vector<std::pair<std::string, Input>> seeds = {
       {"search-answer", Input(kSearch, kPortOpen).receive("\x07")},
       {"connect-tq1", Input(kConnect, kCommand | kPortOpen).receive("\x09", 30)},
@@ -91,10 +92,12 @@ void ReceiveSeeds(const std::filesystem::path& dir) {
        Input(kDownload, kCommand | kPortOpen).receive("AB\r" + std::string(41, 'x'))},
       {"upload-3", Input(kIdle, kPortOpen | kUpload).receive("\x08\x08\x08")},
       {"upload-999", Input(kIdle, kPortOpen | kUpload).receive(std::string(998, '\x08'))},
-      {"testbook-example", Input(kHeader, kCommand | kPortOpen).receive(example)},
+      {"testbook-example",
+       Input(kHeader, kCommand | kPortOpen).receive("\x00\x01\r"s).receive(example)},
       {"testbook-example-faults",
-       Input(kHeader, kCommand | kPortOpen | kViewFaults).receive(example)},
-      {"testbook-999", Input(kHeader, kCommand | kPortOpen | kViewFaults).receive(large)},
+       Input(kHeader, kCommand | kPortOpen | kViewFaults).receive("\x00\x01\r"s).receive(example)},
+      {"testbook-999",
+       Input(kHeader, kCommand | kPortOpen | kViewFaults).receive("\x00\x02\r"s).receive(large)},
       {"ext-connect", Input(kExtConnect, kCommand | kExtPort | kPortOpen).receive("u")},
       {"ext-status", Input(kStatus, kCommand | kExtPort | kPortOpen).receive("0").receive("1")},
       {"ext-start-check", Input(kStartCheck, kCommand | kExtPort | kPortOpen).receive("0")},

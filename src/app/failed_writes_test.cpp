@@ -142,7 +142,8 @@ void Entry(WriteRig& r) {
   r.failName(kEntryFile);
   ASSERT_TRUE(r.port.selectPort(1).ok() && r.port.open().ok());
   cmdDownloadTestBook_Click(*r.tool);
-  ReceiveChunk(*r.tool, "\x00\x01\r"s + kExampleEntry + "\xFF");
+  ReceiveChunk(*r.tool, "\x00\x01\r"s);
+  ReceiveChunk(*r.tool, kExampleEntry + "\xFF");
 }
 void EntryKept(WriteRig& r) {
   EXPECT_EQ(r.tool->g.testBook.entryCount, 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -40,7 +41,9 @@ TEST_F(TestBookFuzzTest, EveryTruncationOfTheExampleExchange) {
     removeFiles();
     port.takeWritten();
     cmdDownloadTestBook_Click(tool);
-    receive(exchange.substr(0, n));
+    // The unit sends the entry once the tool has asked for it: after the reply's chunk.
+    receive(exchange.substr(0, std::min(n, kReply.size())));
+    if (n > kReply.size()) receive(exchange.substr(kReply.size(), n - kReply.size()));
     const int32_t expected = n < kReply.size()     ? mode::kTestBookHeader
                              : n < exchange.size() ? mode::kTestBookEntry
                                                    : mode::kIdle;
@@ -50,9 +53,11 @@ TEST_F(TestBookFuzzTest, EveryTruncationOfTheExampleExchange) {
   }
   // A cut-short entry, then a new download: the new one starts afresh.
   cmdDownloadTestBook_Click(tool);
-  receive(kReply + kEntry.substr(0, 9));
+  receive(kReply);
+  receive(kEntry.substr(0, 9));
   cmdDownloadTestBook_Click(tool);
-  receive(kReply + kEntry);
+  receive(kReply);
+  receive(kEntry);
   EXPECT_TRUE(
       files.read(kName).ends_with("% Adr. : 003  Pr\374fresultat : Kein Fehler gemeldet\r\n"));
   EXPECT_EQ(tool.form1.lblStatus1, "- -");
