@@ -118,11 +118,12 @@ int TextsDownload(Session& s, const QString& file) {
 
 int TextsUpload(Session& s, const QString& file) {
   Tool& t = s.tool();
-  // "Ortstexte laden" with the file named on the command line, before anything is sent.
-  s.op().setOpenPath(ToolPath(file));
-  s.deliver(mnuOpen_Click);
-  if (t.form1.lblStatus == " Ortstexte nicht geladen ") {
-    return s.fail(kExitPort, "cannot read " + file.toStdString() + ": " + Utf8(s.log().last()));
+  // The file named on the command line is loaded as "Ortstexte laden" loads it, before anything
+  // is sent.
+  Status loaded = Status::Ok();
+  s.deliver([&](Tool& tool) { loaded = LoadLocationTextFile(tool, ToolPath(file)); });
+  if (!loaded.ok()) {
+    return s.fail(kExitPort, "cannot read " + file.toStdString() + ": " + Utf8(loaded.message()));
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;

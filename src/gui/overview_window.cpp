@@ -144,7 +144,8 @@ void OverviewWindow::open() {
 void OverviewWindow::reload() { fillHistory({}); }
 
 void OverviewWindow::fillHistory(const std::string& keepPath) {
-  history_ = ListHistory(tool_.files, tool_.log);
+  std::vector<std::string> tooLarge;
+  history_ = ListHistory(tool_.files, tool_.log, &tooLarge);
   w_.cboVerlauf->clear();
   int chosen = 0;
   for (size_t i = 0; i < history_.size(); ++i) {
@@ -153,6 +154,14 @@ void OverviewWindow::fillHistory(const std::string& keepPath) {
   }
   w_.cboVerlauf->setCurrentIndex(history_.empty() ? -1 : chosen);
   showItem(history_.empty() ? -1 : chosen);
+  // A file too large to be the tool's is not in the list; the status line says why.
+  if (tooLarge.size() == 1) {
+    w_.lblStatus->setText(
+        host::FromWin1252(" Datei " + tooLarge[0] + " zu gro\xDF, nicht angezeigt "));
+  } else if (tooLarge.size() > 1) {
+    w_.lblStatus->setText(host::FromWin1252(" " + std::to_string(tooLarge.size()) +
+                                            " Dateien zu gro\xDF, nicht angezeigt "));
+  }
 }
 
 void OverviewWindow::showItem(int index) {

@@ -148,6 +148,24 @@ TEST_F(OverviewWindowTest, KeepsTheInstallationNameAndTellsWhenNothingIsThere) {
   EXPECT_EQ(again.widgets().txtAnlage->text(), QStringLiteral("Klinikum S\u00fcd, Haus B"));
 }
 
+TEST_F(OverviewWindowTest, AFileTooLargeToBeTheToolsIsNamedInTheStatusLine) {
+  downloadEntry();
+  const std::string huge = "C:\\VU1_Buch_2013.01.16_06.30.txt";
+  ASSERT_TRUE(files.saveReplacing(huge, std::string(kMaxResultFileBytes + 1, 'x')).ok());
+  window.widgets().mnuUebersicht->trigger();
+  OverviewWindow* w = window.overviewWindow();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->widgets().cboVerlauf->count(), 1);  // the downloaded entry, shown
+  EXPECT_EQ(w->model().rowCount(), 999);
+  EXPECT_EQ(w->widgets().lblStatus->text(),
+            QString::fromStdString(" Datei " + huge + " zu gro\u00DF, nicht angezeigt "));
+
+  ASSERT_TRUE(files.saveReplacing("C:\\VU1_Result.txt", std::string(2 << 20, 'y')).ok());
+  w->reload();
+  EXPECT_EQ(w->widgets().lblStatus->text(),
+            QStringLiteral(" 2 Dateien zu gro\u00DF, nicht angezeigt "));
+}
+
 // The text of a PDF through pdftotext, one form feed after each page; empty when it failed.
 QString PdfText(const QString& pdf) {
   QProcess p;

@@ -52,6 +52,8 @@ Status OpenFailure(int n, const QString& device, QSerialPort::SerialPortError er
 
 QtSerialLink::QtSerialLink(PortMap map, QObject* parent)
     : QObject(parent), map_(std::move(map)), port_(new QSerialPort(this)) {
+  // Unlimited by default: a port whose bytes are held would read the line into memory without end.
+  port_->setReadBufferSize(kPortBufferBytes);
   connect(port_, &QSerialPort::readyRead, this, &QtSerialLink::onReadyRead);
   connect(port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
 }
@@ -137,7 +139,15 @@ QString QtSerialLink::portLabel() const {
   return QStringLiteral("COM %1 (%2)").arg(selected_).arg(device_);
 }
 
+void QtSerialLink::holdInput(bool hold) {
+  held_ = hold;
+  // The port announced its bytes while they were held; it will not announce them again.
+  if (!hold) onReadyRead();
+}
+
 void QtSerialLink::onReadyRead() {
+  // Reading would re-enable the notifier that QSerialPort stopped with its buffer full.
+  if (held_ || !port_->isOpen()) return;
   const QByteArray chunk = port_->readAll();
   if (!chunk.isEmpty()) emit received(chunk);
 }

@@ -29,9 +29,12 @@ bool DeviceAccessDenied(const QString& device);
 // half-read print job): those bytes belong to no exchange of this tool.
 //
 // Received bytes: every readyRead is read completely and emitted as one received() chunk, which
-// the shell hands to ReceiveChunk. A port lost while open (read, write, resource or unknown
-// error: unplugged adapter, far end hung up) is closed at once and reported once by lost(); the
-// errors that QSerialPort keeps raising for a dead device are ignored, so nothing spins.
+// the shell hands to ReceiveChunk. While the shell holds too much, the bytes stay in the port:
+// its buffer takes kPortBufferBytes, then QSerialPort stops reading and the system's driver (and,
+// where the line has it, its flow control) keeps the rest. A port lost while open (read, write,
+// resource or unknown error: unplugged adapter, far end hung up) is closed at once and reported
+// once by lost(); the errors that QSerialPort keeps raising for a dead device are ignored, so
+// nothing spins.
 class QtSerialLink : public QObject, public SerialPort {
   Q_OBJECT
 
@@ -60,6 +63,12 @@ class QtSerialLink : public QObject, public SerialPort {
 
   const PortMap& portMap() const { return map_; }
 
+  // What the port reads ahead of the tool, at most, while received bytes are held.
+  static constexpr qint64 kPortBufferBytes = qint64(64) << 10;
+  // hold true: received bytes stay in the port, no received() is emitted. hold false: what the
+  // port kept is emitted at once, then reading goes on. The shell calls it (holdInput).
+  void holdInput(bool hold);
+
  signals:
   // Bytes received, in line order.
   void received(const QByteArray& chunk);
@@ -77,6 +86,7 @@ class QtSerialLink : public QObject, public SerialPort {
   int selected_ = 0;
   QString device_;             // resolved by selectPort
   bool handlingLoss_ = false;  // close() inside the loss handler reports errors of its own
+  bool held_ = false;          // received bytes stay in the port (holdInput)
 };
 
 }  // namespace vu1::host

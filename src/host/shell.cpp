@@ -18,11 +18,8 @@ Shell::Shell(Tool& tool, QtSerialLink* link, QObject* parent)
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { deliver(RunDueTimers); });
   if (link_) {
-    connect(link_, &QtSerialLink::received, this, [this](const QByteArray& chunk) {
-      deliver([chunk](Tool& t) {
-        ReceiveChunk(t, std::string_view(chunk.constData(), size_t(chunk.size())));
-      });
-    });
+    connect(link_, &QtSerialLink::received, this, &Shell::receive);
+    connect(this, &Shell::holdInput, link_, &QtSerialLink::holdInput);
     connect(link_, &QtSerialLink::lost, this, [this](const QString& reason) {
       deliver([reason = ToWin1252(reason)](Tool& t) { PortLost(t, reason); });
     });
@@ -31,14 +28,48 @@ Shell::Shell(Tool& tool, QtSerialLink* link, QObject* parent)
 }
 
 void Shell::deliver(Input input) {
-  queue_.push_back(std::move(input));
-  if (busy_) return;
+  queue_.push_back(Waiting{std::move(input), {}});
+  if (!busy_) runWaiting();
+}
+
+void Shell::receive(const QByteArray& chunk) {
+  if (chunk.isEmpty()) return;
+  // Chunks that wait side by side are one input: a long dialog then costs their bytes, not a
+  // queue entry per readyRead.
+  if (!queue_.empty() && !queue_.back().input) {
+    queue_.back().received += chunk;
+  } else {
+    queue_.push_back(Waiting{{}, chunk});
+  }
+  heldBytes_ += size_t(chunk.size());
+  if (!busy_) {
+    runWaiting();
+  } else if (heldBytes_ >= heldLimit_ && !holding_) {
+    holding_ = true;
+    emit holdInput(true);
+  }
+}
+
+void Shell::runWaiting() {
   busy_ = true;
-  while (!queue_.empty()) {
-    Input next = std::move(queue_.front());
-    queue_.pop_front();
-    next(tool_);
-    flushPort();
+  for (;;) {
+    while (!queue_.empty()) {
+      Waiting next = std::move(queue_.front());
+      queue_.pop_front();
+      if (next.input) {
+        next.input(tool_);
+      } else {
+        heldBytes_ -= size_t(next.received.size());
+        ReceiveChunk(tool_,
+                     std::string_view(next.received.constData(), size_t(next.received.size())));
+      }
+      flushPort();
+    }
+    if (!holding_) break;
+    // Everything held is done: what the source kept meanwhile comes next, before the inputs
+    // that follow this run.
+    holding_ = false;
+    emit holdInput(false);
   }
   busy_ = false;
   logStatus();

@@ -70,6 +70,9 @@ void PrinterCharReceived(Tool& t) {
     return;
   }
   if (g.rxIndex < INT32_MAX) ++g.rxIndex;  // a line without end must not overflow the count
+  // A line without end goes to the file in pieces; the piece is written like a line, so a job
+  // that begins with one keeps it, and it restarts the 2000 ms that end the job.
+  if (g.printerLine.size() >= kPrinterLineBytes) WriteCaptureLine(t);
   g.printerLine += g.inputString;
 }
 

@@ -7,7 +7,14 @@ namespace vu1 {
 // The printer emulator: whatever the unit prints in receive mode 100 is collected line by line
 // into a capture file, one file per print job, and shown in rtfDrucker when the job is over.
 
-// One received character (in inputString) while the emulator collects.
+// A printer line longer than this (no real printer line comes near it) is written to the capture
+// file in pieces of this many bytes, each a line of its own, so that a stream without CR keeps
+// every byte on disk instead of in memory.
+inline constexpr size_t kPrinterLineBytes = size_t(64) << 10;
+
+// One received character (in inputString) while the emulator collects: a CR ends printerLine
+// (WriteCaptureLine); any other character is added to it, after printerLine has been written as
+// a piece when it already holds kPrinterLineBytes.
 void PrinterCharReceived(Tool& t);
 // A carriage return ended printerLine: write it to the capture file, creating the file for the
 // first line of a print job, and restart the 2000 ms that end the job.

@@ -1,5 +1,8 @@
 #include "printer/printer_emulator.h"
 
+#include <string>
+#include <vector>
+
 #include "support/tool_fixture.h"
 
 namespace vu1::test {
@@ -98,6 +101,56 @@ TEST_F(PrinterTest, PartialLineIsKeptAndCounted) {
   EXPECT_FALSE(tool.g.captureOpen);
   receive("\r");
   EXPECT_EQ(tool.g.rxIndex, 0);
+}
+
+TEST_F(PrinterTest, LineWithoutEndIsWrittenInPiecesThatKeepEveryByte) {
+  // Lines of every byte but CR, so that a lost, doubled or reordered byte shows.
+  const auto lineOf = [](size_t bytes) {
+    std::string line(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) line[i] = char(i % 255 == 13 ? 14 : i % 255);
+    return line;
+  };
+  struct Case {
+    const char* name;
+    size_t bytes;
+    std::vector<size_t> pieces;  // the lines of the capture file, by length
+  };
+  const size_t b = kPrinterLineBytes;
+  const Case cases[] = {
+      {"one byte short of the bound", b - 1, {b - 1}},
+      {"exactly the bound", b, {b}},
+      {"one byte over", b + 1, {b, 1}},
+      {"twice and a bit", 2 * b + 10, {b, b, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cmdPortOpen_Click(tool);
+    const std::string line = lineOf(c.bytes);
+    receive(line);  // no job running yet: the first piece starts one and is kept
+    EXPECT_LE(tool.g.printerLine.size(), b);
+    EXPECT_EQ(tool.g.rxIndex, int32_t(c.bytes));
+    receive("\r");
+    std::string expected;
+    size_t at = 0;
+    for (size_t n : c.pieces) {
+      expected += line.substr(at, n) + "\r\n";
+      at += n;
+    }
+    EXPECT_EQ(at, c.bytes);
+    const std::string file = captureText();
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected);  // not printed: a mismatch of 128 KiB says nothing more
+  }
+}
+
+TEST_F(PrinterTest, PiecesRestartTheTwoSecondsLikeLines) {
+  receive(std::string(kPrinterLineBytes + 1, 'x'));
+  EXPECT_TRUE(tool.g.captureOpen);
+  EXPECT_TRUE(tool.timers.enabled(TimerId::TimeOut));
+  advance(2000);  // the unit paused in the middle of its line: the job ends with the piece
+  EXPECT_TRUE(tool.form1.rtfDrucker == std::string(kPrinterLineBytes, 'x') + "\r\n");
+  receive("\r");  // the rest of the line opens the next job
+  EXPECT_EQ(captureText(), "x\r\n");
 }
 
 TEST_F(PrinterTest, StartingAfreshClosesTheOpenCaptureFile) {

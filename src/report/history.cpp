@@ -62,12 +62,14 @@ auto Newer(const DateTime& d) {
 
 }  // namespace
 
-std::vector<HistoryItem> ListHistory(FileStore& files, Log& log) {
+std::vector<HistoryItem> ListHistory(FileStore& files, Log& log,
+                                     std::vector<std::string>* tooLarge) {
   std::vector<HistoryItem> items;
   for (const DataFileInfo& info : files.listDataFolder()) {
     if (info.path != kResultFile && !IsEntryName(info.path)) continue;
     if (info.bytes > kMaxResultFileBytes) {
       log.line("results file " + info.path + " skipped: larger than any file of the tool");
+      if (tooLarge) tooLarge->push_back(info.path);
       continue;
     }
     const std::optional<TestResults> r = Load(files, log, info.path, info.modified);

@@ -24,8 +24,11 @@ inline constexpr uint64_t kMaxResultFileBytes = 1024 * 1024;
 // The results in the data folder, newest first: the entry files ("VU1_Buch_" + date and time +
 // ".txt", ordered by the date and time of their test) and the external PC result file
 // ("VU1_Result.txt", dated by its last write). Each is read back strictly; a file of such a
-// name that does not read back is left out with a line in the log.
-std::vector<HistoryItem> ListHistory(FileStore& files, Log& log);
+// name that does not read back is left out with a line in the log; one larger than
+// kMaxResultFileBytes is not read at all, and its name goes to *tooLarge when given, so that the
+// window can say why it is missing.
+std::vector<HistoryItem> ListHistory(FileStore& files, Log& log,
+                                     std::vector<std::string>* tooLarge = nullptr);
 
 // The results of item, read again; nothing (and a line in the log) when the file is gone or no
 // longer reads back.

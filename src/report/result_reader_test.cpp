@@ -173,9 +173,11 @@ TEST_F(ReadBackTest, AForeignFileOfAnEntryNameIsSkippedWithALogLine) {
   files.saveReplacing("C:\\VU1_Buch_2013.01.16_06.30.txt", std::string(2 << 20, 'x'));
   files.saveReplacing("C:\\VU1_Orte.txt", "nicht gelistet\r\n");
   log.lines.clear();
-  const std::vector<HistoryItem> items = ListHistory(files, log);
+  std::vector<std::string> tooLarge;
+  const std::vector<HistoryItem> items = ListHistory(files, log, &tooLarge);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].path, "C:\\VU1_Buch_2013.01.14_06.30.txt");
+  EXPECT_EQ(tooLarge, std::vector<std::string>{"C:\\VU1_Buch_2013.01.16_06.30.txt"});
   ASSERT_EQ(log.lines.size(), 2u);
   for (const std::string& line : log.lines) {
     EXPECT_TRUE(line.starts_with("results file C:\\VU1_Buch_2013.01.1")) << line;

@@ -1,10 +1,9 @@
 #include "sim/sim_location_texts.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/win1252.h"
+#include "sim/sim_files.h"
 
 namespace vu1::sim {
 
@@ -44,10 +43,10 @@ std::vector<std::string> locationTextsFromFile(std::string_view content) {
 
 bool loadLocationTextFile(const std::string& path, std::vector<std::string>* texts,
                           std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad()) {
-    if (error) *error = "cannot read location text file " + path;
+  std::string content;
+  std::string why;
+  if (!readBoundedFile(path, kMaxSimTextsFileBytes, "a location text file", &content, &why)) {
+    if (error) *error = "location text file: " + why;
     return false;
   }
   *texts = locationTextsFromFile(content);

@@ -20,8 +20,11 @@ std::vector<std::string> defaultLocationTexts();
 // The texts of a location text file's content (a line per address from 1 on; lines ended by
 // CR LF, CR or LF): the defaults, with the first 999 lines over them, each cut to 32 characters.
 std::vector<std::string> locationTextsFromFile(std::string_view content);
+// A location text file larger than this is refused unread: 999 lines of 32 characters are a
+// small part of it.
+inline constexpr std::size_t kMaxSimTextsFileBytes = std::size_t(1) << 20;
 // locationTextsFromFile on the file at path, into *texts. Returns false with *error set (naming
-// the path) when the file cannot be read.
+// the path) when the file cannot be read or is larger than kMaxSimTextsFileBytes.
 bool loadLocationTextFile(const std::string& path, std::vector<std::string>* texts,
                           std::string* error);
 

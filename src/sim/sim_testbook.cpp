@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "sim/sim_files.h"
 #include "sim/sim_unit.h"
 
 namespace vu1::sim {
@@ -220,6 +220,7 @@ TestBook defaultTestBook() {
 
 bool parseTestBook(std::string_view text, TestBook* book, std::string* error) {
   TestBook parsed;
+  std::size_t bookBytes = 0;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -234,20 +235,25 @@ bool parseTestBook(std::string_view text, TestBook* book, std::string* error) {
       *error = "line " + std::to_string(number) + ": " + why;
       return false;
     }
+    // "N*V" makes a short line a long entry: the book is bounded, not just its file.
+    bookBytes += parsed.back().size();
+    if (parsed.size() > kMaxTestBookEntries || bookBytes > kMaxTestBookBytes) {
+      *error = "line " + std::to_string(number) + ": the book would hold more than " +
+               std::to_string(kMaxTestBookEntries) + " entries or " +
+               std::to_string(kMaxTestBookBytes) + " bytes";
+      return false;
+    }
   }
   *book = std::move(parsed);
   return true;
 }
 
 bool loadTestBookFile(const std::string& path, TestBook* book, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot open " + path;
+  std::string content;
+  if (!readBoundedFile(path, kMaxTestBookFileBytes, "a test book file", &content, error)) {
     return false;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (!parseTestBook(content.str(), book, error)) {
+  if (!parseTestBook(content, book, error)) {
     *error = path + ", " + *error;
     return false;
   }

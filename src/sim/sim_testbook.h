@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,14 +46,24 @@ TestBook defaultTestBook();
 // The faulty addresses of the second default entry and their codes, in address order.
 std::vector<std::pair<int, int>> defaultBookFaults();
 
+// The most a book holds: the tool asks for an entry by a two-byte number, and no unit keeps more
+// than a few megabytes of tests.
+inline constexpr std::size_t kMaxTestBookEntries = 65535;
+inline constexpr std::size_t kMaxTestBookBytes = std::size_t(64) << 20;
+// A test book file larger than this is refused unread (a full entry of 999 addresses written as
+// bytes is about 4 KB).
+inline constexpr std::size_t kMaxTestBookFileBytes = std::size_t(16) << 20;
+
 // Reads a test book from text, one entry a line, oldest first; blank lines and lines starting
 // with '#' are skipped. An entry is given either as its bytes or in fields:
 //   bytes 142,5,3,12,7,220,0,1,0,3,2,7,0,1,0
 //   entry type=duration date=03.12.2012 time=14:05 first=1 last=3 version=2.7 codes=0,1,0
 // type is "duration" or "function"; in both lists "N*V" stands for N times the value V
-// (codes=998*0,7). False with *error naming the line when the text is not a book.
+// (codes=998*0,7). False with *error naming the line when the text is not a book or the book
+// would exceed kMaxTestBookEntries or kMaxTestBookBytes.
 bool parseTestBook(std::string_view text, TestBook* book, std::string* error);
-// parseTestBook on the file at path; false with *error set when it cannot be read or parsed.
+// parseTestBook on the file at path; false with *error set when it cannot be read or parsed, or
+// is larger than kMaxTestBookFileBytes.
 bool loadTestBookFile(const std::string& path, TestBook* book, std::string* error);
 
 // "duration test 03.12.2012 14:05, addresses 1 to 3, version 2.7, 1 fault" for the log.

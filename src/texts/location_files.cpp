@@ -62,21 +62,38 @@ int AskSaveChanges(Tool& t) {
 void mnuNeu_Click(Tool& t) { InitLocationTable(t); }
 
 void mnuOpen_Click(Tool& t) {
-  GlobalState& g = t.g;
-  g.openFileNo = t.files.freeFile();
+  t.g.openFileNo = t.files.freeFile();
   const std::optional<std::string> path =
       t.op.showOpen(TextFileDialog("Datei \xF6"
                                    "ffnen"));
   if (!path) return;
-  std::string content;
-  Status s = t.files.openRead(g.openFileNo, *path);
-  if (s.ok()) s = t.files.readAll(g.openFileNo, content);
-  t.files.close(g.openFileNo);
+  const Status s = LoadLocationTextFile(t, *path);
   if (!s.ok()) {
-    FileFailed(t, " Ortstexte nicht geladen ", "location texts not loaded: " + s.message());
-    return;
+    FileFailed(t,
+               s.kind() == Status::Kind::kInvalid ? " Ortstexte nicht geladen, Datei zu gro\xDF "
+                                                  : " Ortstexte nicht geladen ",
+               "location texts not loaded: " + s.message());
+  }
+}
+
+Status LoadLocationTextFile(Tool& t, const std::string& path) {
+  GlobalState& g = t.g;
+  g.openFileNo = t.files.freeFile();
+  std::string content;
+  uint64_t fileBytes = 0;
+  Status s = t.files.openRead(g.openFileNo, path);
+  // One byte beyond the bound is enough to refuse the file; more is never read.
+  if (s.ok()) s = t.files.readTail(g.openFileNo, kMaxLocationFileBytes + 1, content, fileBytes);
+  t.files.close(g.openFileNo);
+  if (!s.ok()) return s;
+  if (fileBytes > kMaxLocationFileBytes) {
+    return Status::Error(Status::Kind::kInvalid,
+                         path + " has " + std::to_string(fileBytes) +
+                             " bytes, more than a location text file can have (" +
+                             std::to_string(kMaxLocationFileBytes) + ")");
   }
   LoadLocationTexts(t, content);
+  return Status::Ok();
 }
 
 void mnuSave_Click(Tool& t) { SaveWithDialog(t, kAppTitle); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,14 @@ namespace vu1 {
 // The menu "Ortstexte" and the location text file: 999 lines, line k the 30-character field of
 // address k (Windows-1252), every line ended by CR LF, no header.
 
+// A location text file larger than this is refused unread: a file of 999 lines, even with long
+// texts, is a small part of it (the saved file has 31,968 bytes).
+inline constexpr uint64_t kMaxLocationFileBytes = uint64_t(1) << 20;
+
 // "Ortstexte initialisieren": the table back to its defaults, without a question.
 void mnuNeu_Click(Tool& t);
-// "Ortstexte laden": a file chosen in the open dialog is loaded into the table.
+// "Ortstexte laden": a file chosen in the open dialog is loaded into the table; one larger than
+// kMaxLocationFileBytes is refused with a status text.
 void mnuOpen_Click(Tool& t);
 // "Ortstexte speichern": the table is saved to a file chosen in the save dialog, after asking
 // before an existing file is replaced.
@@ -25,6 +31,10 @@ void mnuEnd_Click(Tool& t);
 // keeps the window. Returns true when the window may close.
 bool Form_QueryUnload(Tool& t);
 
+// Loads the location text file at path into the table (LoadLocationTexts). Fails, leaving the
+// table as it was and reporting nothing, when the file cannot be read, or with kInvalid when it
+// is larger than kMaxLocationFileBytes. "Ortstexte laden" and vu1ctl's upload call it.
+Status LoadLocationTextFile(Tool& t, const std::string& path);
 // Reads the lines of file content into the table from address 1 on: each line, ended by CR,
 // CR LF or LF, becomes one blank and the line, untrimmed. Lines beyond 999 are ignored, and
 // addresses beyond the last line keep their texts.

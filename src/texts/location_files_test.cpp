@@ -175,6 +175,24 @@ TEST_F(LocationFilesTest, CancelledDialogsAndUnreadableFilesChangeNothing) {
   EXPECT_EQ(files.freeFile(), 1);  // every file given back
 }
 
+TEST_F(LocationFilesTest, AFileLargerThanTheBoundIsRefusedWithAClearText) {
+  const std::string first = "Am Rand\r\n";
+  writeFile("rand.txt", first + std::string(kMaxLocationFileBytes - first.size(), ' '));
+  load("rand.txt");  // exactly the bound: loaded
+  EXPECT_EQ(LocationText(tool, 1), "Am Rand");
+
+  writeFile("riesig.txt", "Zu viel\r\n" + std::string(kMaxLocationFileBytes, 'x'));
+  load("riesig.txt");
+  EXPECT_EQ(status(), " Ortstexte nicht geladen, Datei zu gro\xDF ");
+  EXPECT_EQ(LocationText(tool, 1), "Am Rand");  // the table keeps what it had
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines.back().find("riesig.txt has " + std::to_string(kMaxLocationFileBytes + 9) +
+                                  " bytes"),
+            std::string::npos)
+      << log.lines.back();
+  EXPECT_EQ(files.freeFile(), 1);
+}
+
 TEST_F(LocationFilesTest, OverwriteAskedAndCancelKeepsTheFile) {
   writeFile("da.txt", "alt\r\n");
   edit(1, "neu");

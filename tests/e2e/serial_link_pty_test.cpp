@@ -81,6 +81,28 @@ TEST_F(SerialLinkPtyTest, BytesWaitingAtTheOpenOrAtADiscardNeverReachTheTool) {
   EXPECT_TRUE(Eventually(joined, QByteArray("AB")));
 }
 
+TEST_F(SerialLinkPtyTest, HeldBytesStayInThePortAndAllComeInOrderWhenReleased) {
+  host::QtSerialLink link(mapCom1());
+  ASSERT_TRUE(link.selectPort(1).ok());
+  ASSERT_TRUE(link.open().ok());
+  QSignalSpy chunks(&link, &host::QtSerialLink::received);
+  const auto joined = [&chunks] {
+    QByteArray all;
+    for (const QList<QVariant>& args : chunks) all += args[0].toByteArray();
+    return all;
+  };
+  QByteArray bytes;  // what fits the pseudo-terminal's buffer while nobody reads
+  for (int i = 0; i < 3000; ++i) bytes += char(i % 251);
+
+  link.holdInput(true);
+  peer.send(bytes);
+  RunEventsFor(200);
+  EXPECT_EQ(chunks.count(), 0);  // kept, not announced
+  link.holdInput(false);
+  EXPECT_GE(chunks.count(), 1);  // what the port kept comes at once, not at the next byte
+  EXPECT_TRUE(Eventually(joined, bytes));
+}
+
 TEST_F(SerialLinkPtyTest, APortOpenInAnotherProgramIsBusy) {
   host::QtSerialLink first(mapCom1());
   ASSERT_TRUE(first.selectPort(1).ok());
