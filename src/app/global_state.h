@@ -55,6 +55,8 @@ struct GlobalState {
   bool textsChanged = false;
   std::string lastEditorText;       // txtOrt as it was at the last key press below 31 characters
   bool downloadFileFailed = false;  // a record of the running download did not reach its file
+  std::string downloadFileWhy;      // why not (English, as logged), while downloadFileFailed
+  bool textsFileFailed = false;     // the last load or save of a location text file failed
 
   // Printer emulator.
   std::string printerLine;      // the line being collected, without its CR

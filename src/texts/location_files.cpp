@@ -15,6 +15,7 @@ FileDialogSpec TextFileDialog(const char* title) {
 // Every failure of a load or save stops it where it happened; the status line and the log say
 // so, and the table keeps what it had.
 void FileFailed(Tool& t, const char* status, const std::string& why) {
+  t.g.textsFileFailed = true;
   t.form1.lblStatus = status;
   t.log.line(why);
 }
@@ -22,8 +23,9 @@ void FileFailed(Tool& t, const char* status, const std::string& why) {
 // Saves the table through the save dialog; caption is the caption of the overwrite question.
 // textsChanged becomes False only when the file was written whole.
 void SaveWithDialog(Tool& t, const char* caption) {
+  t.g.textsFileFailed = false;
   t.g.saveFileNo = t.files.freeFile();
-  const std::optional<std::string> path = t.op.showSave(TextFileDialog("Datei speichern"));
+  const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
   if (!path) return;
   if (t.files.exists(*path) &&
       t.op.msgBox("Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich "
@@ -50,8 +52,9 @@ void mnuNeu_Click(Tool& t) { InitLocationTable(t); }
 
 void mnuOpen_Click(Tool& t) {
   GlobalState& g = t.g;
+  g.textsFileFailed = false;
   g.openFileNo = t.files.freeFile();
-  const std::optional<std::string> path =
+  const std::optional<OperatorPath> path =
       t.op.showOpen(TextFileDialog("Datei \xF6"
                                    "ffnen"));
   if (!path) return;
@@ -113,7 +116,7 @@ void LoadLocationTexts(Tool& t, std::string_view content) {
   }
 }
 
-Status SaveLocationTexts(Tool& t, const std::string& path) {
+Status SaveLocationTexts(Tool& t, const OperatorPath& path) {
   std::string file;
   file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
   for (int address = 1; address <= kAddressCount; ++address) {

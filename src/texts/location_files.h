@@ -31,6 +31,6 @@ bool Form_QueryUnload(Tool& t);
 void LoadLocationTexts(Tool& t, std::string_view content);
 // Writes the whole table as a location text file to path, replacing the file only once the new
 // one is complete; textsChanged becomes False when it was. Leaves the last padding in blankFill.
-Status SaveLocationTexts(Tool& t, const std::string& path);
+Status SaveLocationTexts(Tool& t, const OperatorPath& path);
 
 }  // namespace vu1
