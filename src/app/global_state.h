@@ -57,6 +57,7 @@ struct GlobalState {
   bool downloadFileFailed = false;  // a record of the running download did not reach its file
   std::string downloadFileWhy;      // why not (English, as logged), while downloadFileFailed
   bool textsFileFailed = false;     // the last load or save of a location text file failed
+  std::string textsFileWhy;         // why (English, as logged), while textsFileFailed
 
   // Printer emulator.
   std::string printerLine;      // the line being collected, without its CR

@@ -118,7 +118,7 @@ int TextsDownload(Session& s, const QString& file) {
   s.op().setAllowReplace(true);
   s.deliver(mnuSave_Click);
   if (t.g.textsFileFailed) {
-    return s.fail(kExitPort, "cannot write " + target->utf8() + ": " + Utf8(s.log().last()));
+    return s.fail(kExitPort, "cannot write " + target->utf8() + ": " + Utf8(t.g.textsFileWhy));
   }
   Print(s, "location text file " + target->utf8());
   return kExitDone;
@@ -132,7 +132,7 @@ int TextsUpload(Session& s, const QString& file) {
   s.op().setOpenPath(*source);
   s.deliver(mnuOpen_Click);
   if (t.g.textsFileFailed) {
-    return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(s.log().last()));
+    return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(t.g.textsFileWhy));
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;

@@ -14,10 +14,11 @@ FileDialogSpec TextFileDialog(const char* title) {
 
 // Every failure of a load or save stops it where it happened; the status line and the log say
 // so, and the table keeps what it had.
-void FileFailed(Tool& t, const char* status, const std::string& why) {
+void FileFailed(Tool& t, const char* status, const char* what, const Status& why) {
   t.g.textsFileFailed = true;
+  t.g.textsFileWhy = why.message();
   t.form1.lblStatus = status;
-  t.log.line(why);
+  t.log.line(what + why.message());
 }
 
 // Saves the table through the save dialog; caption is the caption of the overwrite question.
@@ -36,7 +37,7 @@ void SaveWithDialog(Tool& t, const char* caption) {
   }
   const Status s = SaveLocationTexts(t, *path);
   if (!s.ok()) {
-    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: " + s.message());
+    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: ", s);
   }
 }
 
@@ -63,7 +64,7 @@ void mnuOpen_Click(Tool& t) {
   if (s.ok()) s = t.files.readAll(g.openFileNo, content);
   t.files.close(g.openFileNo);
   if (!s.ok()) {
-    FileFailed(t, " Ortstexte nicht geladen ", "location texts not loaded: " + s.message());
+    FileFailed(t, " Ortstexte nicht geladen ", "location texts not loaded: ", s);
     return;
   }
   LoadLocationTexts(t, content);

@@ -416,7 +416,8 @@ TEST_F(Vu1ctlTest, FileNamesOnTheCommandLineStayUnicode) {
   const QString missing = data(QStringLiteral("\u043f\u043b\u043e\u0445\u043e.txt"));  // плохо
   const CtlRun bad = RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), missing}));
   EXPECT_EQ(bad.exitCode, 3) << bad.err.toStdString();
-  EXPECT_TRUE(bad.err.contains("cannot read " + missing.toUtf8())) << bad.err.toStdString();
+  EXPECT_TRUE(bad.err.contains("cannot read " + missing.toUtf8() + ": ")) << bad.err.toStdString();
+  EXPECT_TRUE(bad.err.contains("No such file or directory")) << bad.err.toStdString();
   EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
   EXPECT_EQ(received(), before) << "nothing may reach the unit";
 
