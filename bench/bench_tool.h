@@ -46,8 +46,8 @@ class NoOperator : public Operator {
   int msgBox(const std::string&, int, const std::string&, const std::string&) override {
     return kAnswerCancel;
   }
-  std::optional<std::string> showSave(const FileDialogSpec&) override { return {}; }
-  std::optional<std::string> showOpen(const FileDialogSpec&) override { return {}; }
+  std::optional<OperatorPath> showSave(const FileDialogSpec&) override { return {}; }
+  std::optional<OperatorPath> showOpen(const FileDialogSpec&) override { return {}; }
 };
 
 // The core alone, loaded, on a port that takes every write and its files in a temporary folder

@@ -1,8 +1,8 @@
-// Every file the tool writes, against a write that fails: a name that links to /dev/full (the
-// disk is full), a data folder that cannot be made (a regular file stands where it would be, or
-// above it), and for the saves a failing file beside the target. Each time the status line and
-// the log say so, an old file that a save would replace stays as it was, the table and the views
-// keep their data, and the tool goes on.
+// Every file the tool writes, against a write that fails: a full disk, a data folder that cannot
+// be made (a regular file stands where it would be, or above it), a link planted at a fixed name
+// (refused: the file it points to stays as it was), and for the saves a folder that is a file.
+// Each time the status line and the log say so, an old file that a save would replace stays as
+// it was, the table and the views keep their data, and the tool goes on.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/tool.h"
 #include "events/dispatcher.h"
@@ -32,11 +33,22 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 enum class Failure {
-  kLinkToDevFull,     // the file's name is a link to /dev/full
+  kDiskFull,          // every write fails as on a full disk
+  kLinkPlanted,       // the fixed file's name is a link to a file outside the data folder
   kDataDirIsAFile,    // a regular file where the data folder would be
   kDataDirBelowFile,  // the data folder would be below a regular file
-  kBesideIsDevFull,   // saves: the file written beside the target links to /dev/full
   kFolderIsAFile,     // saves: the chosen folder is a regular file
+};
+
+// Files on a disk that is full: every write fails.
+class FullDiskStore : public DiskFileStore {
+ public:
+  using DiskFileStore::DiskFileStore;
+
+ protected:
+  Status writeRaw(std::ostream&, std::string_view) override {
+    return Status::Error(Status::Kind::kIo, "write failed: No space left on device");
+  }
 };
 
 // A tool whose data folder is made to fail in one way; a temporary folder holds it all.
@@ -53,8 +65,14 @@ class WriteRig {
       default:
         fs::create_directory(base() / "data");
     }
-    store = std::make_unique<DiskFileStore>(
-        failure == Failure::kDataDirBelowFile ? base() / "blocker" / "data" : base() / "data");
+    const fs::path dataDir =
+        failure == Failure::kDataDirBelowFile ? base() / "blocker" / "data" : base() / "data";
+    if (failure == Failure::kDiskFull) {
+      store = std::make_unique<FullDiskStore>(dataDir);
+    } else {
+      store = std::make_unique<DiskFileStore>(dataDir);
+    }
+    std::ofstream(victim(), std::ios::binary) << kVictim;
     tool = std::make_unique<Tool>(port, *store, clock, op, log);
     clock.setLocal(2026, 3, 9, 10, 11, 12);
     Form_Load(*tool);
@@ -65,20 +83,21 @@ class WriteRig {
   const fs::path& base() const { return temp.dataDir(); }
   fs::path dataFile(const std::string& name) const { return base() / "data" / name; }
 
+  // A file outside the data folder that a planted link points to.
+  fs::path victim() const { return base() / "victim.txt"; }
   // Makes the tool's fixed file name (without "C:\") fail, where the failure is one of a name.
   void failName(const std::string& name) {
-    if (failure_ == Failure::kLinkToDevFull) fs::create_symlink("/dev/full", dataFile(name));
+    if (failure_ == Failure::kLinkPlanted) fs::create_symlink(victim(), dataFile(name));
   }
   // The path the operator chooses for a save, with an old file there where one can be.
-  std::string chosenPath() {
+  OperatorPath chosenPath() {
     if (failure_ == Failure::kFolderIsAFile) {
       std::ofstream(base() / "Texte") << "no folder";
-      return (base() / "Texte" / "alt.txt").string();
+      return OperatorPath(base() / "Texte" / "alt.txt");
     }
     const fs::path path = base() / "alt.txt";
     std::ofstream(path, std::ios::binary) << kOldFile;
-    fs::create_symlink("/dev/full", path.string() + ".saving");
-    return path.string();
+    return OperatorPath(path);
   }
   bool logHas(const std::string& text) const {
     for (const std::string& line : log.lines) {
@@ -93,6 +112,7 @@ class WriteRig {
   }
 
   static inline const std::string kOldFile = "the old file\r\n";
+  static inline const std::string kVictim = "not the tool's\r\n";
 
   test::TempFileStore temp;  // only its folder is used
   test::FakeSerialPort port;
@@ -230,41 +250,51 @@ const std::string kEntryNotCreated =
 const std::string kCaptureNotCreated =
     " Datei C:\\VU1_Emulator_2026.03.09_10.11.12.txt kann nicht angelegt werden ";
 
+// The reason a planted link is refused, as the log gives it.
+const std::string kIsLink = "is a symbolic link; the tool does not follow links in its data folder";
+
 TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
   const WriteCase cases[] = {
-      {"download file, disk full", Failure::kLinkToDevFull, Download, MainStatus, kDownloadFailed,
-       "location text download file: ", DownloadKept},
+      {"download file, disk full", Failure::kDiskFull, Download, MainStatus, kDownloadFailed,
+       "location text download file: write failed: No space left on device", DownloadKept},
+      {"download file, link planted", Failure::kLinkPlanted, Download, MainStatus, kDownloadFailed,
+       kIsLink, DownloadKept},
       {"download file, no data folder", Failure::kDataDirIsAFile, Download, MainStatus,
-       kDownloadFailed, "location text download file: cannot open", DownloadKept},
-      {"entry file, disk full", Failure::kLinkToDevFull, Entry, BookStatus,
+       kDownloadFailed, "location text download file: cannot create", DownloadKept},
+      {"entry file, disk full", Failure::kDiskFull, Entry, BookStatus,
        " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ",
        "not written completely", EntryKept},
+      {"entry file, link planted", Failure::kLinkPlanted, Entry, BookStatus, kEntryNotCreated,
+       kIsLink, EntryKept},
       {"entry file, no data folder", Failure::kDataDirBelowFile, Entry, BookStatus,
-       kEntryNotCreated, "not created: cannot open", EntryKept},
-      {"result file, disk full", Failure::kLinkToDevFull, Results, ExtStatus,
+       kEntryNotCreated, "not created: cannot create", EntryKept},
+      {"result file, disk full", Failure::kDiskFull, Results, ExtStatus,
        "C:\\VU1_Result.txt kann nicht geschrieben werden ! ",
        "result file not written: ", ResultsKept},
+      {"result file, link planted", Failure::kLinkPlanted, Results, ExtStatus,
+       "C:\\VU1_Result.txt kann nicht angelegt werden ! ", kIsLink, ResultsKept},
       {"result file, no data folder", Failure::kDataDirIsAFile, Results, ExtStatus,
        "C:\\VU1_Result.txt kann nicht angelegt werden ! ",
        "result file not created: ", ResultsKept},
-      {"capture file, disk full", Failure::kLinkToDevFull, Capture, MainStatus,
+      {"capture file, disk full", Failure::kDiskFull, Capture, MainStatus,
        " Datei C:\\VU1_Emulator_2026.03.09_10.11.12.txt unvollst\xE4ndig geschrieben ",
-       "received data not saved: ", CaptureKept},
-      {"capture file, disk full, job ended", Failure::kLinkToDevFull, CaptureEnded, MainStatus,
-       " Datei C:\\VU1_Emulator_2026.03.09_10.11.12.txt kann nicht gelesen werden ",
-       "capture file not shown: not a regular file", CaptureEndedKept},
+       "No space left on device", CaptureKept},
+      {"capture file, link planted", Failure::kLinkPlanted, CaptureEnded, MainStatus,
+       kCaptureNotCreated, kIsLink, CaptureEndedKept},
       {"capture file, no data folder", Failure::kDataDirBelowFile, CaptureEnded, MainStatus,
-       kCaptureNotCreated, "capture file not created: cannot open", CaptureEndedKept},
-      {"port memory, disk full", Failure::kLinkToDevFull, PortMemory, MainStatus,
-       " Try to conect VU1 ", "port memory not written: ", PortMemoryKept},
+       kCaptureNotCreated, "capture file not created: cannot create", CaptureEndedKept},
+      {"port memory, disk full", Failure::kDiskFull, PortMemory, MainStatus, " Try to conect VU1 ",
+       "port memory not written: ", PortMemoryKept},
+      {"port memory, link planted", Failure::kLinkPlanted, PortMemory, MainStatus,
+       " Try to conect VU1 ", kIsLink, PortMemoryKept},
       {"port memory, no data folder", Failure::kDataDirIsAFile, PortMemory, MainStatus,
-       " Try to conect VU1 ", "port memory not written: cannot open", PortMemoryKept},
-      {"saved location texts, disk full", Failure::kBesideIsDevFull, SaveTexts, MainStatus,
-       " Ortstexte nicht gespeichert ", "location texts not saved: ", SaveTextsKept},
+       " Try to conect VU1 ", "port memory not written: cannot create", PortMemoryKept},
+      {"saved location texts, disk full", Failure::kDiskFull, SaveTexts, MainStatus,
+       " Ortstexte nicht gespeichert ", "location texts not saved: write failed", SaveTextsKept},
       {"saved location texts, no folder", Failure::kFolderIsAFile, SaveTexts, MainStatus,
        " Ortstexte nicht gespeichert ", "location texts not saved: cannot create", SaveTextsKept},
-      {"saved printer text, disk full", Failure::kBesideIsDevFull, SavePrinter, MainStatus,
-       " Druckertext nicht gespeichert ", "printer text not saved: ", SavePrinterKept},
+      {"saved printer text, disk full", Failure::kDiskFull, SavePrinter, MainStatus,
+       " Druckertext nicht gespeichert ", "printer text not saved: write failed", SavePrinterKept},
       {"saved printer text, no folder", Failure::kFolderIsAFile, SavePrinter, MainStatus,
        " Druckertext nicht gespeichert ", "printer text not saved: cannot create", SavePrinterKept},
   };
@@ -275,9 +305,16 @@ TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
     EXPECT_EQ(c.status(*r.tool), c.expectedStatus);
     EXPECT_TRUE(r.logHas(c.logLine)) << r.logText();
     c.kept(r);
-    if (c.failure == Failure::kBesideIsDevFull) {
+    // Nothing was written through a link, and a failed save left the old file alone with
+    // nothing beside it.
+    EXPECT_EQ(ReadFile(r.victim()), WriteRig::kVictim);
+    if (c.failure == Failure::kDiskFull && fs::exists(r.base() / "alt.txt")) {
       EXPECT_EQ(ReadFile(r.base() / "alt.txt"), WriteRig::kOldFile);
-      EXPECT_FALSE(fs::exists(fs::symlink_status(r.base() / "alt.txt.saving")));
+      std::vector<std::string> beside;
+      for (const auto& e : fs::directory_iterator(r.base())) {
+        if (e.path().filename().string().starts_with("alt.txt.")) beside.push_back(e.path());
+      }
+      EXPECT_TRUE(beside.empty()) << beside.front();
     }
   }
 }

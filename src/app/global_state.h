@@ -59,6 +59,9 @@ struct GlobalState {
   bool textsChanged = false;
   std::string lastEditorText;       // txtOrt as it was at the last key press below 31 characters
   bool downloadFileFailed = false;  // a record of the running download did not reach its file
+  std::string downloadFileWhy;      // why not (English, as logged), while downloadFileFailed
+  bool textsFileFailed = false;     // the last load or save of a location text file failed
+  std::string textsFileWhy;         // why (English, as logged), while textsFileFailed
   Handshake handshake = Handshake::kNone;
   // Set by a request whose answer is collected: the rest of the chunk in hand was sent before
   // the request and is dropped (ReceiveChunk clears it at the start of every chunk).

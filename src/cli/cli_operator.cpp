@@ -49,11 +49,11 @@ int CliOperator::msgBox(const std::string& text, int flags, const std::string& /
   return answer;
 }
 
-std::optional<std::string> CliOperator::showSave(const FileDialogSpec& /*spec*/) {
+std::optional<OperatorPath> CliOperator::showSave(const FileDialogSpec& /*spec*/) {
   return savePath_;
 }
 
-std::optional<std::string> CliOperator::showOpen(const FileDialogSpec& /*spec*/) {
+std::optional<OperatorPath> CliOperator::showOpen(const FileDialogSpec& /*spec*/) {
   return openPath_;
 }
 

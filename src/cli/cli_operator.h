@@ -18,14 +18,14 @@ class CliOperator : public Operator {
   explicit CliOperator(std::FILE* err) : err_(err) {}
 
   // The answers to the next open and save dialogs; nothing cancels them.
-  void setOpenPath(std::optional<std::string> path) { openPath_ = std::move(path); }
-  void setSavePath(std::optional<std::string> path) { savePath_ = std::move(path); }
+  void setOpenPath(std::optional<OperatorPath> path) { openPath_ = std::move(path); }
+  void setSavePath(std::optional<OperatorPath> path) { savePath_ = std::move(path); }
   void setAllowReplace(bool allow) { allowReplace_ = allow; }
 
   int msgBox(const std::string& text, int flags, const std::string& title,
              const std::string& detail) override;
-  std::optional<std::string> showSave(const FileDialogSpec& spec) override;
-  std::optional<std::string> showOpen(const FileDialogSpec& spec) override;
+  std::optional<OperatorPath> showSave(const FileDialogSpec& spec) override;
+  std::optional<OperatorPath> showOpen(const FileDialogSpec& spec) override;
 
   // The detail of the last message box (why a port did not open), Windows-1252.
   const std::string& lastDetail() const { return lastDetail_; }
@@ -33,8 +33,8 @@ class CliOperator : public Operator {
 
  private:
   std::FILE* err_;
-  std::optional<std::string> openPath_;
-  std::optional<std::string> savePath_;
+  std::optional<OperatorPath> openPath_;
+  std::optional<OperatorPath> savePath_;
   bool allowReplace_ = false;
   std::string lastDetail_;
   int boxes_ = 0;

@@ -186,4 +186,18 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   return {std::move(o), kExitDone, {}};
 }
 
+ParsedCommandLine ParseCommandLine(const QList<QByteArray>& arguments) {
+  QStringList decoded;
+  for (const QByteArray& raw : arguments) {
+    QString text = QString::fromLocal8Bit(raw);
+    if (text.toLocal8Bit() != raw) {
+      return Fail(QStringLiteral("the argument \"%1\" is not valid UTF-8 text; as a file name it "
+                                 "would name another file (rename the file)")
+                      .arg(text));
+    }
+    decoded << std::move(text);
+  }
+  return ParseCommandLine(decoded);
+}
+
 }  // namespace vu1::cli

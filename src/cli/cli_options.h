@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -41,5 +43,10 @@ struct ParsedCommandLine {
 // Reads the arguments (without the program name). Checks the command, its arguments and that
 // each option belongs to the command given.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+// The same for the arguments as the system gave them, bytes (without the program name). An
+// argument that is no valid text of the system's encoding (UTF-8) is refused as a usage error:
+// decoded, its wrong bytes would become other characters, and as a file name it would name
+// another file.
+ParsedCommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 
 }  // namespace vu1::cli

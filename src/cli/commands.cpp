@@ -11,6 +11,7 @@
 #include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "host/password_store.h"
+#include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "host/secret.h"
 #include "host/set_password.h"
@@ -38,9 +39,16 @@ void Print(Session& s, const std::string& line) {
   std::fflush(s.out());
 }
 
-// A path from the command line as the tool takes it: absolute, Windows-1252.
-std::string ToolPath(const QString& path) {
-  return host::ToWin1252(QFileInfo(path).absoluteFilePath());
+// A path named on the command line, made absolute and kept as it stands (never through
+// Windows-1252); nothing when no file system could hold it as a name.
+std::optional<OperatorPath> ChosenPath(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  return host::ToOperatorPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The exit code and message for a path argument that names no file.
+int NoFileName(Session& s, const QString& path) {
+  return s.fail(kExitUsage, "\"" + path.toStdString() + "\" cannot be a file name");
 }
 
 std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
@@ -83,12 +91,14 @@ int Find(Session& s) {
 
 int TextsDownload(Session& s, const QString& file) {
   Tool& t = s.tool();
+  const std::optional<OperatorPath> target = ChosenPath(file);
+  if (!file.isEmpty() && !target) return NoFileName(s, file);
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   s.deliver(cmdUploadOrtstexte_Click);
   const std::string downloadFile = s.whereIs(kDownloadFile);
   if (!t.files.isOpen(t.g.outFileNo)) {
-    return s.fail(kExitPort, "cannot create " + downloadFile + ": " + Utf8(s.log().last()));
+    return s.fail(kExitPort, "cannot create " + downloadFile + ": " + Utf8(t.g.downloadFileWhy));
   }
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
   const Wait w =
@@ -99,31 +109,32 @@ int TextsDownload(Session& s, const QString& file) {
   if (w != Wait::kDone) return s.waitFailed(w, "the location text download");
   if (t.g.downloadFileFailed) {
     return s.fail(kExitPort,
-                  "not every record reached " + downloadFile + ": " + Utf8(s.log().last()));
+                  "not every record reached " + downloadFile + ": " + Utf8(t.g.downloadFileWhy));
   }
   const int count = t.g.transferAddress - 1;
   Print(s, std::to_string(count) + " location texts downloaded to " + downloadFile);
-  if (file.isEmpty()) return kExitDone;
+  if (!target) return kExitDone;
 
   // "Ortstexte speichern" with the file named on the command line.
-  s.op().setSavePath(ToolPath(file));
+  s.op().setSavePath(*target);
   s.op().setAllowReplace(true);
   s.deliver(mnuSave_Click);
-  if (t.form1.lblStatus == " Ortstexte nicht gespeichert ") {
-    return s.fail(kExitPort, "cannot write " + file.toStdString() + ": " + Utf8(s.log().last()));
+  if (t.g.textsFileFailed) {
+    return s.fail(kExitPort, "cannot write " + target->utf8() + ": " + Utf8(t.g.textsFileWhy));
   }
-  Print(s, "location text file " + QFileInfo(file).absoluteFilePath().toStdString());
+  Print(s, "location text file " + target->utf8());
   return kExitDone;
 }
 
 int TextsUpload(Session& s, const QString& file) {
   Tool& t = s.tool();
-  // The file named on the command line is loaded as "Ortstexte laden" loads it, before anything
-  // is sent.
-  Status loaded = Status::Ok();
-  s.deliver([&](Tool& tool) { loaded = LoadLocationTextFile(tool, ToolPath(file)); });
-  if (!loaded.ok()) {
-    return s.fail(kExitPort, "cannot read " + file.toStdString() + ": " + Utf8(loaded.message()));
+  const std::optional<OperatorPath> source = ChosenPath(file);
+  if (!source) return NoFileName(s, file);
+  // "Ortstexte laden" with the file named on the command line, before anything is sent.
+  s.op().setOpenPath(*source);
+  s.deliver(mnuOpen_Click);
+  if (t.g.textsFileFailed) {
+    return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(t.g.textsFileWhy));
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
@@ -135,14 +146,13 @@ int TextsUpload(Session& s, const QString& file) {
       [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
   bar.done();
   if (w != Wait::kDone) return s.waitFailed(w, "the location text upload");
-  Print(s, std::to_string(t.g.uploadCount) + " location texts uploaded from " +
-               QFileInfo(file).absoluteFilePath().toStdString());
+  Print(s, std::to_string(t.g.uploadCount) + " location texts uploaded from " + source->utf8());
   return kExitDone;
 }
 
 // testbook --csv FILE: the entry file just written, joined with the location text table as the
 // window "\xDCbersicht" joins it, as the overview's CSV (only the faults with --faults).
-int WriteEntryCsv(Session& s, const QString& csvPath) {
+int WriteEntryCsv(Session& s, const OperatorPath& csvPath) {
   Tool& t = s.tool();
   const std::string& entryFile = t.g.testBook.result.file;
   std::string content;
@@ -160,16 +170,19 @@ int WriteEntryCsv(Session& s, const QString& csvPath) {
   view.faultsOnly = s.options().faults;
   const std::string csv =
       CsvReport(JoinOverview(*results, LocationTexts(t.form1.MSFlexGrid1)), view);
-  st = t.files.saveReplacing(ToolPath(csvPath), csv);
+  st = t.files.saveReplacing(csvPath, csv);
   if (!st.ok()) {
-    return s.fail(kExitPort, "cannot write " + csvPath.toStdString() + ": " + Utf8(st.message()));
+    return s.fail(kExitPort, "cannot write " + csvPath.utf8() + ": " + Utf8(st.message()));
   }
-  Print(s, QFileInfo(csvPath).absoluteFilePath().toStdString());
+  Print(s, csvPath.utf8());
   return kExitDone;
 }
 
 int TestBook(Session& s) {
   Tool& t = s.tool();
+  const QString& csv = s.options().csv;
+  const std::optional<OperatorPath> csvPath = ChosenPath(csv);
+  if (!csv.isEmpty() && !csvPath) return NoFileName(s, csv);
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   s.deliver(s.options().faults ? Option2_Click : Option1_Click);
@@ -198,7 +211,7 @@ int TestBook(Session& s) {
       return s.fail(kExitUnit, "the unit's answer is no test book entry: " + Utf8(s.log().last()));
   }
   Print(s, s.whereIs(result.file));
-  if (!s.options().csv.isEmpty()) return WriteEntryCsv(s, s.options().csv);
+  if (csvPath) return WriteEntryCsv(s, *csvPath);
   return kExitDone;
 }
 

@@ -11,8 +11,11 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const vu1::cli::ParsedCommandLine parsed =
-      vu1::cli::ParseCommandLine(QCoreApplication::arguments().mid(1));
+  // The arguments' own bytes: a file name that is no valid UTF-8 is refused, not decoded into
+  // another name.
+  QList<QByteArray> arguments;
+  for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
+  const vu1::cli::ParsedCommandLine parsed = vu1::cli::ParseCommandLine(arguments);
   if (!parsed.options) {
     std::FILE* stream = parsed.exitCode == vu1::cli::kExitDone ? stdout : stderr;
     std::fputs(parsed.text.toLocal8Bit().constData(), stream);

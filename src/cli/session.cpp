@@ -89,7 +89,11 @@ int Session::interruptFd() const { return interrupt_ ? interruptPipe[0] : -1; }
 bool Session::errIsTerminal() const { return ::isatty(::fileno(err_)) == 1; }
 
 std::string Session::whereIs(const std::string& toolPath) const {
-  return Win1252ToUtf8(files_.whereIs(toolPath));
+  // From the real path, not the tool's Windows-1252 text of it: the data folder's own name may
+  // hold any character.
+  const std::filesystem::path native = files_.nativePath(toolPath);
+  if (native.empty()) return Win1252ToUtf8(toolPath);
+  return OperatorPath(native).utf8();
 }
 
 Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,

@@ -168,6 +168,7 @@ TEST_F(ResultFileTest, FileThatCannotBeWrittenIsShownAndLogged) {
 // Files that can be written but not opened again for reading.
 class UnreadableFiles : public TempFileStore {
  public:
+  using TempFileStore::openRead;
   Status openRead(int16_t, const std::string&) override {
     return Status::Error(Status::Kind::kNoPermission, "permission denied (injected)");
   }

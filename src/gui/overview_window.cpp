@@ -7,6 +7,7 @@
 
 #include "gui/controls.h"
 #include "gui/report_pdf.h"
+#include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "report/csv_report.h"
 #include "report/export_save.h"
@@ -265,9 +266,11 @@ void OverviewWindow::saveExport(const std::string& title, const std::string& ext
 
 void OverviewWindow::reportSave(const ExportOutcome& outcome) {
   if (outcome.saved) {
-    w_.lblStatus->setText(host::FromWin1252(" Datei " + outcome.path + " gespeichert "));
+    w_.lblStatus->setText(
+        QStringLiteral(" Datei %1 gespeichert ").arg(host::FromOperatorPath(outcome.path)));
   } else if (!outcome.failure.empty()) {
-    w_.lblStatus->setText(host::FromWin1252(" Datei " + outcome.path + " nicht gespeichert "));
+    w_.lblStatus->setText(
+        QStringLiteral(" Datei %1 nicht gespeichert ").arg(host::FromOperatorPath(outcome.path)));
   }
 }
 

@@ -118,17 +118,19 @@ TEST_F(OverviewWindowTest, ShowsTheFaultsWithTheirLocationsAndFollowsTheTable) {
   QTest::keyClicks(w->widgets().txtSuchen, QStringLiteral("KELLER"));
   EXPECT_EQ(shownRows(*w), std::vector<std::string>{"512 Keller; Heizung"});
 
-  // The CSV of the rows shown, saved where the operator chose.
-  const std::string csvPath = (files.dataDir() / "bericht.csv").string();
+  // The CSV of the rows shown, saved where the operator chose, under a name that Windows-1252
+  // cannot hold; the status line shows it as it is.
+  const std::string name = "bericht \xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.csv";  // отчёт
+  const OperatorPath csvPath = OperatorPath::FromUtf8((files.dataDir() / name).string());
   op.saveAnswer = csvPath;
   w->widgets().cmdCsv->click();
-  EXPECT_EQ(files.read("bericht.csv"),
+  EXPECT_EQ(files.read(name),
             "\xEF\xBB\xBF"
             "Adresse;Ortsangabe;Code;Pr\xC3\xBC"
             "fresultat;Fehler\r\n"
             "512;\"Keller; Heizung\";22;Netzfehler;ja\r\n");
   EXPECT_EQ(w->widgets().lblStatus->text(),
-            QString::fromStdString(" Datei " + csvPath + " gespeichert "));
+            QString::fromStdString(" Datei " + csvPath.utf8() + " gespeichert "));
 }
 
 TEST_F(OverviewWindowTest, KeepsTheInstallationNameAndTellsWhenNothingIsThere) {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <vector>
 
+#include "host/qt_path.h"
 #include "host/qt_text.h"
 
 namespace vu1::gui {
@@ -121,15 +122,15 @@ int QtOperator::msgBox(const std::string& text, int flags, const std::string& ti
   return AnswerOf(box.exec());
 }
 
-std::optional<std::string> QtOperator::showSave(const FileDialogSpec& request) {
+std::optional<OperatorPath> QtOperator::showSave(const FileDialogSpec& request) {
   return showFileDialog(request, true);
 }
 
-std::optional<std::string> QtOperator::showOpen(const FileDialogSpec& request) {
+std::optional<OperatorPath> QtOperator::showOpen(const FileDialogSpec& request) {
   return showFileDialog(request, false);
 }
 
-std::optional<std::string> QtOperator::showFileDialog(const FileDialogSpec& request, bool save) {
+std::optional<OperatorPath> QtOperator::showFileDialog(const FileDialogSpec& request, bool save) {
   if (beforeModal_) beforeModal_();
   QFileDialog dialog(parent_, host::FromWin1252(request.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -148,9 +149,18 @@ std::optional<std::string> QtOperator::showFileDialog(const FileDialogSpec& requ
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty()) return std::nullopt;
     const QString name = QFileInfo(chosen).fileName();
-    if (!IsPattern(name)) return host::ToWin1252(QDir::toNativeSeparators(chosen));
-    // The operator typed a pattern: show the files it matches and ask again.
-    dialog.setNameFilter(name);
+    if (IsPattern(name)) {
+      // The operator typed a pattern: show the files it matches and ask again.
+      dialog.setNameFilter(name);
+      continue;
+    }
+    // The path as the operator chose it, never through Windows-1252.
+    if (std::optional<OperatorPath> path = host::ToOperatorPath(QDir::toNativeSeparators(chosen))) {
+      return path;
+    }
+    // A name no file system holds: said so, and the dialog asks again.
+    QMessageBox::warning(&dialog, dialog.windowTitle(),
+                         QStringLiteral("Die Datei %1 kann nicht angelegt werden").arg(name));
   }
 }
 

@@ -35,11 +35,11 @@ class QtOperator : public Operator {
 
   int msgBox(const std::string& text, int flags, const std::string& title,
              const std::string& detail) override;
-  std::optional<std::string> showSave(const FileDialogSpec& request) override;
-  std::optional<std::string> showOpen(const FileDialogSpec& request) override;
+  std::optional<OperatorPath> showSave(const FileDialogSpec& request) override;
+  std::optional<OperatorPath> showOpen(const FileDialogSpec& request) override;
 
  private:
-  std::optional<std::string> showFileDialog(const FileDialogSpec& request, bool save);
+  std::optional<OperatorPath> showFileDialog(const FileDialogSpec& request, bool save);
 
   QString dataDir_;
   QPointer<QWidget> parent_;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "gui/gui_test_support.h"
+#include "host/qt_path.h"
 #include "host/qt_text.h"
 
 namespace vu1::gui {
@@ -120,7 +121,10 @@ TEST_F(QtOperatorTest, SaveDialogIsPreparedAsAskedAndReturnsTheChosenPath) {
   QString title, folder, suffix, presetName;
   QStringList filters;
   QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-  const QString target = QDir(dataDir.path()).filePath(QStringLiteral("Bericht M\u00e4rz"));
+  // A name with characters Windows-1252 cannot hold comes back as it stands.
+  const QString target =
+      QDir(dataDir.path())
+          .filePath(QStringLiteral("Bericht M\u00e4rz \u043e\u0442\u0447\u0451\u0442"));
   WhenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
@@ -140,7 +144,7 @@ TEST_F(QtOperatorTest, SaveDialogIsPreparedAsAskedAndReturnsTheChosenPath) {
       static_cast<QDialog*>(dialog)->accept();
     });
   });
-  const std::optional<std::string> chosen = op.showSave(request);
+  const std::optional<OperatorPath> chosen = op.showSave(request);
 
   EXPECT_EQ(title, QStringLiteral("Adressen speichern"));
   EXPECT_EQ(folder, QDir(dataDir.path()).absolutePath());
@@ -149,8 +153,8 @@ TEST_F(QtOperatorTest, SaveDialogIsPreparedAsAskedAndReturnsTheChosenPath) {
   EXPECT_EQ(mode, QFileDialog::AcceptSave);
   EXPECT_FALSE(presetName.contains(QLatin1Char('*'))) << presetName.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, host::ToWin1252(target + QStringLiteral(".txt")));
-  EXPECT_NE(chosen->find("M\xE4rz.txt"), std::string::npos);  // one byte for the umlaut
+  EXPECT_EQ(host::FromOperatorPath(*chosen), target + QStringLiteral(".txt"));
+  EXPECT_EQ(chosen->utf8(), (target + QStringLiteral(".txt")).toStdString());
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(op.showSave(request));

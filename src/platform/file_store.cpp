@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include "platform/move_replacing.h"
@@ -56,29 +59,53 @@ bool IsFixedName(std::string_view rest) {
 
 Status IoError(const std::string& what, const std::filesystem::path& p) {
   const int err = errno;
-  return Status::Error(Status::Kind::kIo, what + " " + p.string() +
+  return Status::Error(Status::Kind::kIo, what + " " + OperatorPath(p).display() +
                                               (err ? std::string(": ") + std::strerror(err) : ""));
 }
 
+// A name for the fresh file of a save beside target: target's name and a random tail, so that
+// nobody can prepare the file (or a link) at it beforehand.
+std::filesystem::path BesideName(const std::filesystem::path& target, std::random_device& random) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string tail = ".saving-";
+  for (int i = 0; i < 2; ++i) {
+    for (unsigned r = random(), k = 0; k < 8; ++k, r >>= 4) tail += kDigits[r & 15];
+  }
+  std::filesystem::path beside = target;
+  beside += tail;
+  return beside;
+}
+
+// True for a name the tool could have written: it survives Windows-1252 unchanged.
+bool IsWin1252Name(const std::string& utf8) { return Win1252ToUtf8(Utf8ToWin1252(utf8)) == utf8; }
+
 }  // namespace
+
+// An open file: the descriptor the system's own open gave (see OpenNativeFile), behind a
+// buffered stream that owns and closes it.
+struct DiskFileStore::OpenFile {
+  OpenFile(int fd, std::ios::openmode mode) : buf(fd, mode | std::ios::binary), stream(&buf) {}
+  __gnu_cxx::stdio_filebuf<char> buf;
+  std::iostream stream;
+};
 
 DiskFileStore::DiskFileStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
 DiskFileStore::~DiskFileStore() = default;
 
-std::filesystem::path DiskFileStore::nativePath(const std::string& path) const {
-  if (!IsDriveC(path)) return FromWin1252(path);
-  std::string rest = path.substr(3);
+void DiskFileStore::closeAll() { open_.clear(); }
+
+std::filesystem::path DiskFileStore::nativePath(const std::string& name) const {
+  if (!IsDriveC(name)) return {};
+  std::string rest = name.substr(3);
   if (IsFixedName(rest)) return rest.empty() ? dataDir_ : dataDir_ / FromWin1252(rest);
-  // Where drive C: is real (Windows), any other "C:\" path is a file the operator chose in a
-  // dialog, anywhere on the drive: it is used as it stands.
-  std::filesystem::path native = FromWin1252(path);
-  if (native.is_absolute()) return native;
-  // Elsewhere "C:\" names nothing on the system, so the rest is a name inside the data folder.
+  // Any other "C:\" name is a file below the data folder (the folders of a Windows drive are
+  // the operator's, and reach the store only as an OperatorPath).
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
   const std::filesystem::path relative = FromWin1252(rest).lexically_normal();
+  if (relative.is_absolute() || relative.has_root_name()) return {};
   for (const auto& part : relative) {
     if (part == "..") return {};
   }
@@ -92,39 +119,49 @@ int16_t DiskFileStore::freeFile() const {
   return 0;
 }
 
-Status DiskFileStore::openStream(int16_t no, const std::string& path, std::ios::openmode mode) {
+Status DiskFileStore::openNative(int16_t no, const std::filesystem::path& native, OpenHow how) {
   if (no < 1 || no > kMaxFileNo) {
     return Status::Error(Status::Kind::kInvalid, "bad file number " + std::to_string(no));
   }
   if (open_.count(no)) {
     return Status::Error(Status::Kind::kBusy, "file number " + std::to_string(no) + " in use");
   }
-  const std::filesystem::path native = nativePath(path);
-  if (native.empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
-  if (mode & std::ios::out) {
+  const bool write = how == OpenHow::kWriteFixed;
+  if (write) {
     std::error_code ec;
     std::filesystem::create_directories(native.parent_path(), ec);
-  } else {
-    // Reading back goes to the end of the file; a device behind the name (a link to /dev/full
-    // or /dev/zero) has none and would be read for ever.
-    std::error_code ec;
-    if (std::filesystem::exists(native, ec) && !std::filesystem::is_regular_file(native, ec)) {
-      return Status::Error(Status::Kind::kInvalid, "not a regular file: " + native.string());
-    }
   }
-  errno = 0;
-  auto stream = std::make_unique<std::fstream>(native, mode | std::ios::binary);
-  if (!stream->is_open()) return IoError("cannot open", native);
-  open_[no] = std::move(stream);
+  Status status = Status::Ok();
+  const int fd = OpenNativeFile(native, how, &status);
+  if (fd < 0) return status;
+  auto file = std::make_unique<OpenFile>(fd, write ? std::ios::out : std::ios::in);
+  if (!file->buf.is_open()) {
+    CloseNativeFile(fd);
+    return IoError("cannot open", native);
+  }
+  open_[no] = std::move(file);
   return Status::Ok();
 }
 
-Status DiskFileStore::create(int16_t no, const std::string& path) {
-  return openStream(no, path, std::ios::out | std::ios::trunc);
+Status DiskFileStore::create(int16_t no, const std::string& name) {
+  const std::filesystem::path native = nativePath(name);
+  if (native.empty()) {
+    return Status::Error(Status::Kind::kInvalid, "not a file of the data folder: " + name);
+  }
+  return openNative(no, native, OpenHow::kWriteFixed);
 }
 
-Status DiskFileStore::openRead(int16_t no, const std::string& path) {
-  return openStream(no, path, std::ios::in);
+Status DiskFileStore::openRead(int16_t no, const std::string& name) {
+  const std::filesystem::path native = nativePath(name);
+  if (native.empty()) {
+    return Status::Error(Status::Kind::kInvalid, "not a file of the data folder: " + name);
+  }
+  return openNative(no, native, OpenHow::kReadFixed);
+}
+
+Status DiskFileStore::openRead(int16_t no, const OperatorPath& path) {
+  if (path.empty()) return Status::Error(Status::Kind::kInvalid, "no file named");
+  return openNative(no, path.native(), OpenHow::kReadChosen);
 }
 
 Status DiskFileStore::writeRaw(std::ostream& out, std::string_view bytes) {
@@ -144,14 +181,14 @@ Status DiskFileStore::writeLine(int16_t no, std::string_view text) {
   std::string line;
   line.reserve(text.size() + 2);
   line.append(text).append("\r\n");
-  return writeRaw(*it->second, line);
+  return writeRaw(it->second->stream, line);
 }
 
 Status DiskFileStore::flush() {
   Status result = Status::Ok();
   for (auto& [no, stream] : open_) {
     errno = 0;
-    if (!stream->flush() && result.ok()) {
+    if (!stream->stream.flush() && result.ok()) {
       result = Status::Error(Status::Kind::kIo,
                              "file number " + std::to_string(no) +
                                  " not written: " + (errno ? std::strerror(errno) : "I/O error"));
@@ -166,11 +203,12 @@ Status DiskFileStore::readAll(int16_t no, std::string& out) {
     return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
   }
   out.clear();
+  std::iostream& in = it->second->stream;
   char block[64 * 1024];
-  while (it->second->read(block, sizeof block) || it->second->gcount() > 0) {
-    out.append(block, size_t(it->second->gcount()));
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    out.append(block, size_t(in.gcount()));
   }
-  if (it->second->bad()) return Status::Error(Status::Kind::kIo, "read failed");
+  if (in.bad()) return Status::Error(Status::Kind::kIo, "read failed");
   return Status::Ok();
 }
 
@@ -187,7 +225,7 @@ Status DiskFileStore::readTail(int16_t no, size_t maxBytes, std::string& out, ui
   if (it == open_.end()) {
     return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
   }
-  std::fstream& in = *it->second;
+  std::iostream& in = it->second->stream;
   const std::streamoff here = in.tellg();
   in.seekg(0, std::ios::end);
   const std::streamoff end = in.tellg();
@@ -208,24 +246,44 @@ void DiskFileStore::close(int16_t no) { open_.erase(no); }
 
 bool DiskFileStore::isOpen(int16_t no) const { return open_.count(no) != 0; }
 
-bool DiskFileStore::exists(const std::string& path) const {
-  const std::filesystem::path native = nativePath(path);
+bool DiskFileStore::exists(const OperatorPath& path) const {
   std::error_code ec;
-  return !native.empty() && std::filesystem::is_regular_file(native, ec);
+  return !path.empty() &&
+         std::filesystem::exists(std::filesystem::symlink_status(path.native(), ec));
 }
 
-Status DiskFileStore::saveReplacing(const std::string& path, std::string_view content) {
-  const std::filesystem::path target = nativePath(path);
-  if (target.empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
-  std::filesystem::path temp = target;
-  temp += ".saving";
+Status DiskFileStore::saveReplacing(const OperatorPath& path, std::string_view content) {
+  const std::filesystem::path& target = path.native();
+  const std::filesystem::path name = target.filename();
+  if (name.empty() || name == "." || name == "..") {
+    return Status::Error(Status::Kind::kInvalid, "no file name in " + path.display());
+  }
+  const std::optional<unsigned> mode = RegularFileMode(target);
+  // A fresh name each time; should one be taken after all, the next is tried.
+  std::random_device random;
+  std::filesystem::path temp;
   Status status = Status::Ok();
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = BesideName(target, random);
+    fd = OpenNativeFile(temp, OpenHow::kCreateNew, &status);
+    std::error_code ec;
+    if (fd < 0 && !std::filesystem::exists(std::filesystem::symlink_status(temp, ec))) break;
+  }
+  if (fd < 0) return status;
   {
-    std::ofstream out(temp, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open()) return IoError("cannot create", temp);
-    status = writeRaw(out, content);
-    out.close();
-    if (status.ok() && out.fail()) status = IoError("cannot write", temp);
+    OpenFile file(fd, std::ios::out);
+    if (!file.buf.is_open()) {
+      CloseNativeFile(fd);
+      status = IoError("cannot create", temp);
+    } else {
+      status = writeRaw(file.stream, content);
+      if (status.ok() && !file.stream.flush()) status = IoError("cannot write", temp);
+      if (status.ok() && mode) status = SetNativeFileMode(file.buf.fd(), *mode);
+      if (status.ok()) status = SyncNativeFile(file.buf.fd());
+      errno = 0;
+      if (!file.buf.close() && status.ok()) status = IoError("cannot write", temp);
+    }
   }
   if (status.ok()) status = MoveReplacing(temp, target);
   std::error_code ec;
@@ -243,9 +301,13 @@ std::vector<DataFileInfo> DiskFileStore::listDataFolder() const {
     const auto written = it->last_write_time(fileEc);
     const uint64_t bytes = it->file_size(fileEc);
     if (fileEc) continue;  // gone or unreadable since the folder was read
-    const std::u8string name = it->path().filename().u8string();
+    const std::u8string u8name = it->path().filename().u8string();
+    const std::string name(u8name.begin(), u8name.end());
+    // A name Windows-1252 cannot hold is no file of the tool; shown with "?" it would name
+    // another file.
+    if (!IsWin1252Name(name)) continue;
     DataFileInfo info;
-    info.path = "C:\\" + Utf8ToWin1252(std::string(name.begin(), name.end()));
+    info.path = "C:\\" + Utf8ToWin1252(name);
     const auto sys = std::chrono::file_clock::to_sys(written);
     info.modified = LocalDateTime(std::chrono::system_clock::to_time_t(sys));
     info.bytes = bytes;
@@ -254,9 +316,9 @@ std::vector<DataFileInfo> DiskFileStore::listDataFolder() const {
   return found;
 }
 
-std::string DiskFileStore::whereIs(const std::string& path) const {
-  const std::filesystem::path native = nativePath(path);
-  if (native.empty()) return path;
+std::string DiskFileStore::whereIs(const std::string& name) const {
+  const std::filesystem::path native = nativePath(name);
+  if (native.empty()) return name;
   const std::u8string utf8 = native.u8string();
   return Utf8ToWin1252(std::string(utf8.begin(), utf8.end()));
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/native_file.h"
+#include "platform/operator_path.h"
 #include "platform/status.h"
 
 namespace vu1 {
@@ -21,22 +23,28 @@ struct DataFileInfo {
   uint64_t bytes = 0;
 };
 
-// Files by number, as the tool's handlers use them. Paths are Windows-1252 text. The system's own
-// fixed names "C:\NAME" (any case, no folder inside: "C:\VU1_Orte.txt", "C:\PLW.txt",
-// "C:\VU1_Result.txt", "C:\VU1_Emulator_*.txt", "C:\VU1_Buch_*.txt") and "c:\" itself mean the
-// data folder that stands for drive C:. Any other path is the operator's own choice and used as
-// it stands; only where "C:\" is no real drive (Linux) does any "C:\" path mean the data folder.
+// Files by number, as the tool's handlers use them, and the operator's saves. Two kinds of path
+// meet here and never mix:
+// - The system's own fixed names "C:\NAME", Windows-1252 strings (any case, no folder inside:
+//   "C:\VU1_Orte.txt", "C:\PLW.txt", "C:\VU1_Result.txt", "C:\VU1_Emulator_*.txt",
+//   "C:\VU1_Buch_*.txt"), and "c:\" itself, mean the data folder that stands for drive C:. They
+//   are opened without following a symbolic link.
+// - A path the operator chose (OperatorPath) is used as it stands, in Unicode.
 class FileStore {
  public:
   virtual ~FileStore() = default;
 
   // The lowest file number (1 to 511) not in use; 0 when all are. Taking it reserves nothing.
   virtual int16_t freeFile() const = 0;
-  // Creates (or empties) the file at path and opens it for writing under number no.
-  virtual Status create(int16_t no, const std::string& path) = 0;
-  // Opens the file at path for reading under number no; fails for anything but a regular file
-  // (a device would never reach its end).
-  virtual Status openRead(int16_t no, const std::string& path) = 0;
+  // Creates (or empties) the fixed file name and opens it for writing under number no; refuses
+  // a link or anything but a regular file at the name, and writes nothing then.
+  virtual Status create(int16_t no, const std::string& name) = 0;
+  // Opens the fixed file name for reading under number no; refuses a link or anything but a
+  // regular file (a device would never reach its end).
+  virtual Status openRead(int16_t no, const std::string& name) = 0;
+  // Opens a file the operator chose for reading under number no: a link is followed, anything
+  // but a regular file refused; a missing file is kNotFound.
+  virtual Status openRead(int16_t no, const OperatorPath& path) = 0;
   // Writes text and CR LF to file no. The line reaches the disk at the next flush().
   virtual Status writeLine(int16_t no, std::string_view text) = 0;
   // Hands everything written to the open files to the system, so that a crash or an unplugged
@@ -53,12 +61,17 @@ class FileStore {
   virtual bool isOpen(int16_t no) const = 0;
   // Closes every open file, keeping what was written (the end of the program).
   virtual void closeAll() = 0;
-  virtual bool exists(const std::string& path) const = 0;
-  // Writes content to path as a whole: beside the target first, then renamed over it, so a
-  // failed save leaves an existing file unchanged.
-  virtual Status saveReplacing(const std::string& path, std::string_view content) = 0;
-  // Where path is, as the operator finds it: the disk store names the real file.
-  virtual std::string whereIs(const std::string& path) const { return path; }
+  // True when anything (a file, a folder, a link) stands at the path the operator chose: the
+  // saves ask before they replace it.
+  virtual bool exists(const OperatorPath& path) const = 0;
+  // Writes content to the path the operator chose as a whole: into a fresh, exclusively created
+  // file beside the target, flushed to the disk and renamed over it (keeping the old file's
+  // mode), so a failed save leaves an existing file unchanged and a link planted beside it is
+  // never followed.
+  virtual Status saveReplacing(const OperatorPath& path, std::string_view content) = 0;
+  // Where the fixed file name is, as the operator finds it (Windows-1252, for the tool's texts):
+  // the disk store names the real file.
+  virtual std::string whereIs(const std::string& name) const { return name; }
   // The regular files directly in the data folder, in no particular order; empty when the
   // folder does not exist yet.
   virtual std::vector<DataFileInfo> listDataFolder() const = 0;
@@ -71,22 +84,24 @@ class DiskFileStore : public FileStore {
   ~DiskFileStore() override;
 
   int16_t freeFile() const override;
-  Status create(int16_t no, const std::string& path) override;
-  Status openRead(int16_t no, const std::string& path) override;
+  Status create(int16_t no, const std::string& name) override;
+  Status openRead(int16_t no, const std::string& name) override;
+  Status openRead(int16_t no, const OperatorPath& path) override;
   Status writeLine(int16_t no, std::string_view text) override;
   Status flush() override;
   Status readAll(int16_t no, std::string& out) override;
   Status readTail(int16_t no, size_t maxBytes, std::string& out, uint64_t& fileBytes) override;
   void close(int16_t no) override;
   bool isOpen(int16_t no) const override;
-  void closeAll() override { open_.clear(); }
-  bool exists(const std::string& path) const override;
-  Status saveReplacing(const std::string& path, std::string_view content) override;
-  std::string whereIs(const std::string& path) const override;
+  void closeAll() override;
+  bool exists(const OperatorPath& path) const override;
+  Status saveReplacing(const OperatorPath& path, std::string_view content) override;
+  std::string whereIs(const std::string& name) const override;
   std::vector<DataFileInfo> listDataFolder() const override;
 
-  // The native path of a tool path; empty for a "C:\" name that would leave the data folder.
-  std::filesystem::path nativePath(const std::string& path) const;
+  // The file in the data folder that a "C:\" name means (a name with folders inside means a
+  // file below it); empty for anything else, and for a name that would leave the data folder.
+  std::filesystem::path nativePath(const std::string& name) const;
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
  protected:
@@ -94,10 +109,11 @@ class DiskFileStore : public FileStore {
   virtual Status writeRaw(std::ostream& out, std::string_view bytes);
 
  private:
-  Status openStream(int16_t no, const std::string& path, std::ios::openmode mode);
+  struct OpenFile;
+  Status openNative(int16_t no, const std::filesystem::path& native, OpenHow how);
 
   std::filesystem::path dataDir_;
-  std::map<int16_t, std::unique_ptr<std::fstream>> open_;
+  std::map<int16_t, std::unique_ptr<OpenFile>> open_;
 };
 
 }  // namespace vu1

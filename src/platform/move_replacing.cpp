@@ -3,12 +3,17 @@
 #include <string>
 #include <system_error>
 
+#include "platform/operator_path.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace vu1 {
@@ -22,9 +27,21 @@ Status MoveReplacing(const std::filesystem::path& from, const std::filesystem::p
   }
 #else
   std::filesystem::rename(from, to, ec);
+  if (!ec) {
+    // The rename itself reaches the disk with its folder; a failure here loses nothing written.
+    std::filesystem::path folder = to.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
 #endif
-  if (ec)
-    return Status::Error(Status::Kind::kIo, "cannot replace " + to.string() + ": " + ec.message());
+  if (ec) {
+    return Status::Error(Status::Kind::kIo,
+                         "cannot replace " + OperatorPath(to).display() + ": " + ec.message());
+  }
   return Status::Ok();
 }
 

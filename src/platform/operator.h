@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/operator_path.h"
+
 namespace vu1 {
 
 // Message box flags the tool uses (the values of the Windows message box API).
@@ -35,10 +37,12 @@ class Operator {
   // detail, when not empty, is shown below the text in smaller print (why something failed).
   virtual int msgBox(const std::string& text, int flags, const std::string& title,
                      const std::string& detail = {}) = 0;
-  // Save dialog; the chosen path, or empty when the operator cancelled.
-  virtual std::optional<std::string> showSave(const FileDialogSpec& spec) = 0;
-  // Open dialog; the chosen path, or empty when the operator cancelled.
-  virtual std::optional<std::string> showOpen(const FileDialogSpec& spec) = 0;
+  // Save dialog; the path the operator chose, as it stands, or nothing when the operator
+  // cancelled.
+  virtual std::optional<OperatorPath> showSave(const FileDialogSpec& spec) = 0;
+  // Open dialog; the path the operator chose, as it stands, or nothing when the operator
+  // cancelled.
+  virtual std::optional<OperatorPath> showOpen(const FileDialogSpec& spec) = 0;
 };
 
 }  // namespace vu1

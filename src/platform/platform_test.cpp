@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/timers.h"
 #include "platform/win1252.h"
@@ -90,41 +96,50 @@ TEST(FileStoreTest, FixedNamesMeanTheDataFolder) {
             dir / std::u8string(u8"VU1_Buch_Pr\u00FCfung.txt"));
 }
 
-// Where "C:\" is no drive (Linux) every "C:\" path can only mean the data folder; it never leaves
-// it.
-TEST(FileStoreTest, WhereDriveCIsNoDriveEveryDriveCPathIsInTheDataFolder) {
-  if (std::filesystem::path("C:\\").is_absolute()) GTEST_SKIP() << "drive C: is real here";
+// Every "C:\" name of the tool is a file of the data folder, on Windows too (the folders of the
+// real drive C: reach the store only as a path the operator chose); it never leaves the folder,
+// and a name of any other form is no file of the tool.
+TEST(FileStoreTest, EveryDriveCNameIsInTheDataFolder) {
   TempFileStore files;
   const auto dir = files.dataDir();
   EXPECT_EQ(files.nativePath("c:/sub\\x.txt"), dir / "sub" / "x.txt");
   EXPECT_EQ(files.nativePath("C:\\a.txt"), dir / "a.txt");
-  EXPECT_TRUE(files.nativePath("C:\\..\\escape.txt").empty());
-  EXPECT_FALSE(files.create(1, "C:\\..\\escape.txt").ok());
+  for (const char* outside :
+       {"C:\\..\\escape.txt", "C:\\sub\\..\\..\\escape.txt", "/tmp/x.txt", "x.txt", "D:\\x.txt"}) {
+    SCOPED_TRACE(outside);
+    EXPECT_TRUE(files.nativePath(outside).empty());
+    EXPECT_EQ(files.create(1, outside).kind(), Status::Kind::kInvalid);
+    EXPECT_EQ(files.openRead(1, outside).kind(), Status::Kind::kInvalid);
+  }
 }
 
-// A file the operator chose in a dialog is written where it is, on Windows anywhere on drive C:
-// (here below the system's temporary folder, "C:\users\...\Temp" under Windows), never in the data
-// folder. The folder's name has an umlaut, as a technician's may.
+// A file the operator chose is read and written under its own name, whatever its characters: a
+// name Windows-1252 cannot hold is not turned into "?", and nothing goes to the data folder.
 TEST(FileStoreTest, APathTheOperatorChoseIsUsedAsItStands) {
   TempFileStore files;
   const std::filesystem::path folder =
       files.dataDir().parent_path() /
       (files.dataDir().filename().u8string() + u8"-Berichte M\u00E4rz");
   std::filesystem::create_directories(folder);
-  const std::filesystem::path native = folder / "bericht.txt";
-  const std::u8string utf8 = native.u8string();
-  const std::string chosen = Utf8ToWin1252(std::string(utf8.begin(), utf8.end()));
+  const OperatorPath chosen(folder / u8"\u043E\u0442\u0447\u0451\u0442 \u00E4.txt");  // "отчёт ä"
 
-  EXPECT_EQ(files.nativePath(chosen), native);
-  EXPECT_EQ(files.whereIs(chosen), chosen);
-  ASSERT_TRUE(files.create(1, chosen).ok());
-  ASSERT_TRUE(files.writeLine(1, "x").ok());
-  files.close(1);
-  EXPECT_TRUE(files.exists(chosen));
+  EXPECT_FALSE(files.exists(chosen));
+  EXPECT_EQ(files.openRead(1, chosen).kind(), Status::Kind::kNotFound);
   ASSERT_TRUE(files.saveReplacing(chosen, "saved").ok());
-  std::ifstream in(native, std::ios::binary);
+  EXPECT_TRUE(files.exists(chosen));
+  std::ifstream in(chosen.native(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "saved");
   in.close();
+  std::string read;
+  ASSERT_TRUE(files.openRead(1, chosen).ok());
+  ASSERT_TRUE(files.readAll(1, read).ok());
+  files.close(1);
+  EXPECT_EQ(read, "saved");
+  // The one file in the folder is the one chosen; the tool's texts show it in Windows-1252.
+  std::vector<std::filesystem::path> there;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) there.push_back(entry);
+  EXPECT_EQ(there, std::vector<std::filesystem::path>{chosen.native()});
+  EXPECT_NE(chosen.display().find("????? \xE4.txt"), std::string::npos) << chosen.display();
   EXPECT_TRUE(std::filesystem::is_empty(files.dataDir()));  // nothing went to the data folder
   std::filesystem::remove_all(folder);
 }
@@ -147,7 +162,18 @@ TEST(FileStoreTest, NumbersLinesAndReading) {
   std::string text;
   ASSERT_TRUE(files.readAll(a, text).ok());
   EXPECT_EQ(text, "x\xFC\r\n");
-  EXPECT_EQ(files.openRead(2, "C:\\PLW.txt").kind(), Status::Kind::kIo);  // missing
+  EXPECT_EQ(files.openRead(2, "C:\\PLW.txt").kind(), Status::Kind::kNotFound);
+}
+
+// The names in a folder.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The safe save replaces an existing file (on Windows a plain rename refuses to), and a save that
@@ -155,31 +181,98 @@ TEST(FileStoreTest, NumbersLinesAndReading) {
 TEST(FileStoreTest, SaveReplacesTheOldFileOrKeepsIt) {
   TempFileStore files;
   const auto dir = files.dataDir();
-  ASSERT_TRUE(files.saveReplacing("C:\\VU1_Orte.txt", "old").ok());
-  ASSERT_TRUE(files.saveReplacing("C:\\VU1_Orte.txt", "new").ok());
-  EXPECT_EQ(files.read("VU1_Orte.txt"), "new");
+  const OperatorPath orte(dir / "orte.txt");
+  ASSERT_TRUE(files.saveReplacing(orte, "old").ok());
+  ASSERT_TRUE(files.saveReplacing(orte, "new").ok());
+  EXPECT_EQ(files.read("orte.txt"), "new");
 
   files.failWrites = true;
-  EXPECT_FALSE(files.saveReplacing("C:\\VU1_Orte.txt", "lost").ok());
-  EXPECT_EQ(files.read("VU1_Orte.txt"), "new");
+  EXPECT_FALSE(files.saveReplacing(orte, "lost").ok());
+  EXPECT_EQ(files.read("orte.txt"), "new");
   files.failWrites = false;
 
   // A folder in the target's place cannot be replaced by a file.
   std::filesystem::create_directories(dir / "PLW.txt" / "inside");
-  EXPECT_EQ(files.saveReplacing("C:\\PLW.txt", "x").kind(), Status::Kind::kIo);
+  EXPECT_EQ(files.saveReplacing(OperatorPath(dir / "PLW.txt"), "x").kind(), Status::Kind::kIo);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "PLW.txt" / "inside"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "PLW.txt.saving"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "VU1_Orte.txt.saving"));
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"PLW.txt", "orte.txt"}));
+
+  // A path that names a folder, not a file, is refused before anything is written.
+  EXPECT_EQ(files.saveReplacing(OperatorPath(dir / ""), "x").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.saveReplacing(OperatorPath(dir / ".."), "x").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"PLW.txt", "orte.txt"}));
 }
 
-TEST(FileStoreTest, ReadingBackRefusesADeviceThatNeverEnds) {
-  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+#ifndef _WIN32
+// Another user of the folder cannot steer a save: a link planted where the file beside the target
+// used to be made is never followed (the file it points to stays as it was), and the saved file
+// keeps the mode of the file it replaces.
+TEST(FileStoreTest, ASaveCannotBeRedirected) {
   TempFileStore files;
-  std::filesystem::create_symlink("/dev/zero", files.dataDir() / "PLW.txt");
-  EXPECT_EQ(files.openRead(1, "C:\\PLW.txt").kind(), Status::Kind::kInvalid);
-  EXPECT_FALSE(files.isOpen(1));
-  ASSERT_TRUE(files.create(1, "C:\\PLW.txt").ok());  // writing to it is another matter
+  const auto dir = files.dataDir();
+  const auto victim = dir.parent_path() / (dir.filename().string() + "-victim");
+  std::ofstream(victim, std::ios::binary) << "precious";
+  const OperatorPath target(dir / "texts.txt");
+  std::ofstream(target.native(), std::ios::binary) << "old";
+  std::filesystem::permissions(target.native(), std::filesystem::perms(0640));
+  std::filesystem::create_symlink(victim, dir / "texts.txt.saving");
+
+  ASSERT_TRUE(files.saveReplacing(target, "new").ok());
+  EXPECT_EQ(files.read("texts.txt"), "new");
+  EXPECT_EQ(files.read("../" + victim.filename().string()), "precious");
+  EXPECT_EQ(std::filesystem::status(target.native()).permissions(), std::filesystem::perms(0640));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "texts.txt.saving"));  // left alone
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"texts.txt", "texts.txt.saving"}));
+  std::filesystem::remove(victim);
 }
+
+// The tool's fixed files are opened without following a link: a link (or a second hard link) at
+// a fixed name is refused with a clear reason, and the file it points to is neither emptied nor
+// read. A file the operator chose may be a link: the operator's dialog followed it too.
+TEST(FileStoreTest, FixedFilesRefuseALink) {
+  TempFileStore files;
+  const auto dir = files.dataDir();
+  const auto victim = dir.parent_path() / (dir.filename().string() + "-victim");
+  std::ofstream(victim, std::ios::binary) << "precious";
+  std::filesystem::create_symlink(victim, dir / "PLW.txt");
+  std::filesystem::create_hard_link(victim, dir / "VU1_Result.txt");
+
+  for (const char* name : {"C:\\PLW.txt", "C:\\VU1_Result.txt"}) {
+    SCOPED_TRACE(name);
+    const Status created = files.create(1, name);
+    EXPECT_EQ(created.kind(), Status::Kind::kInvalid);
+    EXPECT_FALSE(files.isOpen(1));
+    EXPECT_EQ(files.openRead(1, std::string(name)).kind(),
+              std::string(name) == "C:\\PLW.txt" ? Status::Kind::kInvalid : Status::Kind::kOk);
+    files.close(1);
+  }
+  EXPECT_NE(files.create(1, "C:\\PLW.txt").message().find("symbolic link"), std::string::npos);
+  EXPECT_NE(files.create(1, "C:\\VU1_Result.txt").message().find("hard link"), std::string::npos);
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+
+  std::string read;
+  ASSERT_TRUE(files.openRead(2, OperatorPath(dir / "PLW.txt")).ok());
+  ASSERT_TRUE(files.readAll(2, read).ok());
+  EXPECT_EQ(read, "precious");
+  std::filesystem::remove(victim);
+}
+
+// Reading back goes to the end of the file: a device behind a name (it would never end) or a
+// pipe (opening it would wait for a writer) is refused at once, written or read.
+TEST(FileStoreTest, OnlyRegularFilesAreOpened) {
+  TempFileStore files;
+  const auto dir = files.dataDir();
+  ASSERT_EQ(::mkfifo((dir / "PLW.txt").c_str(), 0600), 0);
+  EXPECT_EQ(files.create(1, "C:\\PLW.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.openRead(1, "C:\\PLW.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.openRead(1, OperatorPath(dir / "PLW.txt")).kind(), Status::Kind::kInvalid);
+  if (std::filesystem::exists("/dev/zero")) {
+    EXPECT_EQ(files.openRead(1, OperatorPath("/dev/zero")).kind(), Status::Kind::kInvalid);
+  }
+  EXPECT_FALSE(files.isOpen(1));
+}
+#endif
 
 }  // namespace
 }  // namespace vu1::test

@@ -133,7 +133,7 @@ void SavePrinterText(Tool& t) {
   spec.defaultExt = "txt";
   spec.initialDir = "c:\\";
   spec.fileName = "*.txt";
-  const std::optional<std::string> path = t.op.showSave(spec);
+  const std::optional<OperatorPath> path = t.op.showSave(spec);
   if (!path) return;
   if (t.files.exists(*path)) {
     const int answer = t.op.msgBox(
@@ -145,7 +145,9 @@ void SavePrinterText(Tool& t) {
   const DateTime now = t.clock.now();
   std::string content;
   content.reserve(t.form1.rtfDrucker.size() + 256);
-  content += "% File  : " + *path + "\r\n";
+  // The file's heading is Windows-1252 like all of it: a character of the name it cannot hold
+  // shows as "?" there, while the file itself is written under the name as chosen.
+  content += "% File  : " + path->display() + "\r\n";
   content += "% Datum : " + t.clock.shortDateText(now) + "\r\n";
   content += "% Zeit  : " + t.clock.timeText(now) + "\r\n";
   content += "%\r\n";

@@ -1,5 +1,7 @@
 #include "printer/printer_emulator.h"
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,11 +195,9 @@ TEST_F(PrinterTest, CaptureFileThatCannotBeCreatedLosesNothingElse) {
 
 class SavePrinterTextTest : public PrinterTest {
  protected:
-  SavePrinterTextTest() : target((files.dataDir() / "druck.txt").string()) {
-    op.saveAnswer = target;
-  }
+  SavePrinterTextTest() : target(files.dataDir() / "druck.txt") { op.saveAnswer = target; }
   std::string saved() const { return files.read("druck.txt"); }
-  const std::string target;
+  const OperatorPath target;
 };
 
 TEST_F(SavePrinterTextTest, WritesHeadingAndText) {
@@ -210,7 +210,7 @@ TEST_F(SavePrinterTextTest, WritesHeadingAndText) {
   EXPECT_EQ(d.defaultExt, "txt");
   EXPECT_EQ(d.initialDir, "c:\\");
   EXPECT_EQ(d.fileName, "*.txt");
-  EXPECT_EQ(saved(), "% File  : " + target +
+  EXPECT_EQ(saved(), "% File  : " + target.display() +
                          "\r\n% Datum : 12.12.2026\r\n% Zeit  : 09:08:07\r\n%\r\n" +
                          "CD\r\nE\r\n\r\n");
   EXPECT_TRUE(op.boxes.empty());
@@ -218,8 +218,8 @@ TEST_F(SavePrinterTextTest, WritesHeadingAndText) {
 
 TEST_F(SavePrinterTextTest, NothingReceivedGivesHeadingAndOneEmptyLine) {
   SavePrinterText(tool);
-  EXPECT_EQ(saved(),
-            "% File  : " + target + "\r\n% Datum : 12.12.2026\r\n% Zeit  : 09:08:07\r\n%\r\n\r\n");
+  EXPECT_EQ(saved(), "% File  : " + target.display() +
+                         "\r\n% Datum : 12.12.2026\r\n% Zeit  : 09:08:07\r\n%\r\n\r\n");
 }
 
 TEST_F(SavePrinterTextTest, OverwriteIsAskedAndCancelKeepsTheFile) {
@@ -244,7 +244,8 @@ TEST_F(SavePrinterTextTest, FailedWriteLeavesTheOldFileIntact) {
   files.failWrites = true;
   SavePrinterText(tool);
   EXPECT_EQ(saved(), "precious");
-  EXPECT_FALSE(std::filesystem::exists(target + ".saving"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.dataDir()), {}), 1)
+      << "nothing left beside the file";
 }
 
 TEST_F(SavePrinterTextTest, CancelledDialogWritesNothing) {

@@ -4,7 +4,7 @@ namespace vu1 {
 
 ExportOutcome SaveExport(Tool& t, const FileDialogSpec& spec, std::string_view content) {
   ExportOutcome outcome;
-  const std::optional<std::string> path = t.op.showSave(spec);
+  const std::optional<OperatorPath> path = t.op.showSave(spec);
   if (!path || path->empty()) return outcome;
   outcome.path = *path;
   if (t.files.exists(*path)) {
@@ -17,11 +17,12 @@ ExportOutcome SaveExport(Tool& t, const FileDialogSpec& spec, std::string_view c
   const Status s = t.files.saveReplacing(*path, content);
   if (!s.ok()) {
     outcome.failure = s.message();
-    t.log.line("export " + *path + " not saved: " + s.message());
+    t.log.line("export " + path->display() + " not saved: " + s.message());
     return outcome;
   }
   outcome.saved = true;
-  t.log.line("export saved to " + *path + ": " + std::to_string(content.size()) + " bytes");
+  t.log.line("export saved to " + path->display() + ": " + std::to_string(content.size()) +
+             " bytes");
   return outcome;
 }
 

@@ -10,7 +10,7 @@ namespace vu1 {
 // What became of an export.
 struct ExportOutcome {
   bool saved = false;
-  std::string path;     // the path the operator chose; empty when the dialog was cancelled
+  OperatorPath path;    // the path the operator chose; empty when the dialog was cancelled
   std::string failure;  // why the save failed (English, as logged); empty when it did not
 };
 

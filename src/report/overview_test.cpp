@@ -178,7 +178,7 @@ TEST(CsvReportTest, TextsThatStartLikeAFormulaStayText) {
 class SaveExportTest : public ToolFixture {};
 
 TEST_F(SaveExportTest, AsksBeforeReplacingAndReplacesWhole) {
-  const std::string path = (files.dataDir() / "bericht.csv").string();
+  const OperatorPath path(files.dataDir() / "bericht.csv");
   op.saveAnswer = path;
   ExportOutcome o = SaveExport(tool, {}, "neu");
   EXPECT_TRUE(o.saved);

@@ -169,9 +169,9 @@ TEST(ParseEntryFileTest, RefusesWhatTheToolDoesNotWrite) {
 TEST_F(ReadBackTest, AForeignFileOfAnEntryNameIsSkippedWithALogLine) {
   download(Entry(6, 30, 14, 1, 2013, 1, 2, "\x00\x01"s));
   // A copy the operator edited by hand, and a file too large for any of the tool's.
-  files.saveReplacing("C:\\VU1_Buch_2013.01.15_06.30.txt", "% Name : irgendwas\r\n");
-  files.saveReplacing("C:\\VU1_Buch_2013.01.16_06.30.txt", std::string(2 << 20, 'x'));
-  files.saveReplacing("C:\\VU1_Orte.txt", "nicht gelistet\r\n");
+  files.write("VU1_Buch_2013.01.15_06.30.txt", "% Name : irgendwas\r\n");
+  files.write("VU1_Buch_2013.01.16_06.30.txt", std::string(2 << 20, 'x'));
+  files.write("VU1_Orte.txt", "nicht gelistet\r\n");
   log.lines.clear();
   std::vector<std::string> tooLarge;
   const std::vector<HistoryItem> items = ListHistory(files, log, &tooLarge);
@@ -184,8 +184,7 @@ TEST_F(ReadBackTest, AForeignFileOfAnEntryNameIsSkippedWithALogLine) {
     EXPECT_NE(line.find("skipped"), std::string::npos) << line;
   }
   // A file renamed from another entry names itself otherwise.
-  files.saveReplacing("C:\\VU1_Buch_2020.01.01_00.00.txt",
-                      files.read("VU1_Buch_2013.01.14_06.30.txt"));
+  files.write("VU1_Buch_2020.01.01_00.00.txt", files.read("VU1_Buch_2013.01.14_06.30.txt"));
   log.lines.clear();
   EXPECT_EQ(ListHistory(files, log).size(), 1u);
   EXPECT_EQ(log.lines.size(), 3u);

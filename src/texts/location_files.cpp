@@ -15,16 +15,19 @@ FileDialogSpec TextFileDialog(const char* title) {
 
 // Every failure of a load or save stops it where it happened; the status line and the log say
 // so, and the table keeps what it had.
-void FileFailed(Tool& t, const char* status, const std::string& why) {
+void FileFailed(Tool& t, const char* status, const char* what, const Status& why) {
+  t.g.textsFileFailed = true;
+  t.g.textsFileWhy = why.message();
   t.form1.lblStatus = status;
-  t.log.line(why);
+  t.log.line(what + why.message());
 }
 
 // Saves the table through the save dialog; caption is the caption of the overwrite question.
 // textsChanged becomes False only when the file was written whole.
 void SaveWithDialog(Tool& t, const char* caption) {
+  t.g.textsFileFailed = false;
   t.g.saveFileNo = t.files.freeFile();
-  const std::optional<std::string> path = t.op.showSave(TextFileDialog("Datei speichern"));
+  const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
   if (!path) return;
   if (t.files.exists(*path) &&
       t.op.msgBox("Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich "
@@ -35,7 +38,7 @@ void SaveWithDialog(Tool& t, const char* caption) {
   }
   const Status s = SaveLocationTexts(t, *path);
   if (!s.ok()) {
-    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: " + s.message());
+    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: ", s);
   }
 }
 
@@ -62,8 +65,9 @@ int AskSaveChanges(Tool& t) {
 void mnuNeu_Click(Tool& t) { InitLocationTable(t); }
 
 void mnuOpen_Click(Tool& t) {
+  t.g.textsFileFailed = false;
   t.g.openFileNo = t.files.freeFile();
-  const std::optional<std::string> path =
+  const std::optional<OperatorPath> path =
       t.op.showOpen(TextFileDialog("Datei \xF6"
                                    "ffnen"));
   if (!path) return;
@@ -72,11 +76,11 @@ void mnuOpen_Click(Tool& t) {
     FileFailed(t,
                s.kind() == Status::Kind::kInvalid ? " Ortstexte nicht geladen, Datei zu gro\xDF "
                                                   : " Ortstexte nicht geladen ",
-               "location texts not loaded: " + s.message());
+               "location texts not loaded: ", s);
   }
 }
 
-Status LoadLocationTextFile(Tool& t, const std::string& path) {
+Status LoadLocationTextFile(Tool& t, const OperatorPath& path) {
   GlobalState& g = t.g;
   g.openFileNo = t.files.freeFile();
   std::string content;
@@ -88,7 +92,7 @@ Status LoadLocationTextFile(Tool& t, const std::string& path) {
   if (!s.ok()) return s;
   if (fileBytes > kMaxLocationFileBytes) {
     return Status::Error(Status::Kind::kInvalid,
-                         path + " has " + std::to_string(fileBytes) +
+                         path.display() + " has " + std::to_string(fileBytes) +
                              " bytes, more than a location text file can have (" +
                              std::to_string(kMaxLocationFileBytes) + ")");
   }
@@ -143,7 +147,7 @@ void LoadLocationTexts(Tool& t, std::string_view content) {
   }
 }
 
-Status SaveLocationTexts(Tool& t, const std::string& path) {
+Status SaveLocationTexts(Tool& t, const OperatorPath& path) {
   std::string file;
   file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
   for (int address = 1; address <= kAddressCount; ++address) {

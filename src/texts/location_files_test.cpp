@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/tool_fixture.h"
 #include "texts/location_editor.h"
@@ -22,7 +23,7 @@ const std::string kChanged = "Die Daten haben sich ge\xE4ndert\r\nWollen Sie die
 
 class LocationFilesTest : public ToolFixture {
  protected:
-  std::string path(const std::string& name) { return (files.dataDir() / name).string(); }
+  OperatorPath path(const std::string& name) { return OperatorPath(files.dataDir() / name); }
   void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(files.dataDir() / name, std::ios::binary) << bytes;
   }
@@ -219,7 +220,9 @@ TEST_F(LocationFilesTest, FailedSaveLeavesTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(files.read("da.txt"), "alt\r\n");
   EXPECT_TRUE(tool.g.textsChanged);
   EXPECT_EQ(status(), " Ortstexte nicht gespeichert ");
-  EXPECT_FALSE(std::filesystem::exists(files.dataDir() / "da.txt.saving"));
+  EXPECT_TRUE(tool.g.textsFileFailed);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.dataDir()), {}), 1)
+      << "nothing left beside the file";
 }
 
 TEST_F(LocationFilesTest, EndWithoutChangesEndsAtOnce) {

@@ -21,8 +21,10 @@ void StartProgress(ProgressBar& bar) {
 // The download file could not be created or written: the table still fills, the log says why
 // and the end of the download says the file is incomplete.
 void DownloadFileFailed(Tool& t, const Status& s) {
-  if (!t.g.downloadFileFailed) t.log.line("location text download file: " + s.message());
+  if (t.g.downloadFileFailed) return;
+  t.log.line("location text download file: " + s.message());
   t.g.downloadFileFailed = true;
+  t.g.downloadFileWhy = s.message();
 }
 
 void StoreDownloadRecord(Tool& t) {
@@ -46,6 +48,7 @@ void cmdUploadOrtstexte_Click(Tool& t) {
   t.form1.lblStatus = "Ortstexte Download gestartet ";
   g.transferAddress = 1;
   g.downloadFileFailed = false;
+  g.downloadFileWhy.clear();
   g.downloadRecord.clear();
   const Status s = t.files.create(g.outFileNo, kDownloadFile);
   if (!s.ok()) DownloadFileFailed(t, s);

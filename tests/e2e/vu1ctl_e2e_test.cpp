@@ -2,10 +2,14 @@
 // exit code, what it prints and the files it writes.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -441,6 +445,107 @@ TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
     cut += field + "\r\n";
   }
   EXPECT_EQ(ReadFile(download).toStdString(), cut);
+}
+
+// Names the operator gives stay as they are: a download saved under a name Windows-1252 cannot
+// hold is written under that very name, and an upload of a file that does not exist fails even
+// where a file of the name's "?" form does.
+TEST_F(Vu1ctlTest, FileNamesOnTheCommandLineStayUnicode) {
+  start();
+  const QString report = data(QStringLiteral("\u043e\u0442\u0447\u0451\u0442.txt"));  // отчёт
+  const CtlRun down = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), report}));
+  ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
+  EXPECT_TRUE(down.out.endsWith("location text file " + report.toUtf8() + "\n"))
+      << down.out.toStdString();
+  const QStringList written = QDir(data()).entryList(QDir::Files);
+  EXPECT_TRUE(written.contains(QFileInfo(report).fileName())) << written.join(' ').toStdString();
+  EXPECT_FALSE(written.join(' ').contains(QLatin1Char('?'))) << written.join(' ').toStdString();
+  EXPECT_EQ(ReadFile(report).count("\r\n"), 999);
+
+  // A file named as "плохо.txt" would be by Windows-1252 stands ready; the upload must not take it.
+  {
+    QFile decoy(data(QStringLiteral("?????.txt")));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("Decoy\r\n");
+  }
+  const std::string before = received();
+  const QString missing = data(QStringLiteral("\u043f\u043b\u043e\u0445\u043e.txt"));  // плохо
+  const CtlRun bad = RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), missing}));
+  EXPECT_EQ(bad.exitCode, 3) << bad.err.toStdString();
+  EXPECT_TRUE(bad.err.contains("cannot read " + missing.toUtf8() + ": ")) << bad.err.toStdString();
+  EXPECT_TRUE(bad.err.contains("No such file or directory")) << bad.err.toStdString();
+  EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
+  EXPECT_EQ(received(), before) << "nothing may reach the unit";
+
+  const CtlRun up = RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), report}));
+  EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
+  EXPECT_EQ(up.out, "999 location texts uploaded from " + report.toUtf8() + "\n");
+}
+
+// On Linux an argument is bytes: one that is no UTF-8 cannot be taken as a name without naming
+// another file, so it is refused before anything happens.
+TEST_F(Vu1ctlTest, AnArgumentThatIsNoTextIsRefused) {
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray name = QFile::encodeName(data()) + "/bad\xFF\xFE.txt";
+  const QByteArray dataDir = QFile::encodeName(data());
+  const QByteArray program = VU1_CTL_PATH;
+  std::vector<char*> argv = {const_cast<char*>(program.constData()),
+                             const_cast<char*>("--data-dir"),
+                             const_cast<char*>(dataDir.constData()),
+                             const_cast<char*>("texts"),
+                             const_cast<char*>("upload"),
+                             const_cast<char*>(name.constData()),
+                             nullptr};
+  int errPipe[2];
+  ASSERT_EQ(::pipe(errPipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(errPipe[1]);
+  ASSERT_EQ(spawned, 0);
+  QByteArray err;
+  char block[4096];
+  for (ssize_t n; (n = ::read(errPipe[0], block, sizeof block)) > 0;) err.append(block, n);
+  ::close(errPipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2) << err.toStdString();
+  EXPECT_TRUE(err.contains("is not valid UTF-8")) << err.toStdString();
+  EXPECT_TRUE(QDir(data()).isEmpty());
+}
+
+// A link planted in the folders the tool writes never redirects a write: not beside a file the
+// operator saves (the save goes to a fresh file of its own), and not at a fixed file of the data
+// folder (refused, a port or file error).
+TEST_F(Vu1ctlTest, APlantedLinkRedirectsNoWrite) {
+  start();
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  const QString victim = QDir(elsewhere.path()).filePath(QStringLiteral("victim.txt"));
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("precious");
+  }
+  const QString texts = data(QStringLiteral("texts.txt"));
+  ASSERT_TRUE(QFile::link(victim, texts + QStringLiteral(".saving")));
+  const CtlRun saved = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), texts}));
+  EXPECT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+  EXPECT_EQ(ReadFile(texts).count("\r\n"), 999);
+  EXPECT_EQ(ReadFile(victim), "precious");
+
+  ASSERT_TRUE(QFile::remove(data(QStringLiteral("VU1_Orte.txt"))));
+  ASSERT_TRUE(QFile::link(victim, data(QStringLiteral("VU1_Orte.txt"))));
+  const CtlRun refused = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}));
+  EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains("is a symbolic link")) << refused.err.toStdString();
+  EXPECT_EQ(ReadFile(victim), "precious");
 }
 
 }  // namespace

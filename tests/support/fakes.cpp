@@ -85,12 +85,12 @@ int FakeOperator::msgBox(const std::string& text, int flags, const std::string& 
   return answer;
 }
 
-std::optional<std::string> FakeOperator::showSave(const FileDialogSpec& spec) {
+std::optional<OperatorPath> FakeOperator::showSave(const FileDialogSpec& spec) {
   saveDialogs.push_back(spec);
   return saveAnswer;
 }
 
-std::optional<std::string> FakeOperator::showOpen(const FileDialogSpec& spec) {
+std::optional<OperatorPath> FakeOperator::showOpen(const FileDialogSpec& spec) {
   openDialogs.push_back(spec);
   return openAnswer;
 }
@@ -118,6 +118,16 @@ TempFileStore::~TempFileStore() {
 std::string TempFileStore::read(const std::string& name) const {
   std::ifstream in(dataDir() / name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void TempFileStore::write(const std::string& name, std::string_view content) const {
+  std::ofstream(dataDir() / name, std::ios::binary) << content;
+}
+
+bool TempFileStore::exists(const std::string& name) const {
+  const std::filesystem::path native = nativePath(name);
+  std::error_code ec;
+  return !native.empty() && std::filesystem::is_regular_file(native, ec);
 }
 
 Status TempFileStore::writeRaw(std::ostream& out, std::string_view bytes) {

@@ -78,17 +78,17 @@ class FakeOperator : public Operator {
     std::string detail;
   };
   std::vector<Box> boxes;
-  std::deque<int> answers;                // next msgBox answers; kAnswerOk when empty
-  std::optional<std::string> saveAnswer;  // path the save dialog returns; empty: cancel
+  std::deque<int> answers;                 // next msgBox answers; kAnswerOk when empty
+  std::optional<OperatorPath> saveAnswer;  // path the save dialog returns; empty: cancel
   std::vector<FileDialogSpec> saveDialogs;
-  std::optional<std::string> openAnswer;  // path the open dialog returns; empty: cancel
+  std::optional<OperatorPath> openAnswer;  // path the open dialog returns; empty: cancel
   std::vector<FileDialogSpec> openDialogs;
   std::function<void()> onBox;  // runs inside msgBox (input during a modal box)
 
   int msgBox(const std::string& text, int flags, const std::string& title,
              const std::string& detail) override;
-  std::optional<std::string> showSave(const FileDialogSpec& spec) override;
-  std::optional<std::string> showOpen(const FileDialogSpec& spec) override;
+  std::optional<OperatorPath> showSave(const FileDialogSpec& spec) override;
+  std::optional<OperatorPath> showOpen(const FileDialogSpec& spec) override;
 };
 
 class RecordingLog : public Log {
@@ -127,6 +127,11 @@ class TempFileStore : public DiskFileStore {
 
   // The bytes of a file in the folder ("" when it does not exist).
   std::string read(const std::string& name) const;
+  // Puts a file with content in the folder, as another program would.
+  void write(const std::string& name, std::string_view content) const;
+  // True when the tool's file name ("C:\NAME") is a regular file in the folder.
+  bool exists(const std::string& name) const;
+  using DiskFileStore::exists;
 
  protected:
   Status writeRaw(std::ostream& out, std::string_view bytes) override;

@@ -8,12 +8,12 @@ namespace {
 
 constexpr int16_t kMaxFileNo = 511;
 
-// The key of a path: "C:\" and the name with "/" as "\" for the data folder, else the path.
-// Empty for a data folder name that climbs out of it.
+// The key of a data folder name: "C:\" and the name with "/" as "\". Empty for anything else,
+// and for a name that climbs out of the data folder.
 std::string KeyOf(const std::string& path) {
   const bool driveC = path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
                       (path[2] == '\\' || path[2] == '/');
-  if (!driveC) return path;
+  if (!driveC) return {};
   std::string rest = path.substr(3);
   for (char& c : rest) {
     if (c == '/') c = '\\';
@@ -38,31 +38,42 @@ int16_t MemoryFileStore::freeFile() const {
   return 0;
 }
 
-Status MemoryFileStore::check(int16_t no, const std::string& path, std::string* key) const {
+Status MemoryFileStore::check(int16_t no) const {
   if (no < 1 || no > kMaxFileNo) {
     return Status::Error(Status::Kind::kInvalid, "bad file number " + std::to_string(no));
   }
   if (open_.count(no)) {
     return Status::Error(Status::Kind::kBusy, "file number " + std::to_string(no) + " in use");
   }
-  *key = KeyOf(path);
-  if (key->empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
   return Status::Ok();
 }
 
 Status MemoryFileStore::create(int16_t no, const std::string& path) {
-  std::string key;
-  if (Status s = check(no, path, &key); !s.ok()) return s;
-  files_[key].clear();
-  open_[no] = Open{key, true, 0};
+  if (Status s = check(no); !s.ok()) return s;
+  const std::string key = KeyOf(path);
+  if (key.empty()) return Status::Error(Status::Kind::kInvalid, "not a file of the data folder");
+  std::string& content = files_[key];
+  content.clear();
+  open_[no] = Open{&content, true, 0};
   return Status::Ok();
 }
 
 Status MemoryFileStore::openRead(int16_t no, const std::string& path) {
-  std::string key;
-  if (Status s = check(no, path, &key); !s.ok()) return s;
-  if (!files_.count(key)) return Status::Error(Status::Kind::kNotFound, "no file " + path);
-  open_[no] = Open{key, false, 0};
+  if (Status s = check(no); !s.ok()) return s;
+  const std::string key = KeyOf(path);
+  if (key.empty()) return Status::Error(Status::Kind::kInvalid, "not a file of the data folder");
+  const auto it = files_.find(key);
+  if (it == files_.end()) return Status::Error(Status::Kind::kNotFound, "no file " + path);
+  open_[no] = Open{&it->second, false, 0};
+  return Status::Ok();
+}
+
+Status MemoryFileStore::openRead(int16_t no, const OperatorPath& path) {
+  if (Status s = check(no); !s.ok()) return s;
+  const auto it = chosen_.find(path.native());
+  if (it == chosen_.end())
+    return Status::Error(Status::Kind::kNotFound, "no file " + path.display());
+  open_[no] = Open{&it->second, false, 0};
   return Status::Ok();
 }
 
@@ -73,29 +84,27 @@ Status MemoryFileStore::writeLine(int16_t no, std::string_view text) {
     return Status::Error(Status::Kind::kInvalid,
                          "file number " + std::to_string(no) + " is open for reading");
   }
-  files_[it->second.key].append(text).append("\r\n");
+  it->second.content->append(text).append("\r\n");
   return Status::Ok();
 }
 
 Status MemoryFileStore::readAll(int16_t no, std::string& out) {
   const auto it = open_.find(no);
   if (it == open_.end()) return NotOpen(no);
-  const std::string& content = files_[it->second.key];
+  const std::string& content = *it->second.content;
   const size_t from = std::min(it->second.readPos, content.size());
   out.assign(content, from);
   it->second.readPos = content.size();
   return Status::Ok();
 }
 
-bool MemoryFileStore::exists(const std::string& path) const {
-  const std::string key = KeyOf(path);
-  return !key.empty() && files_.count(key) != 0;
+bool MemoryFileStore::exists(const OperatorPath& path) const {
+  return chosen_.count(path.native()) != 0;
 }
 
-Status MemoryFileStore::saveReplacing(const std::string& path, std::string_view content) {
-  const std::string key = KeyOf(path);
-  if (key.empty()) return Status::Error(Status::Kind::kInvalid, "path leaves the data folder");
-  files_[key] = std::string(content);
+Status MemoryFileStore::saveReplacing(const OperatorPath& path, std::string_view content) {
+  if (!path.native().has_filename()) return Status::Error(Status::Kind::kInvalid, "no file name");
+  chosen_[path.native()] = std::string(content);
   return Status::Ok();
 }
 
@@ -104,13 +113,23 @@ std::string MemoryFileStore::read(const std::string& path) const {
   return it == files_.end() ? std::string() : it->second;
 }
 
+std::string MemoryFileStore::read(const OperatorPath& path) const {
+  const auto it = chosen_.find(path.native());
+  return it == chosen_.end() ? std::string() : it->second;
+}
+
 void MemoryFileStore::put(const std::string& path, std::string content) {
   const std::string key = KeyOf(path);
   if (!key.empty()) files_[key] = std::move(content);
 }
 
+void MemoryFileStore::put(const OperatorPath& path, std::string content) {
+  chosen_[path.native()] = std::move(content);
+}
+
 void MemoryFileStore::clear() {
   files_.clear();
+  chosen_.clear();
   modified_.clear();
   open_.clear();
 }

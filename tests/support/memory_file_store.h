@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,29 +13,33 @@ namespace vu1::test {
 // Files held in memory, for the fuzz targets (which run a tool millions of times and must not
 // touch the disk) and for tests that only look at what was written. Paths name files as the
 // disk store does: "C:\NAME" (any case of the drive letter, "\" or "/") is the data folder's
-// NAME, any other path is taken as it stands. Every write is whole at once, so flush() always
-// succeeds.
+// NAME; the paths the operator chose are files of their own. Every write is whole at once, so
+// flush() always succeeds.
 class MemoryFileStore : public FileStore {
  public:
   int16_t freeFile() const override;
   Status create(int16_t no, const std::string& path) override;
   Status openRead(int16_t no, const std::string& path) override;
+  Status openRead(int16_t no, const OperatorPath& path) override;
   Status writeLine(int16_t no, std::string_view text) override;
   Status flush() override { return Status::Ok(); }
   Status readAll(int16_t no, std::string& out) override;
   void close(int16_t no) override { open_.erase(no); }
   bool isOpen(int16_t no) const override { return open_.count(no) != 0; }
   void closeAll() override { open_.clear(); }
-  bool exists(const std::string& path) const override;
-  Status saveReplacing(const std::string& path, std::string_view content) override;
+  bool exists(const OperatorPath& path) const override;
+  Status saveReplacing(const OperatorPath& path, std::string_view content) override;
   // The data folder's files ("C:\\NAME" keys without a further "\\"), with the time set by
   // setModified (1 January 2000 unless set).
   std::vector<DataFileInfo> listDataFolder() const override;
 
-  // The bytes of the file at path; "" when there is none.
+  // The bytes of the data folder's file "C:\NAME"; "" when there is none.
   std::string read(const std::string& path) const;
-  // Puts a file with content at path, as if the operator had brought it.
+  // The bytes of the file the operator chose; "" when there is none.
+  std::string read(const OperatorPath& path) const;
+  // Puts a file with content at "C:\NAME", or where the operator would choose it.
   void put(const std::string& path, std::string content);
+  void put(const OperatorPath& path, std::string content);
   // Every file by its key ("C:\NAME" for the data folder's files).
   const std::map<std::string, std::string>& files() const { return files_; }
   // The modification time the listing reports for path.
@@ -46,13 +51,14 @@ class MemoryFileStore : public FileStore {
 
  private:
   struct Open {
-    std::string key;
+    std::string* content;  // a node of files_ or chosen_, which stays until clear()
     bool writing = false;
     size_t readPos = 0;
   };
-  Status check(int16_t no, const std::string& path, std::string* key) const;
+  Status check(int16_t no) const;
 
   std::map<std::string, std::string> files_;
+  std::map<std::filesystem::path, std::string> chosen_;
   std::map<std::string, DateTime> modified_;
   std::map<int16_t, Open> open_;
 };

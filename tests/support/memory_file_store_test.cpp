@@ -36,7 +36,7 @@ TEST(MemoryFileStoreTest, LinesEndWithCrLfAndReadBackWhole) {
   EXPECT_EQ(files.openCount(), 2u);
   files.clear();
   EXPECT_EQ(files.openCount(), 0u);
-  EXPECT_FALSE(files.exists("C:\\VU1_Orte.txt"));
+  EXPECT_EQ(files.read("C:\\VU1_Orte.txt"), "");
 }
 
 TEST(MemoryFileStoreTest, RefusesWhatTheDiskStoreRefuses) {
@@ -45,10 +45,16 @@ TEST(MemoryFileStoreTest, RefusesWhatTheDiskStoreRefuses) {
   EXPECT_EQ(files.create(0, "C:\\a.txt").kind(), Status::Kind::kInvalid);
   EXPECT_EQ(files.create(512, "C:\\a.txt").kind(), Status::Kind::kInvalid);
   EXPECT_EQ(files.create(1, "C:\\..\\a.txt").kind(), Status::Kind::kInvalid);
-  EXPECT_EQ(files.saveReplacing("c:/x/../../a.txt", "x").kind(), Status::Kind::kInvalid);
-  ASSERT_TRUE(files.saveReplacing("/home/op/Orte.txt", "A\r\n").ok());  // the operator's own path
-  EXPECT_TRUE(files.exists("/home/op/Orte.txt"));
-  EXPECT_EQ(files.read("/home/op/Orte.txt"), "A\r\n");
+  EXPECT_EQ(files.create(1, "c:/x/../../a.txt").kind(), Status::Kind::kInvalid);
+  EXPECT_EQ(files.create(1, "/home/op/a.txt").kind(), Status::Kind::kInvalid);  // no tool name
+  // The operator's own path is a file of its own, even where it looks like a tool name.
+  const OperatorPath chosen = OperatorPath::FromUtf8("/home/op/\xD0\x9E\xD1\x80\xD1\x82.txt");
+  EXPECT_EQ(files.openRead(1, chosen).kind(), Status::Kind::kNotFound);
+  ASSERT_TRUE(files.saveReplacing(chosen, "A\r\n").ok());
+  EXPECT_TRUE(files.exists(chosen));
+  EXPECT_EQ(files.read(chosen), "A\r\n");
+  ASSERT_TRUE(files.saveReplacing(OperatorPath::FromUtf8("C:\\VU1_Orte.txt"), "B").ok());
+  EXPECT_EQ(files.read("C:\\VU1_Orte.txt"), "");
 }
 
 // The tool on the memory store: a printer job is captured and shown as on disk.
