@@ -93,8 +93,8 @@ class BoxOperator : public vu1::Operator {
     if (whileOpen) whileOpen();
     return vu1::kAnswerOk;
   }
-  std::optional<std::string> showSave(const vu1::FileDialogSpec&) override { return {}; }
-  std::optional<std::string> showOpen(const vu1::FileDialogSpec&) override { return {}; }
+  std::optional<vu1::OperatorPath> showSave(const vu1::FileDialogSpec&) override { return {}; }
+  std::optional<vu1::OperatorPath> showOpen(const vu1::FileDialogSpec&) override { return {}; }
 
   std::function<void()> whileOpen;
 };

@@ -153,7 +153,7 @@ TEST_F(OverviewWindowTest, KeepsTheInstallationNameAndTellsWhenNothingIsThere) {
 TEST_F(OverviewWindowTest, AFileTooLargeToBeTheToolsIsNamedInTheStatusLine) {
   downloadEntry();
   const std::string huge = "C:\\VU1_Buch_2013.01.16_06.30.txt";
-  ASSERT_TRUE(files.saveReplacing(huge, std::string(kMaxResultFileBytes + 1, 'x')).ok());
+  files.write("VU1_Buch_2013.01.16_06.30.txt", std::string(kMaxResultFileBytes + 1, 'x'));
   window.widgets().mnuUebersicht->trigger();
   OverviewWindow* w = window.overviewWindow();
   ASSERT_TRUE(w);
@@ -162,7 +162,7 @@ TEST_F(OverviewWindowTest, AFileTooLargeToBeTheToolsIsNamedInTheStatusLine) {
   EXPECT_EQ(w->widgets().lblStatus->text(),
             QString::fromStdString(" Datei " + huge + " zu gro\u00DF, nicht angezeigt "));
 
-  ASSERT_TRUE(files.saveReplacing("C:\\VU1_Result.txt", std::string(2 << 20, 'y')).ok());
+  files.write("VU1_Result.txt", std::string(2 << 20, 'y'));
   w->reload();
   EXPECT_EQ(w->widgets().lblStatus->text(),
             QStringLiteral(" 2 Dateien zu gro\u00DF, nicht angezeigt "));

@@ -95,19 +95,25 @@ std::vector<std::string> EntryFileLines(const Tool& t, const EntryHeading& h,
   return lines;
 }
 
-// True when the file at name holds exactly lines, each ended by CR LF. Reads no more than that
-// many bytes: a larger file differs whatever it holds, and a file in the data folder may be of any
-// size. A file that cannot be read counts as different.
-bool HoldsExactly(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
+// What stands in the data folder under the name of an entry file.
+enum class Existing { kNothingReadable, kSame, kOther };
+
+// Whether the file at name holds exactly lines, each ended by CR LF. Reads no more than that many
+// bytes: a larger file differs whatever it holds, and a file in the data folder may be of any
+// size. Nothing that can be read as a file (no file, a folder, a link) is left to the creation of
+// the file, which reports it.
+Existing Compare(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
   std::string expected;
   for (const std::string& line : lines) expected.append(line).append("\r\n");
   const int16_t no = t.files.freeFile();
   std::string existing;
   uint64_t bytes = 0;
   Status s = t.files.openRead(no, name);
-  if (s.ok()) s = t.files.readTail(no, expected.size(), existing, bytes);
+  if (!s.ok()) return Existing::kNothingReadable;
+  s = t.files.readTail(no, expected.size(), existing, bytes);
   t.files.close(no);
-  return s.ok() && bytes == expected.size() && existing == expected;
+  return s.ok() && bytes == expected.size() && existing == expected ? Existing::kSame
+                                                                     : Existing::kOther;
 }
 
 // The name holds only the entry's date and time, so the other view of the same entry, or another
@@ -115,7 +121,7 @@ bool HoldsExactly(Tool& t, const std::string& name, const std::vector<std::strin
 // agrees, as every save of the tool asks; the same entry in the same view again writes the same
 // bytes and loses nothing, so it asks nothing. Returns true when the file may be written.
 bool MayReplace(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
-  if (!t.files.exists(name) || HoldsExactly(t, name, lines)) return true;
+  if (Compare(t, name, lines) != Existing::kOther) return true;
   return t.op.msgBox(
              "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \374"
              "berschreiben ?",
