@@ -46,10 +46,12 @@ run_target() {
   local target=$1 label=$2
   echo "== $label: ${seconds}s"
   set +e
-  ./build-fuzz/fuzz/"$target" -max_len=65536 -rss_limit_mb=512 -max_total_time="$seconds" \
+  # ASan's quarantine of freed memory (256 MB by default) would count against the limit.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32 \
+    ./build-fuzz/fuzz/"$target" -max_len=65536 -rss_limit_mb=512 -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix=build-fuzz/findings/"$target"- "${libfuzzer_args[@]}" \
     "$work/$target" 2>&1 |
-    grep -vE '^(#[0-9]+ +(NEW|REDUCE|pulse|RELOAD) |"|###### )'
+    grep -vE '^(#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|RELOAD)[[:space:]]|"|###### )'
   local status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -ne 0 ]; then

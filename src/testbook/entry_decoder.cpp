@@ -113,7 +113,7 @@ Existing Compare(Tool& t, const std::string& name, const std::vector<std::string
   s = t.files.readTail(no, expected.size(), existing, bytes);
   t.files.close(no);
   return s.ok() && bytes == expected.size() && existing == expected ? Existing::kSame
-                                                                     : Existing::kOther;
+                                                                    : Existing::kOther;
 }
 
 // The name holds only the entry's date and time, so the other view of the same entry, or another
