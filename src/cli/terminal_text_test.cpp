@@ -9,6 +9,7 @@
 
 #include "cli/cli_log.h"
 #include "cli/cli_operator.h"
+#include "support/read_available.h"
 
 namespace vu1::cli {
 namespace {
@@ -59,17 +60,6 @@ class Streams : public ::testing::Test {
     ::close(master);
     ::close(pipeFds[0]);
   }
-  static std::string Read(int fd) {
-    std::string out;
-    pollfd p{fd, POLLIN, 0};
-    char buf[256];
-    while (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, size_t(n));
-    }
-    return out;
-  }
   int master = -1;
   int slave = -1;
   int pipeFds[2] = {-1, -1};
@@ -92,14 +82,16 @@ TEST_F(Streams, VerboseLogsAndMessagesQuoteTheUnitHarmlessly) {
   onPipe.line("line received: \x1B]0;owned\x07");
   std::fflush(pipe);
   // The terminal turns the line feed into CR LF.
-  EXPECT_EQ(Read(master),
+  EXPECT_EQ(vu1::test::ReadAvailable(master, 100),
             "vu1ctl: log: line received: <ESC>]0;owned<BEL> \xE2\x80\xBA"
             "2J\r\n");
-  EXPECT_EQ(Read(pipeFds[0]), "vu1ctl: log: line received: \x1B]0;owned\x07\n");
+  EXPECT_EQ(vu1::test::ReadAvailable(pipeFds[0], 100),
+            "vu1ctl: log: line received: \x1B]0;owned\x07\n");
 
   CliOperator op(terminal);
   op.msgBox("VU1 is not connected\x1B[2J", 16, "VU1 Tool", "\x1B[H");
-  EXPECT_EQ(Read(master), "vu1ctl: the tool says \"VU1 is not connected<ESC>[2J\": <ESC>[H\r\n");
+  EXPECT_EQ(vu1::test::ReadAvailable(master, 100),
+            "vu1ctl: the tool says \"VU1 is not connected<ESC>[2J\": <ESC>[H\r\n");
 }
 
 }  // namespace

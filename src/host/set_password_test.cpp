@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "support/read_available.h"
+
 namespace vu1::gui {
 namespace {
 
@@ -27,19 +29,6 @@ bool Eventually(Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
-}
-
-// What is there to read on fd now, without waiting.
-std::string Available(int fd) {
-  std::string out;
-  pollfd p{fd, POLLIN, 0};
-  char buffer[256];
-  while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, size_t(n));
-  }
-  return out;
 }
 
 class SetPasswordTest : public ::testing::Test {
@@ -61,7 +50,7 @@ std::pair<int, std::string> RunFromPipe(const std::string& input, host::StoredPa
   std::FILE* errFile = ::fdopen(err[1], "w");
   const int status = host::SetPasswordCommand(in[0], errFile, store);
   std::fclose(errFile);
-  const std::string said = Available(err[0]);
+  const std::string said = vu1::test::ReadAvailable(err[0]);
   ::close(in[0]);
   ::close(err[0]);
   return {status, said};
@@ -166,7 +155,7 @@ class OnATerminal {
   // Waits for the prompt, then for echo to be off, and types line.
   bool type(const std::string& prompt, const std::string& line) {
     if (!Eventually([&] {
-          said_ += Available(errRead_);
+          said_ += vu1::test::ReadAvailable(errRead_);
           return said_.find(prompt) != std::string::npos;
         })) {
       return false;
@@ -179,8 +168,8 @@ class OnATerminal {
     return status_;
   }
   // What the terminal showed (echo included) and what the command said.
-  std::string shown() { return Available(master_); }
-  std::string said() { return said_ += Available(errRead_); }
+  std::string shown() { return vu1::test::ReadAvailable(master_); }
+  std::string said() { return said_ += vu1::test::ReadAvailable(errRead_); }
 
  private:
   int master_ = -1;

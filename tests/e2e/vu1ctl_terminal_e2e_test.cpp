@@ -23,6 +23,7 @@
 #include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
 #include "sim/pty_simulator.h"
+#include "support/read_available.h"
 
 namespace vu1::gui::test {
 namespace {
@@ -82,17 +83,7 @@ class CtlOnTerminal {
     return ctl_.exitStatus() == QProcess::NormalExit ? ctl_.exitCode() : -1;
   }
   // What the terminal received so far.
-  std::string shown() {
-    std::string out;
-    pollfd p{master_, POLLIN, 0};
-    char buf[4096];
-    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, size_t(n));
-    }
-    return out;
-  }
+  std::string shown() { return vu1::test::ReadAvailable(master_); }
   const QByteArray& err() const { return err_; }
   const QByteArray& out() const { return out_; }
 
