@@ -63,6 +63,13 @@ struct GlobalState {
   bool textsFileFailed = false;     // the last load or save of a location text file failed
   std::string textsFileWhy;         // why (English, as logged), while textsFileFailed
   Handshake handshake = Handshake::kNone;
+  // Writes to the port that failed so far, and why the last one did (English, as logged): a
+  // caller compares the count before and after a handler to learn whether all its bytes went out.
+  uint64_t writeFailures = 0;
+  std::string writeError;
+  // Why the last result file of the external PC window was not written or shown (English, as
+  // logged); empty once one was.
+  std::string resultFileError;
   // Set by a request whose answer is collected: the rest of the chunk in hand was sent before
   // the request and is dropped (ReceiveChunk clears it at the start of every chunk).
   bool dropRestOfChunk = false;

@@ -70,10 +70,13 @@ std::string SentSince(const TrafficRecord& record, uint64_t from) {
   return hex;
 }
 
-// A write the handler made failed: WritePort says so in the status line.
-bool WriteFailed(const Tool& t) {
-  const std::string& s = t.form1.lblStatus;
-  return s == " No COM port open, nothing sent " || s == " COM port write failed ";
+// Runs handler as its control does; kExitDone when every byte it wrote went out, else the exit
+// code after printing why.
+int DeliverWrites(Session& s, void (*handler)(Tool&)) {
+  const uint64_t failures = s.tool().g.writeFailures;
+  s.deliver(handler);
+  if (s.tool().g.writeFailures == failures) return kExitDone;
+  return s.fail(kExitPort, "not sent: " + Utf8(s.tool().g.writeError));
 }
 
 int Connect(Session& s, int* port) {
@@ -138,8 +141,7 @@ int TextsUpload(Session& s, const QString& file) {
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
-  s.deliver(cmdSendOrts_Click);
-  if (WriteFailed(t)) return s.fail(kExitPort, Utf8(s.log().last()));
+  if (const int rc = DeliverWrites(s, cmdSendOrts_Click)) return rc;
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
   const Wait w = s.waitFor(
       [&] { return t.g.uploadLastSent && t.g.uploadCount >= kAddressCount; }, s.options().timeoutMs,
@@ -204,11 +206,11 @@ int TestBook(Session& s) {
                                    " holds another entry or view; kept it, nothing written "
                                    "(--force replaces it)");
     case TestBookOutcome::kFileError:
-      return s.fail(kExitPort, "the entry file was not written: " + Utf8(s.log().last()));
+      return s.fail(kExitPort, "the entry file was not written: " + Utf8(result.why));
     case TestBookOutcome::kRefused:
     case TestBookOutcome::kAbandoned:
     case TestBookOutcome::kNone:
-      return s.fail(kExitUnit, "the unit's answer is no test book entry: " + Utf8(s.log().last()));
+      return s.fail(kExitUnit, "the unit's answer is no test book entry: " + Utf8(result.why));
   }
   Print(s, s.whereIs(result.file));
   if (csvPath) return WriteEntryCsv(s, *csvPath);
@@ -245,16 +247,10 @@ int Capture(Session& s) {
 }
 
 int Service(Session& s, void (*handler)(Tool&), const std::string& what) {
-  Tool& t = s.tool();
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   const uint64_t from = s.traffic().nextSeq();
-  const std::string before = t.form1.lblStatus;
-  s.deliver(handler);
-  if (WriteFailed(t)) return s.fail(kExitPort, Utf8(s.log().last()));
-  if (t.form1.lblStatus != before) {
-    return s.fail(kExitUnit, "nothing sent: the tool says \"" + Utf8(t.form1.lblStatus) + "\"");
-  }
+  if (const int rc = DeliverWrites(s, handler)) return rc;
   Print(s, what + ": sent " + SentSince(s.traffic(), from));
   return kExitDone;
 }
@@ -307,8 +303,7 @@ int Result(Session& s) {
   bar.done();
   if (w != Wait::kDone) return s.waitFailed(w, "Get Result");
   if (t.form3.rtfVU1Revision == shown) {
-    return s.fail(kExitPort, "the result file was not written: " + Utf8(t.form3.lblStatus1) + " (" +
-                                 Utf8(s.log().last()) + ")");
+    return s.fail(kExitPort, "the result file was not written: " + Utf8(t.g.resultFileError));
   }
   Print(s, s.whereIs(kResultFile));
   return kExitDone;

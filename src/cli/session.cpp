@@ -193,8 +193,8 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
   const Wait w = waitFor(answered, options_.timeoutMs);
   if (w != Wait::kDone) return waitFailed(w, "the connect request");
   if (t.g.handshake == Handshake::kNoAnswer) {
-    return fail(kExitUnit, "the unit did not answer the connect request (the tool says \"" +
-                               Win1252ToUtf8(t.form1.lblStatus) + "\")");
+    return fail(kExitUnit, "the unit did not answer the connect request within " +
+                               std::to_string(kConnectTimeoutMs) + " ms");
   }
   *model = t.g.handshake == Handshake::kTq1 ? "TQ-1" : "TQ-2";
   return kExitDone;

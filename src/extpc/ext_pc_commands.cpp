@@ -20,6 +20,8 @@ bool ExtPortReady(Tool& t) {
 void WriteChar(Tool& t, char c) {
   const Status s = t.port.write(std::string_view(&c, 1));
   if (s.ok()) return;
+  ++t.g.writeFailures;
+  t.g.writeError = s.message();
   t.form3.lblStatus1 = s.kind() == Status::Kind::kNotOpen ? " No COM port open, nothing sent "
                                                           : " COM port write failed ";
   t.log.line("external PC command not sent: " + s.message());

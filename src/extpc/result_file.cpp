@@ -12,6 +12,7 @@ namespace {
 // The file failed at step what ("angelegt", "geschrieben", "gelesen"): shown and logged.
 void ReportFailure(Tool& t, const char* what, const char* logWhat, const Status& s) {
   t.form3.lblStatus1 = std::string(kResultFile) + " kann nicht " + what + " werden ! ";
+  t.g.resultFileError = std::string(logWhat) + ": " + s.message();
   t.log.line(std::string("result file ") + logWhat + ": " + s.message());
 }
 
@@ -71,6 +72,7 @@ void WriteResultFile(Tool& t) {
     return;
   }
   t.form3.setRtfVU1(std::move(text));
+  g.resultFileError.clear();
 }
 
 }  // namespace vu1

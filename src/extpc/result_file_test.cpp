@@ -151,7 +151,11 @@ TEST_F(ResultFileTest, FileThatCannotBeCreatedIsShownAndLogged) {
   getResult(std::string(999, 'A'));
   EXPECT_EQ(tool.form3.lblStatus1, "C:\\VU1_Result.txt kann nicht angelegt werden ! ");
   EXPECT_EQ(log.lines.back().rfind("result file not created: ", 0), 0u) << log.lines.back();
+  EXPECT_EQ(tool.g.resultFileError.rfind("not created: ", 0), 0u) << tool.g.resultFileError;
   EXPECT_EQ(tool.form3.rtfVU1, "earlier result");
+  std::filesystem::remove(files.dataDir() / "VU1_Result.txt");
+  getResult(std::string(999, 'A'));
+  EXPECT_EQ(tool.g.resultFileError, "");
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
 }
 

@@ -7,6 +7,8 @@ namespace vu1 {
 void WritePort(Tool& t, std::string_view bytes) {
   const Status s = t.port.write(bytes);
   if (s.ok()) return;
+  ++t.g.writeFailures;
+  t.g.writeError = s.message();
   t.form1.lblStatus = s.kind() == Status::Kind::kNotOpen ? " No COM port open, nothing sent "
                                                          : " COM port write failed ";
   t.log.line("write failed: " + s.message());

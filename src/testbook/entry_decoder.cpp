@@ -17,7 +17,7 @@ constexpr int kLastResultSlot = kEntryResults - 1;
 const std::string kNotSaved = ", keine Datei geschrieben ";
 
 void Refuse(Tool& t, const std::string& status, const std::string& why) {
-  t.g.testBook.result = {TestBookOutcome::kRefused, {}};
+  t.g.testBook.result = {TestBookOutcome::kRefused, {}, why};
   t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + status + kNotSaved;
   t.log.line("test book entry refused, no file written: " + why);
 }
@@ -149,6 +149,7 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
   Status s = t.files.create(g.outFileNo, name);
   if (!s.ok()) {
     result.outcome = TestBookOutcome::kFileError;
+    result.why = s.message();
     t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
     t.log.line("test book file " + name + " not created: " + s.message());
     return;
@@ -162,6 +163,7 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
   t.files.close(g.outFileNo);
   if (!s.ok()) {
     result.outcome = TestBookOutcome::kFileError;
+    result.why = s.message();
     t.form1.lblStatus1 = " Datei " + name + " unvollst\xE4ndig geschrieben ";
     t.log.line("test book file " + name + " not written completely (" + std::to_string(written) +
                " lines): " + s.message());

@@ -39,8 +39,10 @@ void SelectEntry(Tool& t) {
   g.testBook.entryCount = Code(g.rxChars[0]) * 256 + Code(g.rxChars[1]);
   if (g.testBook.entryCount > 255) {
     g.receiveMode = mode::kIdle;
-    g.testBook.result = {TestBookOutcome::kRefused, {}};
     const std::string n = std::to_string(g.testBook.entryCount);
+    g.testBook.result = {TestBookOutcome::kRefused,
+                         {},
+                         "entry " + n + " cannot be asked for: its selector is one byte, 0 to 255"};
     t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + n + " kann nicht geladen werden ";
     t.log.line("test book entry " + n +
                " not requested: the selector goes out as one character, 0 to 255");
@@ -76,7 +78,7 @@ void CollectTestBookHeader(Tool& t) {
   if (g.rxIndex >= kHeaderPieces) {
     g.rxIndex = 0;
     g.receiveMode = mode::kIdle;
-    g.testBook.result = {TestBookOutcome::kAbandoned, {}};
+    g.testBook.result = {TestBookOutcome::kAbandoned, {}, "no carriage return in the unit's reply"};
     t.log.line("test book download given up: no carriage return in the unit's reply");
   }
 }

@@ -20,11 +20,12 @@ enum class TestBookOutcome {
   kAbandoned,     // the unit's reply to the request had no end: nothing was requested
 };
 
-// The outcome of the latest download and the entry file it concerns (empty for kNone, kRefused
-// and kAbandoned).
+// The outcome of the latest download, the entry file it concerns (empty for kNone, kRefused
+// and kAbandoned) and, for every outcome but kWritten and kNone, why (English, as logged).
 struct TestBookResult {
   TestBookOutcome outcome = TestBookOutcome::kNone;
   std::string file;
+  std::string why;
 };
 
 // What the test-book download keeps between downloads: the selector the unit sent and the entry

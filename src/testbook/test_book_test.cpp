@@ -327,6 +327,7 @@ TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
     EXPECT_EQ(tool.g.testBook.entryResults[1], " Kein Fehler gemeldet");
     EXPECT_EQ(tool.g.testBook.entryTypeText, "Betriebsdauertest");
     EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kRefused);
+    EXPECT_FALSE(tool.g.testBook.result.why.empty());
   }
   download(kExampleEntry);  // the next download starts afresh
   EXPECT_EQ(tool.form1.lblStatus1, "- -");
@@ -381,6 +382,7 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ");
   EXPECT_TRUE(logHas("not written completely (0 lines): disk full"));
   EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kFileError);
+  EXPECT_EQ(tool.g.testBook.result.why, "disk full (injected)");
   EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
 
   files.failWrites = false;
