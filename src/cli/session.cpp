@@ -184,20 +184,30 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
   // The search has sent the connect request as well. Its answer must have arrived (or the unit
   // must have stayed silent past the connect time-out) before the command's own request goes
   // out: an answer still on the line would otherwise become the first byte of the next
-  // collection.
-  const auto answered = [&] { return t.g.handshake != Handshake::kWaiting; };
+  // collection. The answer is recognised only while the receive mode is the connect mode; a unit
+  // that sends other data instead (it prints) has not answered, however long it goes on.
+  const auto settled = [&] {
+    return t.g.handshake != Handshake::kWaiting || t.g.receiveMode != mode::kConnect;
+  };
   if (!connectUnit) {
-    const Wait w = waitFor(answered, kConnectTimeoutMs);
+    const Wait w = waitFor(settled, kConnectTimeoutMs);
     return w == Wait::kDone || w == Wait::kSilent ? kExitDone : waitFailed(w, "the port search");
   }
-  const Wait w = waitFor(answered, options_.timeoutMs);
+  const Wait w = waitFor(settled, options_.timeoutMs);
   if (w != Wait::kDone) return waitFailed(w, "the connect request");
-  if (t.g.handshake == Handshake::kNoAnswer) {
-    return fail(kExitUnit, "the unit did not answer the connect request within " +
-                               std::to_string(kConnectTimeoutMs) + " ms");
+  switch (t.g.handshake) {
+    case Handshake::kTq1:
+      *model = "TQ-1";
+      return kExitDone;
+    case Handshake::kTq2:
+      *model = "TQ-2";
+      return kExitDone;
+    case Handshake::kNoAnswer:
+      return fail(kExitUnit, "the unit did not answer the connect request within " +
+                                 std::to_string(kConnectTimeoutMs) + " ms");
+    default:
+      return fail(kExitUnit, "the unit did not answer the connect request; it sent other data");
   }
-  *model = t.g.handshake == Handshake::kTq1 ? "TQ-1" : "TQ-2";
-  return kExitDone;
 }
 
 int Session::finish() {

@@ -15,11 +15,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "e2e/pty_peer.h"
 #include "e2e/tool_on_link.h"
 #include "gui/gui_test_support.h"
 #include "link/port_search.h"
@@ -171,6 +173,25 @@ TEST_F(Vu1ctlTest, FailuresGiveTheirExitCodesAndReasons) {
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_LT(run.ms, 10000);
   }
+}
+
+TEST_F(Vu1ctlTest, AUnitThatPrintsInsteadOfAnsweringTheConnectRequestEndsTheWait) {
+  // The far end answers the search's probe, then prints without a pause instead of answering the
+  // connect request; the wait for the answer must not last as long as the printing.
+  PtyPeer peer;
+  ASSERT_TRUE(peer.ok()) << peer.error().toStdString();
+  peer.answer("\x06", "\x07");
+  QTimer printing;
+  QObject::connect(&printing, &QTimer::timeout, [&peer] { peer.send("Zeile\r\n"); });
+  printing.start(50);
+  QElapsedTimer since;
+  since.start();
+  const CtlRun run = RunCtl({QStringLiteral("--port"), QStringLiteral("COM1=") + peer.devicePath(),
+                             QStringLiteral("--data-dir"), data(), QStringLiteral("find")});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("did not answer the connect request; it sent other data"))
+      << run.err.toStdString();
+  EXPECT_LT(since.elapsed(), 10000);  // the default time-out is 5 s; the printing never stops
 }
 
 TEST_F(Vu1ctlTest, ALinePulledInATransferIsAPortError) {
