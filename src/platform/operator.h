@@ -12,6 +12,11 @@ inline constexpr int kMsgCritical = 16;              // critical-stop icon, OK
 inline constexpr int kMsgOkCancelQuestion = 289;     // OK and Cancel, question icon, Cancel preset
 inline constexpr int kMsgYesNoCancelQuestion = 291;  // Yes, No, Cancel, question icon, No preset
 
+// The question every save of the tool asks before it replaces a file (flags 289).
+inline constexpr const char* kOverwriteQuestion =
+    "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
+    "berschreiben ?";
+
 // Message box answers (the values of the Windows message box API).
 inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerCancel = 2;

@@ -136,10 +136,7 @@ void SavePrinterText(Tool& t) {
   const std::optional<OperatorPath> path = t.op.showSave(spec);
   if (!path) return;
   if (t.files.exists(*path)) {
-    const int answer = t.op.msgBox(
-        "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
-        "berschreiben ?",
-        kMsgOkCancelQuestion, kAppTitle);
+    const int answer = t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle);
     if (answer != kAnswerOk) return;
   }
   const DateTime now = t.clock.now();

@@ -8,10 +8,7 @@ ExportOutcome SaveExport(Tool& t, const FileDialogSpec& spec, std::string_view c
   if (!path || path->empty()) return outcome;
   outcome.path = *path;
   if (t.files.exists(*path)) {
-    const int answer = t.op.msgBox(
-        "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
-        "berschreiben ?",
-        kMsgOkCancelQuestion, kAppTitle);
+    const int answer = t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle);
     if (answer != kAnswerOk) return outcome;
   }
   const Status s = t.files.saveReplacing(*path, content);

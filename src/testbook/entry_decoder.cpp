@@ -122,10 +122,7 @@ Existing Compare(Tool& t, const std::string& name, const std::vector<std::string
 // bytes and loses nothing, so it asks nothing. Returns true when the file may be written.
 bool MayReplace(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
   if (Compare(t, name, lines) != Existing::kOther) return true;
-  return t.op.msgBox(
-             "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \374"
-             "berschreiben ?",
-             kMsgOkCancelQuestion, kAppTitle) == kAnswerOk;
+  return t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle) == kAnswerOk;
 }
 
 // Writes the entry file; a file that cannot be created or written completely is reported, and so

@@ -30,10 +30,7 @@ void SaveWithDialog(Tool& t, const char* caption) {
   const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
   if (!path) return;
   if (t.files.exists(*path) &&
-      t.op.msgBox("Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich "
-                  "\xFC"
-                  "berschreiben ?",
-                  kMsgOkCancelQuestion, caption) != kAnswerOk) {
+      t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, caption) != kAnswerOk) {
     return;
   }
   const Status s = SaveLocationTexts(t, *path);
