@@ -24,7 +24,7 @@
 #include "fuzz/fuzz_tool.h"
 #include "link/commands.h"
 #include "printer/printer_emulator.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "testbook/view_options.h"
 #include "texts/location_table.h"
 #include "texts/location_transfer.h"

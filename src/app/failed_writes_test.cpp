@@ -21,7 +21,7 @@
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "support/fakes.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "texts/location_files.h"
 #include "texts/location_table.h"
 #include "texts/location_transfer.h"

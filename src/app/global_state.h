@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "testbook/test_book_state.h"
+#include "testbook/book_state.h"
 
 namespace vu1 {
 

@@ -22,7 +22,7 @@
 #include "report/overview.h"
 #include "report/result_reader.h"
 #include "service/service_commands.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "testbook/view_options.h"
 #include "texts/location_files.h"
 #include "texts/location_table.h"

@@ -6,7 +6,7 @@
 #include "extpc/ext_pc_answers.h"
 #include "monitor/traffic_record.h"
 #include "printer/printer_emulator.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "texts/location_transfer.h"
 
 namespace vu1 {

@@ -9,7 +9,7 @@
 
 #include "extpc/ext_pc_commands.h"
 #include "support/tool_fixture.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "texts/location_table.h"
 #include "texts/location_transfer.h"
 

@@ -22,7 +22,7 @@
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "service/service_commands.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "testbook/view_options.h"
 #include "texts/location_editor.h"
 #include "texts/location_files.h"

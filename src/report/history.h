@@ -6,7 +6,7 @@
 
 #include "platform/file_store.h"
 #include "platform/log.h"
-#include "report/test_results.h"
+#include "report/result_set.h"
 
 namespace vu1 {
 

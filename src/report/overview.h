@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "report/test_results.h"
+#include "report/result_set.h"
 
 namespace vu1 {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/test_results.h"
+#include "report/result_set.h"
 
 namespace vu1 {
 

@@ -10,7 +10,7 @@
 #include "extpc/result_file.h"
 #include "report/history.h"
 #include "support/tool_fixture.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "testbook/view_options.h"
 
 namespace vu1::test {

@@ -22,7 +22,7 @@
 #include "link/port_search.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "texts/location_table.h"
 #include "texts/location_transfer.h"
 

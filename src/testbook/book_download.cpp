@@ -1,4 +1,4 @@
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 
 #include <cstdint>
 #include <string>

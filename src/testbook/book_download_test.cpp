@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/tool_fixture.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 #include "testbook/view_options.h"
 
 namespace vu1::test {

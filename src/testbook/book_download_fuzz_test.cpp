@@ -10,7 +10,7 @@
 #include <string>
 
 #include "support/tool_fixture.h"
-#include "testbook/test_book_download.h"
+#include "testbook/book_download.h"
 
 namespace vu1::test {
 namespace {

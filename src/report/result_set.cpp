@@ -1,4 +1,4 @@
-#include "report/test_results.h"
+#include "report/result_set.h"
 
 #include "testbook/fault_texts.h"
 
