@@ -26,10 +26,6 @@ inline constexpr int32_t kPrinter = 100;  // printer emulation
 
 inline constexpr int kRxChars = 1103;  // rxChars has indices 0 to 1102
 
-// What became of the latest connect request (of the "Connect " button, a port chosen by hand or
-// the port search); the status line tells the technician the same in the system's words.
-enum class Handshake { kNone, kWaiting, kTq1, kTq2, kNoAnswer };
-
 // The process-wide variables through which the parts of the tool hand data to each other.
 // Every one starts as 0, empty or false unless noted; Form_Load sets the rest.
 struct GlobalState {
@@ -42,7 +38,6 @@ struct GlobalState {
   int16_t auxFileNo = 0;      // shared file number for reading back
   int16_t openFileNo = 0;     // loading a location text file
   int16_t saveFileNo = 0;     // saving location texts and printer text
-  int16_t lineFileNo = 0;     // never assigned: mode 24 lines go to the log
   std::string lineBuffer;     // characters collected in mode 24
   int16_t lineCharCount = 0;
   std::array<std::string, kRxChars> rxChars{};
@@ -60,16 +55,10 @@ struct GlobalState {
   std::string lastEditorText;       // txtOrt as it was at the last key press below 31 characters
   bool downloadFileFailed = false;  // a record of the running download did not reach its file
   std::string downloadFileWhy;      // why not (English, as logged), while downloadFileFailed
-  bool textsFileFailed = false;     // the last load or save of a location text file failed
-  std::string textsFileWhy;         // why (English, as logged), while textsFileFailed
-  Handshake handshake = Handshake::kNone;
   // Writes to the port that failed so far, and why the last one did (English, as logged): a
   // caller compares the count before and after a handler to learn whether all its bytes went out.
   uint64_t writeFailures = 0;
   std::string writeError;
-  // Why the last result file of the external PC window was not written or shown (English, as
-  // logged); empty once one was.
-  std::string resultFileError;
   // Set by a request whose answer is collected: the rest of the chunk in hand was sent before
   // the request and is dropped (ReceiveChunk clears it at the start of every chunk).
   bool dropRestOfChunk = false;

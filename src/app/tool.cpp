@@ -4,4 +4,42 @@ namespace vu1 {
 
 std::string PortText(int n) { return "COM " + std::to_string(n); }
 
+namespace {
+
+bool AnyAwaitsUnit(const Jobs& jobs) {
+  for (int i = 0; i < kJobCount; ++i) {
+    const Job job = static_cast<Job>(i);
+    if (AwaitsUnit(job) && jobs.running(job)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void StartJob(Tool& t, JobReport report) {
+  report.outcome = Outcome::kRunning;
+  const bool awaits = AwaitsUnit(report.job);
+  t.jobs.report(std::move(report));
+  if (!awaits) return;
+  t.timers.setInterval(TimerId::NoAnswer, kNoAnswerMs);
+  t.timers.setEnabled(TimerId::NoAnswer, true);
+}
+
+void EndJob(Tool& t, JobReport report) {
+  t.jobs.report(std::move(report));
+  if (!AnyAwaitsUnit(t.jobs)) t.timers.setEnabled(TimerId::NoAnswer, false);
+}
+
+void NoAnswer_Timer(Tool& t) {
+  t.timers.setEnabled(TimerId::NoAnswer, false);
+  const std::string why = "nothing received for " + std::to_string(kNoAnswerMs / 1000) + " s";
+  t.jobs.endRunning(AwaitsUnit, Outcome::kNoAnswer, why);
+  t.log.line("no answer from the unit: " + why);
+}
+
+void UnitSent(Tool& t) {
+  // Setting the interval of a running timer starts its count again.
+  if (t.timers.enabled(TimerId::NoAnswer)) t.timers.setInterval(TimerId::NoAnswer, kNoAnswerMs);
+}
+
 }  // namespace vu1

@@ -7,6 +7,7 @@
 #include "app/form2.h"
 #include "app/form3.h"
 #include "app/global_state.h"
+#include "app/jobs.h"
 #include "platform/clock.h"
 #include "platform/file_store.h"
 #include "platform/log.h"
@@ -46,7 +47,31 @@ struct Tool {
   // The traffic monitor's record, when one runs: ReceiveChunk records every received chunk in it
   // (the bytes sent are recorded by the MonitoredPort the program puts in front of its port).
   TrafficRecord* traffic = nullptr;
+  // How the jobs stand: the window's status bar, vu1ctl and the tests learn from it what a job
+  // achieved.
+  Jobs jobs;
 };
+
+// A job waiting for the unit ends with Outcome::kNoAnswer when no byte arrives for this long.
+// At 9600 baud, 8N1, the line carries 960 bytes a second: the longest answer the tool collects
+// (the 1103 bytes of the receive buffer) takes 1.15 s, and the unit answers a request within the
+// 500 ms of the connect time-out. A unit silent for ten seconds in the middle of an exchange is
+// not sending any more.
+inline constexpr int kNoAnswerMs = 10000;
+static_assert(kNoAnswerMs > 4 * (kRxChars * 1000 / 960 + 500));
+
+// Reports that a job started (outcome kRunning). A job that waits for the unit starts the
+// no-answer bound, which every received chunk restarts.
+void StartJob(Tool& t, JobReport report);
+// Reports how a job ended; the no-answer bound stops when no job waits for the unit any more.
+void EndJob(Tool& t, JobReport report);
+// The count of a running job (records, bytes); the listeners are not told.
+inline void JobProgress(Tool& t, Job job, int64_t count) { t.jobs.progress(job, count); }
+// The no-answer bound ran out: every job that waits for the unit ends with kNoAnswer. What the
+// unit sends later is handled as the receive mode of that moment says.
+void NoAnswer_Timer(Tool& t);
+// A received chunk: the unit is still sending, so the no-answer bound starts again.
+void UnitSent(Tool& t);
 
 // "COM " followed by n, the port text shown in the status line and lblCOM.
 std::string PortText(int n);

@@ -70,13 +70,19 @@ std::string SentSince(const TrafficRecord& record, uint64_t from) {
   return hex;
 }
 
-// Runs handler as its control does; kExitDone when every byte it wrote went out, else the exit
-// code after printing why.
-int DeliverWrites(Session& s, void (*handler)(Tool&)) {
-  const uint64_t failures = s.tool().g.writeFailures;
+// Runs handler as its control does and returns the report of job that it made (its latest).
+const JobReport& DeliverJob(Session& s, void (*handler)(Tool&), Job job) {
   s.deliver(handler);
-  if (s.tool().g.writeFailures == failures) return kExitDone;
-  return s.fail(kExitPort, "not sent: " + Utf8(s.tool().g.writeError));
+  return s.tool().jobs.latest(job);
+}
+
+// Waits until job has ended (the unit silent for --timeout ends the wait too); kExitDone, or
+// the exit code after printing why the wait ended first. onChange runs after every input.
+int WaitForJob(Session& s, Job job, const std::string& what,
+               const std::function<void()>& onChange = {}) {
+  const Wait w =
+      s.waitFor([&] { return !s.tool().jobs.running(job); }, s.options().timeoutMs, onChange);
+  return w == Wait::kDone ? kExitDone : s.waitFailed(w, what);
 }
 
 int Connect(Session& s, int* port) {
@@ -98,65 +104,67 @@ int TextsDownload(Session& s, const QString& file) {
   if (!file.isEmpty() && !target) return NoFileName(s, file);
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
-  s.deliver(cmdUploadOrtstexte_Click);
+  const JobReport& download = DeliverJob(s, cmdUploadOrtstexte_Click, Job::kTextsDownload);
   const std::string downloadFile = s.whereIs(kDownloadFile);
-  if (!t.files.isOpen(t.g.outFileNo)) {
+  // The table would still fill, but the download's own file is the point of this command.
+  if (t.g.downloadFileFailed) {
     return s.fail(kExitPort, "cannot create " + downloadFile + ": " + Utf8(t.g.downloadFileWhy));
   }
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
-  const Wait w =
-      s.waitFor([&] { return t.g.receiveMode == mode::kIdle && !t.files.isOpen(t.g.outFileNo); },
-                s.options().timeoutMs,
-                [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
+  const int rc = WaitForJob(s, Job::kTextsDownload, "the location text download",
+                            [&] { bar.show(int(download.count), int(download.total)); });
   bar.done();
-  if (w != Wait::kDone) return s.waitFailed(w, "the location text download");
-  if (t.g.downloadFileFailed) {
+  if (rc != kExitDone) return rc;
+  if (download.outcome == Outcome::kFileError) {
     return s.fail(kExitPort,
-                  "not every record reached " + downloadFile + ": " + Utf8(t.g.downloadFileWhy));
+                  "not every record reached " + downloadFile + ": " + Utf8(download.why));
   }
-  const int count = t.g.transferAddress - 1;
-  Print(s, std::to_string(count) + " location texts downloaded to " + downloadFile);
+  if (download.outcome != Outcome::kDone) {
+    return s.jobFailed(download, "the location text download");
+  }
+  Print(s, std::to_string(download.count) + " location texts downloaded to " + downloadFile);
   if (!target) return kExitDone;
 
   // "Ortstexte speichern" with the file named on the command line.
   s.op().setSavePath(*target);
   s.op().setAllowReplace(true);
-  s.deliver(mnuSave_Click);
-  if (t.g.textsFileFailed) {
-    return s.fail(kExitPort, "cannot write " + target->utf8() + ": " + Utf8(t.g.textsFileWhy));
+  const JobReport& saved = DeliverJob(s, mnuSave_Click, Job::kTextsSave);
+  if (saved.outcome != Outcome::kDone) {
+    return s.fail(kExitPort, "cannot write " + target->utf8() + ": " + Utf8(saved.why));
   }
   Print(s, "location text file " + target->utf8());
   return kExitDone;
 }
 
 int TextsUpload(Session& s, const QString& file) {
-  Tool& t = s.tool();
   const std::optional<OperatorPath> source = ChosenPath(file);
   if (!source) return NoFileName(s, file);
   // "Ortstexte laden" with the file named on the command line, before anything is sent.
   s.op().setOpenPath(*source);
-  s.deliver(mnuOpen_Click);
-  if (t.g.textsFileFailed) {
-    return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(t.g.textsFileWhy));
+  const JobReport& loaded = DeliverJob(s, mnuOpen_Click, Job::kTextsLoad);
+  if (loaded.outcome != Outcome::kDone) {
+    return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(loaded.why));
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
-  if (const int rc = DeliverWrites(s, cmdSendOrts_Click)) return rc;
+  const JobReport& upload = DeliverJob(s, cmdSendOrts_Click, Job::kTextsUpload);
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
-  const Wait w = s.waitFor(
-      [&] { return t.g.uploadLastSent && t.g.uploadCount >= kAddressCount; }, s.options().timeoutMs,
-      [&] { bar.show(t.form1.STprogressBar1.value, t.form1.STprogressBar1.max); });
+  const int rc = WaitForJob(s, Job::kTextsUpload, "the location text upload",
+                            [&] { bar.show(int(upload.count), int(upload.total)); });
   bar.done();
-  if (w != Wait::kDone) return s.waitFailed(w, "the location text upload");
-  Print(s, std::to_string(t.g.uploadCount) + " location texts uploaded from " + source->utf8());
+  if (rc != kExitDone) return rc;
+  if (upload.outcome == Outcome::kPortError) {
+    return s.fail(kExitPort, "not sent: " + Utf8(upload.why));
+  }
+  if (upload.outcome != Outcome::kDone) return s.jobFailed(upload, "the location text upload");
+  Print(s, std::to_string(upload.count) + " location texts uploaded from " + source->utf8());
   return kExitDone;
 }
 
 // testbook --csv FILE: the entry file just written, joined with the location text table as the
 // window "\xDCbersicht" joins it, as the overview's CSV (only the faults with --faults).
-int WriteEntryCsv(Session& s, const OperatorPath& csvPath) {
+int WriteEntryCsv(Session& s, const std::string& entryFile, const OperatorPath& csvPath) {
   Tool& t = s.tool();
-  const std::string& entryFile = t.g.testBook.result.file;
   std::string content;
   const int16_t no = t.files.freeFile();
   Status st = t.files.openRead(no, entryFile);
@@ -181,7 +189,6 @@ int WriteEntryCsv(Session& s, const OperatorPath& csvPath) {
 }
 
 int TestBook(Session& s) {
-  Tool& t = s.tool();
   const QString& csv = s.options().csv;
   const std::optional<OperatorPath> csvPath = ChosenPath(csv);
   if (!csv.isEmpty() && !csvPath) return NoFileName(s, csv);
@@ -190,30 +197,24 @@ int TestBook(Session& s) {
   s.deliver(s.options().faults ? Option2_Click : Option1_Click);
   // The overwrite question before an entry file of the same name is replaced: OK with --force.
   s.op().setAllowReplace(s.options().force);
-  s.deliver(cmdDownloadTestBook_Click);
-  const Wait w = s.waitFor(
-      [&] {
-        return t.g.receiveMode != mode::kTestBookHeader && t.g.receiveMode != mode::kTestBookEntry;
-      },
-      s.options().timeoutMs);
-  if (w != Wait::kDone) return s.waitFailed(w, "the test book request");
-  const TestBookResult& result = t.g.testBook.result;
+  const JobReport& result = DeliverJob(s, cmdDownloadTestBook_Click, Job::kTestBook);
+  if (const int rc = WaitForJob(s, Job::kTestBook, "the test book request")) return rc;
   switch (result.outcome) {
-    case TestBookOutcome::kWritten:
+    case Outcome::kDone:
       break;
-    case TestBookOutcome::kKeptExisting:
+    case Outcome::kCancelled:
       return s.fail(kExitPort, s.whereIs(result.file) +
                                    " holds another entry or view; kept it, nothing written "
                                    "(--force replaces it)");
-    case TestBookOutcome::kFileError:
+    case Outcome::kFileError:
       return s.fail(kExitPort, "the entry file was not written: " + Utf8(result.why));
-    case TestBookOutcome::kRefused:
-    case TestBookOutcome::kAbandoned:
-    case TestBookOutcome::kNone:
+    case Outcome::kRefused:
       return s.fail(kExitUnit, "the unit's answer is no test book entry: " + Utf8(result.why));
+    default:
+      return s.jobFailed(result, "the test book request");
   }
   Print(s, s.whereIs(result.file));
-  if (csvPath) return WriteEntryCsv(s, *csvPath);
+  if (csvPath) return WriteEntryCsv(s, result.file, *csvPath);
   return kExitDone;
 }
 
@@ -225,23 +226,34 @@ int Capture(Session& s) {
   std::fprintf(s.err(), "vu1ctl: capturing print jobs on COM%d; Ctrl+C ends\n", port);
   std::fflush(s.err());
   uint64_t shown = t.form1.rtfDruckerRevision;
+  uint64_t told = t.jobs.latest(Job::kPrintJob).seq;
   const auto printJob = [&] {
-    if (t.form1.rtfDruckerRevision == shown) return;
-    shown = t.form1.rtfDruckerRevision;
-    // The unit's own bytes: raw into a pipe or file, made harmless for a terminal.
-    const QByteArray utf8 = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
-    const std::string text = ForStream(s.out(), std::string_view(utf8.constData(), utf8.size()));
-    std::fwrite(text.data(), 1, text.size(), s.out());
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', s.out());
-    std::fflush(s.out());
-    std::fprintf(s.err(), "vu1ctl: print job saved to %s\n",
-                 s.whereIs(t.g.captureFileName).c_str());
+    if (t.form1.rtfDruckerRevision != shown) {
+      shown = t.form1.rtfDruckerRevision;
+      // The unit's own bytes: raw into a pipe or file, made harmless for a terminal.
+      const QByteArray utf8 = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
+      const std::string text = ForStream(s.out(), std::string_view(utf8.constData(), utf8.size()));
+      std::fwrite(text.data(), 1, text.size(), s.out());
+      if (!text.empty() && text.back() != '\n') std::fputc('\n', s.out());
+      std::fflush(s.out());
+    }
+    const JobReport& job = t.jobs.latest(Job::kPrintJob);
+    if (job.seq == told || job.outcome == Outcome::kRunning) return;
+    told = job.seq;
+    const std::string file = s.whereIs(job.file);
+    if (job.outcome == Outcome::kDone) {
+      std::fprintf(s.err(), "vu1ctl: print job saved to %s (%lld bytes)\n",
+                   ForStream(s.err(), file).c_str(), static_cast<long long>(job.count));
+    } else {
+      std::fprintf(s.err(), "vu1ctl: print job not saved completely to %s: %s\n",
+                   ForStream(s.err(), file).c_str(), ForStream(s.err(), Utf8(job.why)).c_str());
+    }
     std::fflush(s.err());
   };
   const Wait w = s.waitFor([] { return false; }, s.options().idleMs, printJob);
   if (w == Wait::kLost) return s.waitFailed(w, "print jobs");
   // The job in hand ends now, as it would 2 s after its last line.
-  if (t.g.captureOpen) s.deliver(CaptureIdle);
+  if (t.jobs.running(Job::kPrintJob)) s.deliver(CaptureIdle);
   printJob();
   return kExitDone;
 }
@@ -250,7 +262,9 @@ int Service(Session& s, void (*handler)(Tool&), const std::string& what) {
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   const uint64_t from = s.traffic().nextSeq();
-  if (const int rc = DeliverWrites(s, handler)) return rc;
+  const JobReport& sent = DeliverJob(s, handler, Job::kServiceCommand);
+  if (sent.outcome == Outcome::kPortError) return s.fail(kExitPort, "not sent: " + Utf8(sent.why));
+  if (sent.outcome != Outcome::kDone) return s.jobFailed(sent, what);
   Print(s, what + ": sent " + SentSince(s.traffic(), from));
   return kExitDone;
 }
@@ -291,21 +305,21 @@ int Result(Session& s) {
   std::string model;
   if (const int rc = s.findUnit(false, &port, &model)) return rc;
   s.deliver([port](Tool& tool) { Form3_mnuCom_Click(tool, port); });
-  if (!t.g.extPortOpen) {
-    return s.fail(kExitPort,
-                  "cannot open COM" + std::to_string(port) + ": " + Utf8(s.op().lastDetail()));
+  const JobReport& opened = t.jobs.latest(Job::kPortOpen);
+  if (opened.outcome != Outcome::kDone) {
+    return s.fail(kExitPort, "cannot open COM" + std::to_string(port) + ": " + Utf8(opened.why));
   }
-  const uint64_t shown = t.form3.rtfVU1Revision;
-  s.deliver(btGetResult_Click);
+  const JobReport& result = DeliverJob(s, btGetResult_Click, Job::kGetResult);
   Progress bar(s.err(), s.errIsTerminal(), "results");
-  const Wait w = s.waitFor([&] { return t.g.receiveMode != mode::kExtResult; },
-                           s.options().timeoutMs, [&] { bar.show(t.g.rxIndex, kResultCount); });
+  const int rc = WaitForJob(s, Job::kGetResult, "Get Result",
+                            [&] { bar.show(int(result.count), int(result.total)); });
   bar.done();
-  if (w != Wait::kDone) return s.waitFailed(w, "Get Result");
-  if (t.form3.rtfVU1Revision == shown) {
-    return s.fail(kExitPort, "the result file was not written: " + Utf8(t.g.resultFileError));
+  if (rc != kExitDone) return rc;
+  if (result.outcome == Outcome::kFileError) {
+    return s.fail(kExitPort, "the result file was not written: " + Utf8(result.why));
   }
-  Print(s, s.whereIs(kResultFile));
+  if (result.outcome != Outcome::kDone) return s.jobFailed(result, "Get Result");
+  Print(s, s.whereIs(result.file));
   return kExitDone;
 }
 

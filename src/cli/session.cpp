@@ -161,25 +161,49 @@ int Session::waitFailed(Wait how, const std::string& what) {
   return kExitDone;
 }
 
+int Session::jobFailed(const JobReport& r, const std::string& what) {
+  const std::string why = Win1252ToUtf8(r.why);
+  switch (r.outcome) {
+    case Outcome::kDone:
+      return kExitDone;
+    case Outcome::kRunning:
+      return fail(kExitUnit, what + " did not end");
+    case Outcome::kLineLost:
+      return fail(kExitPort, "the line was lost during " + what + ": " + why);
+    case Outcome::kNoAnswer:
+      return fail(kExitUnit, "the unit did not answer " + what + ": " + why);
+    case Outcome::kRefused:
+      return fail(kExitUnit, what + " refused: " + why);
+    case Outcome::kFileError:
+    case Outcome::kPortError:
+    case Outcome::kCancelled:
+      break;
+  }
+  return fail(kExitPort, what + " failed: " + why);
+}
+
 int Session::findUnit(bool connectUnit, int* port, std::string* model) {
   Tool& t = tool_;
   if (!options_.device.isEmpty()) {
     *port = 1;
     if (!connectUnit) return kExitDone;
     deliver([](Tool& tool) { mnuCom_Click(tool, 1); });
-    if (!t.port.isOpen()) {
+    const JobReport& opened = t.jobs.latest(Job::kPortOpen);
+    if (opened.outcome != Outcome::kDone) {
       return fail(kExitPort, "cannot open " + options_.device.toStdString() + ": " +
-                                 Win1252ToUtf8(op_.lastDetail()));
+                                 Win1252ToUtf8(opened.why));
     }
   } else {
     deliver(Timer6_Timer);
     // The search ends by itself after at most 30 steps of 100 ms.
-    const Wait w = waitFor([&] { return !t.timers.enabled(TimerId::Timer5); }, 0);
+    const Wait w = waitFor([&] { return !t.jobs.running(Job::kPortSearch); }, 0);
     if (w != Wait::kDone) return waitFailed(w, "the port search");
-    if (!t.g.portAnswered) {
-      return fail(kExitUnit, "no unit answered the port search (COM1 to COM30)");
+    const JobReport& search = t.jobs.latest(Job::kPortSearch);
+    if (search.outcome != Outcome::kDone) {
+      return fail(kExitUnit, "no unit answered the port search (COM1 to COM" +
+                                 std::to_string(kSearchLastPort) + ")");
     }
-    *port = t.g.searchPort;
+    *port = search.port;
   }
   // The search has sent the connect request as well. Its answer must have arrived (or the unit
   // must have stayed silent past the connect time-out) before the command's own request goes
@@ -187,7 +211,7 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
   // collection. The answer is recognised only while the receive mode is the connect mode; a unit
   // that sends other data instead (it prints) has not answered, however long it goes on.
   const auto settled = [&] {
-    return t.g.handshake != Handshake::kWaiting || t.g.receiveMode != mode::kConnect;
+    return !t.jobs.running(Job::kConnect) || t.g.receiveMode != mode::kConnect;
   };
   if (!connectUnit) {
     const Wait w = waitFor(settled, kConnectTimeoutMs);
@@ -195,18 +219,15 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
   }
   const Wait w = waitFor(settled, options_.timeoutMs);
   if (w != Wait::kDone) return waitFailed(w, "the connect request");
-  switch (t.g.handshake) {
-    case Handshake::kTq1:
-      *model = "TQ-1";
+  const JobReport& connected = t.jobs.latest(Job::kConnect);
+  switch (connected.outcome) {
+    case Outcome::kDone:
+      *model = connected.what;
       return kExitDone;
-    case Handshake::kTq2:
-      *model = "TQ-2";
-      return kExitDone;
-    case Handshake::kNoAnswer:
-      return fail(kExitUnit, "the unit did not answer the connect request within " +
-                                 std::to_string(kConnectTimeoutMs) + " ms");
-    default:
+    case Outcome::kRunning:
       return fail(kExitUnit, "the unit did not answer the connect request; it sent other data");
+    default:
+      return jobFailed(connected, "the connect request");
   }
 }
 

@@ -60,6 +60,9 @@ class Session : public QObject {
   int fail(int code, const std::string& text);
   // The exit code and message of a wait that did not end in kDone; what names the awaited answer.
   int waitFailed(Wait how, const std::string& what);
+  // The exit code of a job's outcome (kExitDone for kDone), after printing why it failed with
+  // the system's reason; what names the job ("the location text download").
+  int jobFailed(const JobReport& report, const std::string& what);
   // Ends the run: closes every file and the port (the window's unload), after everything written
   // has been sent. kExitDone, or kExitPort when the trace file could not be written.
   int finish();

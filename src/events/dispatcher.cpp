@@ -4,6 +4,7 @@
 #include <string>
 
 #include "extpc/ext_pc_answers.h"
+#include "link/commands.h"
 #include "monitor/traffic_record.h"
 #include "printer/printer_emulator.h"
 #include "testbook/book_download.h"
@@ -74,7 +75,7 @@ void GeneralHandling(Tool& t, char c) {
       return;
     case 1:
       t.form1.lblStatus = " TQ-2 erkannt ";
-      g.handshake = Handshake::kTq2;
+      ConnectAnswered(t, "TQ-2");
       g.lineCharCount = 0;
       g.lineBuffer.clear();
       return;
@@ -103,8 +104,8 @@ void GeneralHandling(Tool& t, char c) {
       return;
     case 9:
       t.form1.lblStatus = " TQ-1 is connect ";
-      g.handshake = Handshake::kTq1;
       t.timers.setEnabled(TimerId::Timer3, false);
+      ConnectAnswered(t, "TQ-1");
       return;
     default:
       break;
@@ -141,6 +142,7 @@ void COM1_OnComm(Tool& t, char c) {
 
 void ReceiveChunk(Tool& t, std::string_view bytes) {
   if (t.traffic) t.traffic->record(Direction::kReceived, bytes, t.clock.monotonicMs());
+  UnitSent(t);
   t.g.dropRestOfChunk = false;
   for (size_t i = 0; i < bytes.size(); ++i) {
     COM1_OnComm(t, bytes[i]);

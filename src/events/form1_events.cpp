@@ -38,6 +38,9 @@ void FireTimer(Tool& t, TimerId id) {
     case TimerId::Timer6:
       Timer6_Timer(t);
       return;
+    case TimerId::NoAnswer:
+      NoAnswer_Timer(t);
+      return;
   }
 }
 

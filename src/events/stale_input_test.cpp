@@ -68,7 +68,7 @@ TEST_F(StaleInputTest, TestBookHeaderAndEntryTakeOnlyTheirOwnAnswers) {
   answer("\x00\x05\r"s + "\x09\x09"s);
   EXPECT_EQ(port.takeWritten(), "\x13\x00\x05"s);
   receive("\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\x07\x00\x01\x00\xFF"s);
-  EXPECT_EQ(tool.g.testBook.result.file, "C:\\VU1_Buch_2012.12.03_14.05.txt");
+  EXPECT_EQ(job(Job::kTestBook).file, "C:\\VU1_Buch_2012.12.03_14.05.txt");
   EXPECT_NE(files.read("VU1_Buch_2012.12.03_14.05.txt").find("% Erste Adresse : 1 letzte"),
             std::string::npos);
   EXPECT_EQ(port.discards, 2);

@@ -18,6 +18,15 @@ void LogNoNumber(Tool& t, const char* command) {
   t.log.line(std::string("answer to ") + command + " is no number: " + hex);
 }
 
+// The answer to the running command: done, or refused with why (the answer's own words).
+void Answered(Tool& t, bool yes, const std::string& why) {
+  if (!t.jobs.running(Job::kExtCommand)) return;
+  JobReport r = t.jobs.latest(Job::kExtCommand);
+  r.outcome = yes ? Outcome::kDone : Outcome::kRefused;
+  if (!yes) r.why = why;
+  EndJob(t, std::move(r));
+}
+
 }  // namespace
 
 std::optional<int> DecimalNumber(std::string_view piece) {
@@ -33,6 +42,7 @@ std::optional<int> DecimalNumber(std::string_view piece) {
 void ConnectAnswer(Tool& t) {
   const std::string& piece = t.g.inputString;
   t.form3.lblStatus1 = piece == "u" ? "VU1 is connected" : "VU1 is not connected" + piece;
+  Answered(t, piece == "u", "the unit answered that it is not connected");
 }
 
 void StatusAnswer(Tool& t) {
@@ -44,6 +54,8 @@ void StatusAnswer(Tool& t) {
   } else {
     t.form3.lblStatus1 = number ? "VU1 is busy " : "VU1 is busy " + piece;
   }
+  // Ready or busy, the unit answered.
+  Answered(t, true, {});
 }
 
 void StartCheckAnswer(Tool& t) {
@@ -51,6 +63,7 @@ void StartCheckAnswer(Tool& t) {
   const std::optional<int> number = DecimalNumber(piece);
   if (!number) LogNoNumber(t, "Start Check");
   t.form3.lblStatus1 = number == 0 ? "Start Check ok" : "Start Check error " + piece;
+  Answered(t, number == 0, "the unit answered that the check could not start");
 }
 
 void CollectResultCode(Tool& t) {
@@ -60,6 +73,7 @@ void CollectResultCode(Tool& t) {
     g.rxIndex = 0;
   }
   g.rxChars[size_t(g.rxIndex)] = g.inputString;
+  JobProgress(t, Job::kGetResult, g.rxIndex + 1);
   if (g.rxIndex == kLastResultElement) {
     g.rxIndex = 0;
     g.receiveMode = mode::kIdle;

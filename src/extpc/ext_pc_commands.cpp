@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "extpc/result_file.h"
 #include "link/commands.h"
 #include "link/port_search.h"
 
@@ -10,10 +11,15 @@ namespace vu1 {
 
 namespace {
 
-// True when the window's own port is open; otherwise says so in a box.
-bool ExtPortReady(Tool& t) {
+// True when the window's own port is open; otherwise says so in a box, and the command (job,
+// caption what) ends with a port error.
+bool ExtPortReady(Tool& t, Job job, const char* what) {
   if (t.g.extPortOpen) return true;
   t.op.msgBox(" COM Port is not open ! ", kMsgCritical, kAppTitle);
+  EndJob(t, {.job = job,
+             .outcome = Outcome::kPortError,
+             .what = what,
+             .why = "the port of the external PC window is not open"});
   return false;
 }
 
@@ -27,40 +33,61 @@ void WriteChar(Tool& t, char c) {
   t.log.line("external PC command not sent: " + s.message());
 }
 
-void SendCommand(Tool& t, char first, char second) {
+// Writes the command's two characters; the job (started before) ends with a port error when one
+// of them did not go out.
+void SendCommand(Tool& t, Job job, char first, char second) {
+  const uint64_t failures = t.g.writeFailures;
   WriteChar(t, first);
   WriteChar(t, second);
+  if (t.g.writeFailures == failures || !t.jobs.running(job)) return;
+  JobReport r = t.jobs.latest(job);
+  r.outcome = Outcome::kPortError;
+  r.why = t.g.writeError;
+  EndJob(t, std::move(r));
+}
+
+// Starts the command of the button captioned what, which the unit answers.
+void StartCommand(Tool& t, const char* what) {
+  StartJob(t, {.job = Job::kExtCommand, .port = t.port.selectedPort(), .what = what});
 }
 
 }  // namespace
 
 void btConnect_Click(Tool& t) {
-  if (!ExtPortReady(t)) return;
+  if (!ExtPortReady(t, Job::kExtCommand, "Connect")) return;
   t.g.receiveMode = mode::kExtConnect;
-  SendCommand(t, 'C', 'E');
+  StartCommand(t, "Connect");
+  SendCommand(t, Job::kExtCommand, 'C', 'E');
 }
 
 void btGetStatus_Click(Tool& t) {
-  if (!ExtPortReady(t)) return;
+  if (!ExtPortReady(t, Job::kExtCommand, "Get Status")) return;
   t.g.receiveMode = mode::kExtStatus;
-  SendCommand(t, 'G', 'S');
+  StartCommand(t, "Get Status");
+  SendCommand(t, Job::kExtCommand, 'G', 'S');
 }
 
 void btGetResult_Click(Tool& t) {
-  if (!ExtPortReady(t)) return;
+  if (!ExtPortReady(t, Job::kGetResult, "Get Result")) return;
   // The printer emulator and the test book count in rxIndex too; a collection that began where
   // they left off would miss element 998 and run past the end of rxChars.
   t.g.rxIndex = 0;
   t.g.receiveMode = mode::kExtResult;
+  StartJob(t, {.job = Job::kGetResult,
+               .total = kResultCount,
+               .port = t.port.selectedPort(),
+               .what = "Get Result",
+               .file = kResultFile});
   DropStaleInput(t);
-  SendCommand(t, 'G', 'R');
+  SendCommand(t, Job::kGetResult, 'G', 'R');
 }
 
 void btstartCheck_Click(Tool& t) {
-  if (!ExtPortReady(t)) return;
+  if (!ExtPortReady(t, Job::kExtCommand, "Start Check")) return;
   t.g.receiveMode = mode::kExtStartCheck;
   t.form3.lblStatus1 = " Start Check";
-  SendCommand(t, 'S', 'C');
+  StartCommand(t, "Start Check");
+  SendCommand(t, Job::kExtCommand, 'S', 'C');
 }
 
 void Form3_mnuCom_Click(Tool& t, int n) {

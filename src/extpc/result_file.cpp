@@ -12,8 +12,15 @@ namespace {
 // The file failed at step what ("angelegt", "geschrieben", "gelesen"): shown and logged.
 void ReportFailure(Tool& t, const char* what, const char* logWhat, const Status& s) {
   t.form3.lblStatus1 = std::string(kResultFile) + " kann nicht " + what + " werden ! ";
-  t.g.resultFileError = std::string(logWhat) + ": " + s.message();
   t.log.line(std::string("result file ") + logWhat + ": " + s.message());
+  EndJob(t, {.job = Job::kGetResult,
+             .outcome = Outcome::kFileError,
+             .count = kResultCount,
+             .total = kResultCount,
+             .port = t.jobs.latest(Job::kGetResult).port,
+             .what = "Get Result",
+             .file = kResultFile,
+             .why = std::string(logWhat) + ": " + s.message()});
 }
 
 }  // namespace
@@ -52,8 +59,13 @@ void WriteResultFile(Tool& t) {
   s = t.files.writeLine(outNo, std::string("% Name : ") + kResultFile);
   if (s.ok()) s = t.files.writeLine(outNo, "%");
   FillFaultTexts(g.faultText);
+  int faults = 0;
   for (int i = 0; i < kResultCount && s.ok(); ++i) {
-    s = t.files.writeLine(outNo, ResultLine(i + 1, g.rxChars[size_t(i)], g.faultText));
+    const std::string& code = g.rxChars[size_t(i)];
+    s = t.files.writeLine(outNo, ResultLine(i + 1, code, g.faultText));
+    // A code with the text of code 0 ("A") reports no fault; one without a text tells nothing.
+    const std::string& text = ResultFaultText(g.faultText, code);
+    if (!text.empty() && text != g.faultText[0]) ++faults;
   }
   if (s.ok()) s = t.files.flush();  // a full disk shows here, not silently at close
   t.files.close(outNo);
@@ -72,7 +84,14 @@ void WriteResultFile(Tool& t) {
     return;
   }
   t.form3.setRtfVU1(std::move(text));
-  g.resultFileError.clear();
+  EndJob(t, {.job = Job::kGetResult,
+             .outcome = Outcome::kDone,
+             .count = kResultCount,
+             .total = kResultCount,
+             .faults = faults,
+             .port = t.jobs.latest(Job::kGetResult).port,
+             .what = "Get Result",
+             .file = kResultFile});
 }
 
 }  // namespace vu1

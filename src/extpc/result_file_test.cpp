@@ -151,11 +151,15 @@ TEST_F(ResultFileTest, FileThatCannotBeCreatedIsShownAndLogged) {
   getResult(std::string(999, 'A'));
   EXPECT_EQ(tool.form3.lblStatus1, "C:\\VU1_Result.txt kann nicht angelegt werden ! ");
   EXPECT_EQ(log.lines.back().rfind("result file not created: ", 0), 0u) << log.lines.back();
-  EXPECT_EQ(tool.g.resultFileError.rfind("not created: ", 0), 0u) << tool.g.resultFileError;
+  EXPECT_EQ(job(Job::kGetResult).outcome, Outcome::kFileError);
+  EXPECT_EQ(job(Job::kGetResult).why.rfind("not created: ", 0), 0u) << job(Job::kGetResult).why;
   EXPECT_EQ(tool.form3.rtfVU1, "earlier result");
   std::filesystem::remove(files.dataDir() / "VU1_Result.txt");
-  getResult(std::string(999, 'A'));
-  EXPECT_EQ(tool.g.resultFileError, "");
+  getResult(std::string(998, 'A') + "C");
+  EXPECT_EQ(job(Job::kGetResult).outcome, Outcome::kDone);
+  EXPECT_EQ(job(Job::kGetResult).count, 999);
+  EXPECT_EQ(job(Job::kGetResult).faults, 1);  // only "C" is a fault; "A" reports none
+  EXPECT_EQ(job(Job::kGetResult).file, "C:\\VU1_Result.txt");
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
 }
 

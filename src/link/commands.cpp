@@ -27,11 +27,11 @@ void DropStaleInput(Tool& t) {
 
 void SendConnectRequest(Tool& t) {
   t.form1.lblStatus = " Try to conect VU1 ";
+  StartJob(t, {.job = Job::kConnect, .port = t.port.selectedPort()});
   WriteFramed(t, kCmdConnect);
   t.timers.setInterval(TimerId::Timer3, kConnectTimeoutMs);
   t.timers.setEnabled(TimerId::Timer3, true);
   t.g.receiveMode = mode::kConnect;
-  t.g.handshake = Handshake::kWaiting;
 }
 
 void cmdConnect_Click(Tool& t) { SendConnectRequest(t); }
@@ -39,14 +39,51 @@ void cmdConnect_Click(Tool& t) { SendConnectRequest(t); }
 void Timer3_Timer(Tool& t) {
   t.timers.setEnabled(TimerId::Timer3, false);
   t.form1.lblStatus = "VU1 is not connect ! ";
-  if (t.g.handshake == Handshake::kWaiting) t.g.handshake = Handshake::kNoAnswer;
+  if (t.jobs.running(Job::kConnect)) {
+    JobReport r = t.jobs.latest(Job::kConnect);
+    r.outcome = Outcome::kNoAnswer;
+    r.why = "no answer to the connect request within " + std::to_string(kConnectTimeoutMs) + " ms";
+    EndJob(t, std::move(r));
+  }
 }
 
-void cmdUnconnect_Click(Tool& t) { WriteFramed(t, kCmdUnconnect); }
+void ConnectAnswered(Tool& t, const char* device) {
+  // An answer after the time-out still answers the request it followed.
+  const JobReport& last = t.jobs.latest(Job::kConnect);
+  if (last.seq == 0 || (last.outcome != Outcome::kRunning && last.outcome != Outcome::kNoAnswer)) {
+    return;
+  }
+  JobReport r = last;
+  r.outcome = Outcome::kDone;
+  r.what = device;
+  EndJob(t, std::move(r));
+}
+
+void cmdUnconnect_Click(Tool& t) {
+  SendServiceCommand(t, "Unconnect", [&t] { WriteFramed(t, kCmdUnconnect); });
+}
 
 void Command1_Click(Tool& t) { WritePort(t, std::string_view(&kSearchProbe, 1)); }
 
+void SendServiceCommand(Tool& t, const char* caption, const std::function<void()>& write) {
+  const uint64_t failures = t.g.writeFailures;
+  write();
+  JobReport r{.job = Job::kServiceCommand,
+              .outcome = Outcome::kDone,
+              .port = t.port.selectedPort(),
+              .what = caption};
+  if (t.g.writeFailures != failures) {
+    r.outcome = Outcome::kPortError;
+    r.why = t.g.writeError;
+  }
+  EndJob(t, std::move(r));
+}
+
 void PortLost(Tool& t, std::string_view reason) {
+  // Every job that ran on the port ends here, with what it got so far.
+  t.jobs.endRunning([](Job) { return true; }, Outcome::kLineLost,
+                    PortText(t.port.selectedPort()) + " lost: " + std::string(reason));
+  t.timers.setEnabled(TimerId::NoAnswer, false);
   t.form1.lblStatus = " " + PortText(t.port.selectedPort()) + " lost, port closed ";
   if (t.g.extPortOpen) {
     // The external PC window works on this port too: its commands must find it closed, and its

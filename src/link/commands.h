@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "app/tool.h"
@@ -38,6 +39,12 @@ void SendConnectRequest(Tool& t);
 void cmdConnect_Click(Tool& t);
 // The connect time-out: no 9 arrived within 500 ms of the request.
 void Timer3_Timer(Tool& t);
+// The unit answered the connect request (device "TQ-1" or "TQ-2"): the connect job that waits,
+// or that the time-out ended before, is done.
+void ConnectAnswered(Tool& t, const char* device);
+// Runs write, which sends a command of the main window's caption, and reports the command as sent
+// or, when a byte did not go out, as a port error.
+void SendServiceCommand(Tool& t, const char* caption, const std::function<void()>& write);
 void cmdUnconnect_Click(Tool& t);
 void Command1_Click(Tool& t);
 

@@ -22,7 +22,8 @@ TEST_F(HandshakeTest, ConnectWritesFramedRequestAndWaits) {
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);
   EXPECT_TRUE(tool.timers.enabled(TimerId::Timer3));
   EXPECT_EQ(tool.timers.interval(TimerId::Timer3), 500);
-  EXPECT_EQ(tool.g.handshake, Handshake::kWaiting);
+  EXPECT_TRUE(tool.jobs.running(Job::kConnect));
+  EXPECT_EQ(job(Job::kConnect).port, 1);
 }
 
 TEST_F(HandshakeTest, AnswerNineConnectsAndStopsTheTimeOut) {
@@ -33,7 +34,8 @@ TEST_F(HandshakeTest, AnswerNineConnectsAndStopsTheTimeOut) {
   advance(2000);
   EXPECT_EQ(status(), " TQ-1 is connect ");
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);  // the mode stays for the next answer
-  EXPECT_EQ(tool.g.handshake, Handshake::kTq1);
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kDone);
+  EXPECT_EQ(job(Job::kConnect).what, "TQ-1");
 }
 
 TEST_F(HandshakeTest, SilenceTimesOutAfter500Ms) {
@@ -43,17 +45,20 @@ TEST_F(HandshakeTest, SilenceTimesOutAfter500Ms) {
   advance(1);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
   EXPECT_FALSE(tool.timers.enabled(TimerId::Timer3));
-  EXPECT_EQ(tool.g.handshake, Handshake::kNoAnswer);
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kNoAnswer);
+  EXPECT_EQ(job(Job::kConnect).why, "no answer to the connect request within 500 ms");
 }
 
 TEST_F(HandshakeTest, TqTwoAnswerDoesNotStopTheTimeOut) {
   cmdConnect_Click(tool);
   receive("\x01");
   EXPECT_EQ(status(), " TQ-2 erkannt ");
-  EXPECT_EQ(tool.g.handshake, Handshake::kTq2);
+  EXPECT_EQ(job(Job::kConnect).what, "TQ-2");
   advance(500);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
-  EXPECT_EQ(tool.g.handshake, Handshake::kTq2);  // the unit did answer, as a TQ-2
+  // The unit did answer, as a TQ-2: the time-out's text changes nothing of that.
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kDone);
+  EXPECT_EQ(job(Job::kConnect).what, "TQ-2");
 }
 
 TEST_F(HandshakeTest, EndReachedThenNineInConnectMode) {
@@ -67,8 +72,10 @@ TEST_F(HandshakeTest, LateNineStillConnects) {
   cmdConnect_Click(tool);
   advance(800);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kNoAnswer);
   receive("\x09");
   EXPECT_EQ(status(), " TQ-1 is connect ");
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kDone);  // late, but an answer to the request
 }
 
 TEST_F(HandshakeTest, NewRequestRestartsTheTimeOut) {

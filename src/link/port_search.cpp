@@ -22,7 +22,14 @@ bool OpenByHand(Tool& t, int16_t n) {
                               "ffnet werden !";
   if (t.port.isOpen()) t.port.close();
   const Status s = SelectAndOpen(t, n);
-  if (s.ok()) return true;
+  JobReport r{.job = Job::kPortOpen, .outcome = Outcome::kDone, .port = n};
+  if (s.ok()) {
+    EndJob(t, std::move(r));
+    return true;
+  }
+  r.outcome = Outcome::kPortError;
+  r.why = s.message();
+  EndJob(t, std::move(r));
   t.log.line(PortText(n) + " not opened: " + s.message());
   t.op.msgBox(message, kMsgCritical, kAppTitle, s.message());
   t.port.close();
@@ -76,6 +83,7 @@ void SavePortMemory(Tool& t, int16_t n) {
 void Timer6_Timer(Tool& t) {
   t.g.searchPort = 0;
   t.form1.lblStatus = " Search COM Port ";
+  StartJob(t, {.job = Job::kPortSearch});
   t.timers.setEnabled(TimerId::Timer6, false);
   t.timers.setInterval(TimerId::Timer5, 100);
   t.timers.setEnabled(TimerId::Timer5, true);
@@ -86,9 +94,11 @@ void Timer5_Timer(Tool& t) {
   GlobalState& g = t.g;
   if (g.portAnswered) {
     t.form1.lblStatus = PortText(g.searchPort) + " found " + " VU1 is connect ";
+    EndJob(t, {.job = Job::kPortSearch, .outcome = Outcome::kDone, .port = g.searchPort});
+    // The search's own connect request has no time-out: the answer, when it comes, ends it.
+    StartJob(t, {.job = Job::kConnect, .port = g.searchPort});
     WriteFramed(t, kCmdConnect);
     g.receiveMode = mode::kConnect;
-    g.handshake = Handshake::kWaiting;
     t.timers.setEnabled(TimerId::Timer5, false);
     return;
   }
@@ -106,6 +116,9 @@ void Timer5_Timer(Tool& t) {
   }
   if (g.searchPort >= kSearchLastPort) {
     t.form1.lblStatus = " No COM Port found  !";
+    EndJob(t, {.job = Job::kPortSearch,
+               .outcome = Outcome::kNoAnswer,
+               .why = "no unit answered on COM1 to COM" + std::to_string(kSearchLastPort)});
     t.op.msgBox("No COM Port found !", kMsgCritical, kAppTitle);
     t.timers.setEnabled(TimerId::Timer5, false);
     t.form1.lblCOM = "No COM";

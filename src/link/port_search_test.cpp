@@ -56,10 +56,12 @@ TEST_F(PortSearchTest, UnitOnCom1IsFoundAtTheSecondTick) {
   EXPECT_FALSE(tool.timers.enabled(TimerId::Timer3));  // the search starts no time-out
   EXPECT_FALSE(files.exists("C:\\PLW.txt"));
   EXPECT_TRUE(tool.form1.mnuAutomatischChecked);
-  EXPECT_EQ(tool.g.handshake, Handshake::kWaiting);  // its request is out, its answer is not
+  EXPECT_EQ(job(Job::kPortSearch).outcome, Outcome::kDone);
+  EXPECT_EQ(job(Job::kPortSearch).port, 1);
+  EXPECT_TRUE(tool.jobs.running(Job::kConnect));  // its request is out, its answer is not
   receive("\x09");
   EXPECT_EQ(status(), " TQ-1 is connect ");
-  EXPECT_EQ(tool.g.handshake, Handshake::kTq1);
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kDone);
 }
 
 TEST_F(PortSearchTest, UnitBehindSixSilentPortsIsFound) {

@@ -8,9 +8,10 @@
 
 namespace vu1 {
 
-// The timers of the main window, named as the controls are.
-enum class TimerId { TimeOut, Timer2, Timer3, Timer5, Timer6 };
-inline constexpr int kTimerCount = 5;
+// The timers of the main window, named as the controls are, and the tool's own bound on the
+// unit's silence while a job waits for it (NoAnswer).
+enum class TimerId { TimeOut, Timer2, Timer3, Timer5, Timer6, NoAnswer };
+inline constexpr int kTimerCount = 6;
 
 // Timer controls on a Clock: each has an interval in milliseconds and an enabled flag; while
 // enabled with an interval above 0 it falls due once per interval. Setting the interval of an

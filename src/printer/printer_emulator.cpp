@@ -42,9 +42,14 @@ bool OpenCaptureFile(Tool& t) {
     t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht angelegt werden ";
     t.log.line("capture file not created: " + s.message());
     g.captureFileNo = 0;
+    EndJob(t, {.job = Job::kPrintJob,
+               .outcome = Outcome::kFileError,
+               .file = g.captureFileName,
+               .why = s.message()});
     return false;
   }
   g.captureOpen = true;
+  StartJob(t, {.job = Job::kPrintJob, .port = t.port.selectedPort(), .file = g.captureFileName});
   return true;
 }
 
@@ -53,6 +58,11 @@ bool OpenCaptureFile(Tool& t) {
 void CaptureNotWritten(Tool& t, const Status& s) {
   t.form1.lblStatus = " Datei " + t.g.captureFileName + " unvollst\xE4ndig geschrieben ";
   t.log.line("capture line not written: " + s.message());
+  if (!t.jobs.running(Job::kPrintJob)) return;
+  JobReport r = t.jobs.latest(Job::kPrintJob);
+  r.outcome = Outcome::kFileError;
+  r.why = s.message();
+  EndJob(t, std::move(r));
 }
 
 std::string CaptureFileName(const DateTime& s) {
@@ -80,7 +90,13 @@ void WriteCaptureLine(Tool& t) {
   GlobalState& g = t.g;
   if (g.captureOpen || OpenCaptureFile(t)) {
     const Status s = t.files.writeLine(g.captureFileNo, g.printerLine);
-    if (!s.ok()) CaptureNotWritten(t, s);
+    if (s.ok()) {
+      // The line and its CR LF.
+      const int64_t bytes = int64_t(g.printerLine.size()) + 2;
+      JobProgress(t, Job::kPrintJob, t.jobs.latest(Job::kPrintJob).count + bytes);
+    } else {
+      CaptureNotWritten(t, s);
+    }
     ArmTimeOut(t);
   }
   g.printerLine.clear();
@@ -90,6 +106,11 @@ void CaptureIdle(Tool& t) {
   GlobalState& g = t.g;
   t.timers.setEnabled(TimerId::TimeOut, false);
   RestartCapture(t);
+  if (t.jobs.running(Job::kPrintJob)) {
+    JobReport r = t.jobs.latest(Job::kPrintJob);
+    r.outcome = Outcome::kDone;
+    EndJob(t, std::move(r));
+  }
   if (g.captureFileName.empty()) return;
   g.auxFileNo = t.files.freeFile();
   std::string text(kShortenedLineRoom, ' ');
@@ -137,7 +158,13 @@ void SavePrinterText(Tool& t) {
   if (!path) return;
   if (t.files.exists(*path)) {
     const int answer = t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle);
-    if (answer != kAnswerOk) return;
+    if (answer != kAnswerOk) {
+      EndJob(t, {.job = Job::kPrinterTextSave,
+                 .outcome = Outcome::kCancelled,
+                 .chosen = *path,
+                 .why = "the file exists and replacing it was declined"});
+      return;
+    }
   }
   const DateTime now = t.clock.now();
   std::string content;
@@ -154,7 +181,16 @@ void SavePrinterText(Tool& t) {
   if (!s.ok()) {
     t.form1.lblStatus = " Druckertext nicht gespeichert ";
     t.log.line("printer text not saved: " + s.message());
+    EndJob(t, {.job = Job::kPrinterTextSave,
+               .outcome = Outcome::kFileError,
+               .chosen = *path,
+               .why = s.message()});
+    return;
   }
+  EndJob(t, {.job = Job::kPrinterTextSave,
+             .outcome = Outcome::kDone,
+             .count = int64_t(content.size()),
+             .chosen = *path});
 }
 
 }  // namespace vu1

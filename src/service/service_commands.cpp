@@ -14,11 +14,17 @@ std::optional<std::string> ClockCommand(const DateTime& t) {
   return bytes;
 }
 
-void cmdLichtOn_Click(Tool& t) { WriteFramed(t, kCmdLightOn); }
+void cmdLichtOn_Click(Tool& t) {
+  SendServiceCommand(t, "Licht Ein", [&t] { WriteFramed(t, kCmdLightOn); });
+}
 
-void cmdLichtOff_Click(Tool& t) { WriteFramed(t, kCmdLightOff); }
+void cmdLichtOff_Click(Tool& t) {
+  SendServiceCommand(t, "Licht Aus", [&t] { WriteFramed(t, kCmdLightOff); });
+}
 
-void cmdWerseinstellungen_Click(Tool& t) { WriteFramed(t, kCmdFactorySettings); }
+void cmdWerseinstellungen_Click(Tool& t) {
+  SendServiceCommand(t, "Werkseinstellungen", [&t] { WriteFramed(t, kCmdFactorySettings); });
+}
 
 void cmdUhrzeit_Click(Tool& t) {
   DateTime now = t.clock.now();
@@ -27,10 +33,17 @@ void cmdUhrzeit_Click(Tool& t) {
   if (!bytes) {
     t.form1.lblStatus =
         " PC year " + std::to_string(now.year) + " outside 2000 to 2255, clock not set ";
+    EndJob(t, {.job = Job::kServiceCommand,
+               .outcome = Outcome::kRefused,
+               .what = "Uhrzeit / Datum setzen",
+               .why = "the PC's year " + std::to_string(now.year) +
+                      " cannot be sent: the unit takes 2000 to 2255"});
     return;
   }
-  // One write per byte, as the unit expects the command.
-  for (char c : *bytes) WritePort(t, std::string_view(&c, 1));
+  SendServiceCommand(t, "Uhrzeit / Datum setzen", [&] {
+    // One write per byte, as the unit expects the command.
+    for (char c : *bytes) WritePort(t, std::string_view(&c, 1));
+  });
 }
 
 }  // namespace vu1

@@ -40,9 +40,10 @@ void SelectEntry(Tool& t) {
   if (g.testBook.entryCount > 255) {
     g.receiveMode = mode::kIdle;
     const std::string n = std::to_string(g.testBook.entryCount);
-    g.testBook.result = {TestBookOutcome::kRefused,
-                         {},
-                         "entry " + n + " cannot be asked for: its selector is one byte, 0 to 255"};
+    EndJob(t, {.job = Job::kTestBook,
+               .outcome = Outcome::kRefused,
+               .port = t.jobs.latest(Job::kTestBook).port,
+               .why = "entry " + n + " cannot be asked for: its selector is one byte, 0 to 255"});
     t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + n + " kann nicht geladen werden ";
     t.log.line("test book entry " + n +
                " not requested: the selector goes out as one character, 0 to 255");
@@ -62,7 +63,7 @@ void cmdDownloadTestBook_Click(Tool& t) {
   // A printer line still being collected leaves rxIndex above 0; the reply belongs in slot 0 on.
   t.g.rxIndex = 0;
   t.form1.lblStatus1 = "- -";
-  t.g.testBook.result = {};
+  StartJob(t, {.job = Job::kTestBook, .port = t.port.selectedPort()});
   DropStaleInput(t);
   WritePort(t, std::string_view(&kRequest, 1));
 }
@@ -78,7 +79,10 @@ void CollectTestBookHeader(Tool& t) {
   if (g.rxIndex >= kHeaderPieces) {
     g.rxIndex = 0;
     g.receiveMode = mode::kIdle;
-    g.testBook.result = {TestBookOutcome::kAbandoned, {}, "no carriage return in the unit's reply"};
+    EndJob(t, {.job = Job::kTestBook,
+               .outcome = Outcome::kRefused,
+               .port = t.jobs.latest(Job::kTestBook).port,
+               .why = "no carriage return in the unit's reply"});
     t.log.line("test book download given up: no carriage return in the unit's reply");
   }
 }

@@ -11,15 +11,15 @@ namespace vu1 {
 
 // "Download (VU1 -> PC)" in the frame "Prüfbuch ": receive mode 18, then the request 18. The
 // collection starts at slot 0 of rxChars whatever an unfinished printer line left in rxIndex, and
-// a failure text from an earlier download leaves lblStatus1 ("- -" again), and the outcome of the
-// earlier download leaves testBook.result (kNone again).
+// a failure text from an earlier download leaves lblStatus1 ("- -" again). Starts the job
+// Job::kTestBook, which the entry's file (or the reason there is none) ends.
 void cmdDownloadTestBook_Click(Tool& t);
 
 // One piece of the reply (inputString) in receive mode 18. A carriage return after at least two
 // bytes ends the reply; before that it is a byte of the value (13). Four pieces without the end
 // abandon the download (mode 99). A value above 255 cannot be sent back as one character: the
 // download is then abandoned with a text in lblStatus1 and the log instead of selecting a wrong
-// entry (outcome kRefused; kAbandoned when the end never came).
+// entry (outcome kRefused, also when the end never came).
 void CollectTestBookHeader(Tool& t);
 
 // One piece of the entry (inputString) in receive mode 19. The end marker sets mode 99 and runs

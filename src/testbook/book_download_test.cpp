@@ -1,3 +1,5 @@
+#include "testbook/book_download.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "support/tool_fixture.h"
-#include "testbook/book_download.h"
 #include "testbook/view_options.h"
 
 namespace vu1::test {
@@ -76,7 +77,7 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
     int32_t modeAfter;
     int32_t entryCount;
     std::string status1;
-    TestBookOutcome outcome = TestBookOutcome::kNone;  // kNone while the entry is awaited
+    Outcome outcome = Outcome::kRunning;  // while the entry is awaited
   } cases[] = {
       {"value_5", "\x00\x05\r"s, {"\x13", "\x00"s, "\x05"}, mode::kTestBookEntry, 5, "- -"},
       {"end_as_fourth_piece",
@@ -95,28 +96,28 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
        mode::kIdle,
        256,
        " Pr\374fbuch-Eintrag 256 kann nicht geladen werden ",
-       TestBookOutcome::kRefused},
+       Outcome::kRefused},
       {"high_byte_128",
        "\x80\x00\r"s,
        {},
        mode::kIdle,
        32768,
        " Pr\374fbuch-Eintrag 32768 kann nicht geladen werden ",
-       TestBookOutcome::kRefused},
+       Outcome::kRefused},
       {"value_3341",
        "\r\r\r"s,
        {},
        mode::kIdle,
        3341,
        " Pr\374fbuch-Eintrag 3341 kann nicht geladen werden ",
-       TestBookOutcome::kRefused},
+       Outcome::kRefused},
       {"four_pieces_without_end",
        "\x00\x05\x01\x02"s,
        {},
        mode::kIdle,
        0,
        "- -",
-       TestBookOutcome::kAbandoned},
+       Outcome::kRefused},
       {"three_pieces_wait", "\x00\x05\x01"s, {}, mode::kTestBookHeader, 0, "- -"},
   };
   for (const auto& c : cases) {
@@ -132,7 +133,7 @@ TEST_F(TestBookTest, HeaderReplySelectsTheEntryInThreeWrites) {
     EXPECT_EQ(tool.g.receiveMode, c.modeAfter);
     EXPECT_EQ(tool.g.testBook.entryCount, c.entryCount);
     EXPECT_EQ(tool.form1.lblStatus1, c.status1);
-    EXPECT_EQ(tool.g.testBook.result.outcome, c.outcome);
+    EXPECT_EQ(job(Job::kTestBook).outcome, c.outcome);
     EXPECT_EQ(tool.g.rxIndex, c.modeAfter == mode::kTestBookHeader ? 3 : 0);
   }
   EXPECT_TRUE(logHas("test book entry 3341 not requested"));
@@ -170,8 +171,10 @@ TEST_F(TestBookTest, ExampleEntryInBothViews) {
     EXPECT_EQ(tool.g.rxIndex, 0);
     EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
     EXPECT_EQ(tool.form1.lblStatus1, "- -");  // success shows nothing
-    EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kWritten);
-    EXPECT_EQ(tool.g.testBook.result.file, "C:\\" + kExampleName);
+    EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kDone);
+    EXPECT_EQ(job(Job::kTestBook).file, "C:\\" + kExampleName);
+    EXPECT_EQ(job(Job::kTestBook).count, 3);   // addresses listed
+    EXPECT_EQ(job(Job::kTestBook).faults, 1);  // address 002 only
     std::filesystem::remove(files.dataDir() / kExampleName);
   }
   EXPECT_TRUE(op.boxes.empty());
@@ -244,24 +247,23 @@ TEST_F(TestBookTest, AnotherEntryFileOfTheSameNameIsReplacedOnlyWhenTheOperatorA
     int answer;
     bool asked;
     std::string after;
-    TestBookOutcome outcome;
+    Outcome outcome;
     std::string status1;
   } cases[] = {
       {"same_entry_same_view", kExampleStandard, Option1_Click, kExampleEntry, kAnswerCancel, false,
-       kExampleStandard, TestBookOutcome::kWritten, "- -"},
+       kExampleStandard, Outcome::kDone, "- -"},
       {"other_view_cancel", kExampleStandard, Option2_Click, kExampleEntry, kAnswerCancel, true,
-       kExampleStandard, TestBookOutcome::kKeptExisting, kept},
+       kExampleStandard, Outcome::kCancelled, kept},
       {"other_view_ok", kExampleStandard, Option2_Click, kExampleEntry, kAnswerOk, true, fehler,
-       TestBookOutcome::kWritten, "- -"},
+       Outcome::kDone, "- -"},
       {"other_entry_same_minute_ok", kExampleStandard, Option1_Click,
-       Heading(142, 5, 3, 12, 2012, 1, 1) + "\x03", kAnswerOk, true, other,
-       TestBookOutcome::kWritten, "- -"},
+       Heading(142, 5, 3, 12, 2012, 1, 1) + "\x03", kAnswerOk, true, other, Outcome::kDone, "- -"},
       // The same start and more after it is something else too.
       {"longer_file_cancel", kExampleStandard + "% Adr. : 004" + kNoFault, Option1_Click,
        kExampleEntry, kAnswerCancel, true, kExampleStandard + "% Adr. : 004" + kNoFault,
-       TestBookOutcome::kKeptExisting, kept},
+       Outcome::kCancelled, kept},
       {"shorter_file_ok", kExampleHeading, Option1_Click, kExampleEntry, kAnswerOk, true,
-       kExampleStandard, TestBookOutcome::kWritten, "- -"},
+       kExampleStandard, Outcome::kDone, "- -"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,10 +284,10 @@ TEST_F(TestBookTest, AnotherEntryFileOfTheSameNameIsReplacedOnlyWhenTheOperatorA
     }
     EXPECT_EQ(files.read(kExampleName), c.after);
     EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
-    EXPECT_EQ(tool.g.testBook.result.outcome, c.outcome);
-    EXPECT_EQ(tool.g.testBook.result.file, "C:\\" + kExampleName);
+    EXPECT_EQ(job(Job::kTestBook).outcome, c.outcome);
+    EXPECT_EQ(job(Job::kTestBook).file, "C:\\" + kExampleName);
     EXPECT_EQ(tool.form1.lblStatus1, c.status1);
-    const bool keptIt = c.outcome == TestBookOutcome::kKeptExisting;
+    const bool keptIt = c.outcome == Outcome::kCancelled;
     EXPECT_EQ(tool.g.testBook.entryFilesWritten, written + (keptIt ? 0 : 1));
     EXPECT_EQ(logHas("test book file C:\\" + kExampleName + " kept"), keptIt);
     EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
@@ -326,8 +328,8 @@ TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
     EXPECT_EQ(tool.g.rxIndex, 0);
     EXPECT_EQ(tool.g.testBook.entryResults[1], " Kein Fehler gemeldet");
     EXPECT_EQ(tool.g.testBook.entryTypeText, "Betriebsdauertest");
-    EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kRefused);
-    EXPECT_FALSE(tool.g.testBook.result.why.empty());
+    EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kRefused);
+    EXPECT_FALSE(job(Job::kTestBook).why.empty());
   }
   download(kExampleEntry);  // the next download starts afresh
   EXPECT_EQ(tool.form1.lblStatus1, "- -");
@@ -371,7 +373,7 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
   EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not created"));
-  EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kFileError);
+  EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");  // the entry is decoded
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
   std::filesystem::remove(files.dataDir() / kExampleName);
@@ -381,8 +383,8 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ");
   EXPECT_TRUE(logHas("not written completely (0 lines): disk full"));
-  EXPECT_EQ(tool.g.testBook.result.outcome, TestBookOutcome::kFileError);
-  EXPECT_EQ(tool.g.testBook.result.why, "disk full (injected)");
+  EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
+  EXPECT_EQ(job(Job::kTestBook).why, "disk full (injected)");
   EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
 
   files.failWrites = false;

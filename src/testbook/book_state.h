@@ -8,26 +8,6 @@ namespace vu1 {
 
 inline constexpr int kEntryResults = 1003;  // entryResults has indices 0 to 1002
 
-// How the latest test-book download ended. The window shows it in lblStatus1; vu1ctl and the
-// tests read it here.
-enum class TestBookOutcome {
-  kNone,          // no download has ended since the last one started (or none was started)
-  kWritten,       // the entry file was written completely
-  kKeptExisting,  // a file of the entry's name held something else, and the operator kept it:
-                  // nothing was written
-  kFileError,     // the entry file could not be created or written completely
-  kRefused,       // the unit's answer names or holds no entry the tool can take
-  kAbandoned,     // the unit's reply to the request had no end: nothing was requested
-};
-
-// The outcome of the latest download, the entry file it concerns (empty for kNone, kRefused
-// and kAbandoned) and, for every outcome but kWritten and kNone, why (English, as logged).
-struct TestBookResult {
-  TestBookOutcome outcome = TestBookOutcome::kNone;
-  std::string file;
-  std::string why;
-};
-
 // What the test-book download keeps between downloads: the selector the unit sent and the entry
 // decoded last.
 struct TestBookState {
@@ -41,8 +21,6 @@ struct TestBookState {
   // Bytes of the entry that arrived before its end marker, counted beyond the slots of rxChars
   // (up to INT32_MAX) so that an overlong entry is recognised.
   int32_t entryLength = 0;
-  // How the latest download ended; back to kNone when a download starts.
-  TestBookResult result;
   // Entry files written completely so far, so that a view of them knows when to look again.
   uint64_t entryFilesWritten = 0;
 };

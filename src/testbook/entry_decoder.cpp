@@ -16,8 +16,15 @@ namespace {
 constexpr int kLastResultSlot = kEntryResults - 1;
 const std::string kNotSaved = ", keine Datei geschrieben ";
 
+// Ends the running test-book download with outcome.
+void EndTestBook(Tool& t, JobReport r) {
+  r.job = Job::kTestBook;
+  r.port = t.jobs.latest(Job::kTestBook).port;
+  EndJob(t, std::move(r));
+}
+
 void Refuse(Tool& t, const std::string& status, const std::string& why) {
-  t.g.testBook.result = {TestBookOutcome::kRefused, {}, why};
+  EndTestBook(t, {.outcome = Outcome::kRefused, .why = why});
   t.form1.lblStatus1 = " Pr\374fbuch-Eintrag " + status + kNotSaved;
   t.log.line("test book entry refused, no file written: " + why);
 }
@@ -129,13 +136,17 @@ bool MayReplace(Tool& t, const std::string& name, const std::vector<std::string>
 // is an existing one that the operator keeps.
 void WriteEntryFile(Tool& t, const EntryHeading& h) {
   GlobalState& g = t.g;
-  TestBookResult& result = g.testBook.result;
   const std::string name = EntryFileName(h);
-  result.file = name;
+  JobReport result{.count = std::max(0, h.last - h.first + 1), .file = name};
+  for (int j = h.first; j <= h.last; ++j) {
+    if (g.testBook.entryResults[size_t(j)] != g.faultText[0]) ++result.faults;
+  }
   const std::vector<std::string> lines = EntryFileLines(t, h, name);
   if (!MayReplace(t, name, lines)) {
     // Cancel leaves the file as it is, as everywhere in the tool.
-    result.outcome = TestBookOutcome::kKeptExisting;
+    result.outcome = Outcome::kCancelled;
+    result.why = "it holds another entry or view, and replacing it was declined";
+    EndTestBook(t, std::move(result));
     t.form1.lblStatus1 = " Datei " + name + " nicht \374berschrieben ";
     t.log.line("test book file " + name +
                " kept: it holds another entry or view, and replacing it was declined; nothing "
@@ -145,10 +156,11 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
   g.outFileNo = t.files.freeFile();
   Status s = t.files.create(g.outFileNo, name);
   if (!s.ok()) {
-    result.outcome = TestBookOutcome::kFileError;
-    result.why = s.message();
     t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
     t.log.line("test book file " + name + " not created: " + s.message());
+    result.outcome = Outcome::kFileError;
+    result.why = s.message();
+    EndTestBook(t, std::move(result));
     return;
   }
   size_t written = 0;
@@ -159,16 +171,18 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
   if (s.ok()) s = t.files.flush();
   t.files.close(g.outFileNo);
   if (!s.ok()) {
-    result.outcome = TestBookOutcome::kFileError;
-    result.why = s.message();
     t.form1.lblStatus1 = " Datei " + name + " unvollst\xE4ndig geschrieben ";
     t.log.line("test book file " + name + " not written completely (" + std::to_string(written) +
                " lines): " + s.message());
+    result.outcome = Outcome::kFileError;
+    result.why = s.message();
+    EndTestBook(t, std::move(result));
     return;
   }
-  result.outcome = TestBookOutcome::kWritten;
   ++g.testBook.entryFilesWritten;
   t.log.line("test book entry written to " + name + ": " + std::to_string(lines.size()) + " lines");
+  result.outcome = Outcome::kDone;
+  EndTestBook(t, std::move(result));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace vu1 {
 // A file of that name that holds something else (the other view, another entry of the same
 // minute) is replaced only after the overwrite question is answered OK; Cancel keeps it, writes
 // nothing and says so in lblStatus1 and the log. A file that holds exactly these bytes is replaced
-// without a question. testBook.result says how the download ended.
+// without a question. The test-book job ends with how it went: done (file, listed addresses and
+// faults), cancelled (kept), file error or refused.
 //
 // An entry that the tables cannot hold is refused whole, with a text in lblStatus1 and the log, and
 // no file: more bytes than rxChars has slots, fewer than the twelve heading bytes, fewer code

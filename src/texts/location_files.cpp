@@ -15,28 +15,38 @@ FileDialogSpec TextFileDialog(const char* title) {
 
 // Every failure of a load or save stops it where it happened; the status line and the log say
 // so, and the table keeps what it had.
-void FileFailed(Tool& t, const char* status, const char* what, const Status& why) {
-  t.g.textsFileFailed = true;
-  t.g.textsFileWhy = why.message();
+void FileFailed(Tool& t, Job job, const OperatorPath& path, const char* status, const char* what,
+                const Status& why) {
   t.form1.lblStatus = status;
   t.log.line(what + why.message());
+  EndJob(t, {.job = job, .outcome = Outcome::kFileError, .chosen = path, .why = why.message()});
 }
 
 // Saves the table through the save dialog; caption is the caption of the overwrite question.
 // textsChanged becomes False only when the file was written whole.
 void SaveWithDialog(Tool& t, const char* caption) {
-  t.g.textsFileFailed = false;
   t.g.saveFileNo = t.files.freeFile();
   const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
   if (!path) return;
   if (t.files.exists(*path) &&
       t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, caption) != kAnswerOk) {
+    EndJob(t, {.job = Job::kTextsSave,
+               .outcome = Outcome::kCancelled,
+               .chosen = *path,
+               .why = "the file exists and replacing it was declined"});
     return;
   }
   const Status s = SaveLocationTexts(t, *path);
   if (!s.ok()) {
-    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: ", s);
+    FileFailed(t, Job::kTextsSave, *path, " Ortstexte nicht gespeichert ",
+               "location texts not saved: ", s);
+    return;
   }
+  EndJob(t, {.job = Job::kTextsSave,
+             .outcome = Outcome::kDone,
+             .count = kAddressCount,
+             .total = kAddressCount,
+             .chosen = *path});
 }
 
 // The line of address in a location text file: its 30-character field with a blank in place of
@@ -62,22 +72,28 @@ int AskSaveChanges(Tool& t) {
 void mnuNeu_Click(Tool& t) { InitLocationTable(t); }
 
 void mnuOpen_Click(Tool& t) {
-  t.g.textsFileFailed = false;
   t.g.openFileNo = t.files.freeFile();
   const std::optional<OperatorPath> path =
       t.op.showOpen(TextFileDialog("Datei \xF6"
                                    "ffnen"));
   if (!path) return;
-  const Status s = LoadLocationTextFile(t, *path);
+  int loaded = 0;
+  const Status s = LoadLocationTextFile(t, *path, &loaded);
   if (!s.ok()) {
-    FileFailed(t,
+    FileFailed(t, Job::kTextsLoad, *path,
                s.kind() == Status::Kind::kInvalid ? " Ortstexte nicht geladen, Datei zu gro\xDF "
                                                   : " Ortstexte nicht geladen ",
                "location texts not loaded: ", s);
+    return;
   }
+  EndJob(t, {.job = Job::kTextsLoad,
+             .outcome = Outcome::kDone,
+             .count = loaded,
+             .total = kAddressCount,
+             .chosen = *path});
 }
 
-Status LoadLocationTextFile(Tool& t, const OperatorPath& path) {
+Status LoadLocationTextFile(Tool& t, const OperatorPath& path, int* loaded) {
   GlobalState& g = t.g;
   g.openFileNo = t.files.freeFile();
   std::string content;
@@ -93,7 +109,8 @@ Status LoadLocationTextFile(Tool& t, const OperatorPath& path) {
                              " bytes, more than a location text file can have (" +
                              std::to_string(kMaxLocationFileBytes) + ")");
   }
-  LoadLocationTexts(t, content);
+  const int count = LoadLocationTexts(t, content);
+  if (loaded) *loaded = count;
   return Status::Ok();
 }
 
@@ -129,7 +146,7 @@ bool Form_QueryUnload(Tool& t) {
   }
 }
 
-void LoadLocationTexts(Tool& t, std::string_view content) {
+int LoadLocationTexts(Tool& t, std::string_view content) {
   int address = 1;
   size_t pos = 0;
   while (pos < content.size() && address <= kAddressCount) {
@@ -142,6 +159,7 @@ void LoadLocationTexts(Tool& t, std::string_view content) {
       ++pos;
     }
   }
+  return address - 1;
 }
 
 Status SaveLocationTexts(Tool& t, const OperatorPath& path) {

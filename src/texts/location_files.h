@@ -33,12 +33,13 @@ bool Form_QueryUnload(Tool& t);
 
 // Loads the location text file at path into the table (LoadLocationTexts). Fails, leaving the
 // table as it was and reporting nothing, when the file cannot be read, or with kInvalid when it
-// is larger than kMaxLocationFileBytes. "Ortstexte laden" and vu1ctl's upload call it.
-Status LoadLocationTextFile(Tool& t, const OperatorPath& path);
+// is larger than kMaxLocationFileBytes. *loaded (when given) becomes the number of addresses the
+// file set. "Ortstexte laden" calls it.
+Status LoadLocationTextFile(Tool& t, const OperatorPath& path, int* loaded = nullptr);
 // Reads the lines of file content into the table from address 1 on: each line, ended by CR,
 // CR LF or LF, becomes one blank and the line, untrimmed. Lines beyond 999 are ignored, and
-// addresses beyond the last line keep their texts.
-void LoadLocationTexts(Tool& t, std::string_view content);
+// addresses beyond the last line keep their texts. Returns the number of addresses set.
+int LoadLocationTexts(Tool& t, std::string_view content);
 // Writes the whole table as a location text file to path, replacing the file only once the new
 // one is complete; textsChanged becomes False when it was. A CR, LF or NUL inside a text is
 // written as a blank, so that the file has exactly one line per address; the table keeps them.

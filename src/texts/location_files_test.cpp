@@ -220,7 +220,8 @@ TEST_F(LocationFilesTest, FailedSaveLeavesTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(files.read("da.txt"), "alt\r\n");
   EXPECT_TRUE(tool.g.textsChanged);
   EXPECT_EQ(status(), " Ortstexte nicht gespeichert ");
-  EXPECT_TRUE(tool.g.textsFileFailed);
+  EXPECT_EQ(job(Job::kTextsSave).outcome, Outcome::kFileError);
+  EXPECT_EQ(job(Job::kTextsSave).why, "disk full (injected)");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.dataDir()), {}), 1)
       << "nothing left beside the file";
 }

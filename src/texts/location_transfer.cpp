@@ -34,6 +34,7 @@ void StoreDownloadRecord(Tool& t) {
   const Status s = t.files.writeLine(g.outFileNo, " " + g.downloadRecord);
   if (!s.ok()) DownloadFileFailed(t, s);
   ++t.form1.STprogressBar1.value;
+  JobProgress(t, Job::kTextsDownload, t.jobs.latest(Job::kTextsDownload).count + 1);
   // Records beyond address 999 are kept in the file only; the table has no row for them.
   SetLocationText(t, g.transferAddress, g.downloadRecord);
   if (g.transferAddress < kEndAddress) ++g.transferAddress;
@@ -50,6 +51,10 @@ void cmdUploadOrtstexte_Click(Tool& t) {
   g.downloadFileFailed = false;
   g.downloadFileWhy.clear();
   g.downloadRecord.clear();
+  StartJob(t, {.job = Job::kTextsDownload,
+               .total = kAddressCount,
+               .port = t.port.selectedPort(),
+               .file = kDownloadFile});
   const Status s = t.files.create(g.outFileNo, kDownloadFile);
   if (!s.ok()) DownloadFileFailed(t, s);
   DropStaleInput(t);
@@ -90,6 +95,11 @@ void EndLocationDownload(Tool& t) {
                           : "Ortstexte Download beendet ";
   t.form1.txtOrt = CurrentLocationText(t);
   t.files.close(t.g.outFileNo);
+  if (!t.jobs.running(Job::kTextsDownload)) return;
+  JobReport r = t.jobs.latest(Job::kTextsDownload);
+  r.outcome = t.g.downloadFileFailed ? Outcome::kFileError : Outcome::kDone;
+  r.why = t.g.downloadFileWhy;
+  EndJob(t, std::move(r));
 }
 
 void cmdSendOrts_Click(Tool& t) {
@@ -98,6 +108,8 @@ void cmdSendOrts_Click(Tool& t) {
 }
 
 void StartLocationTextUpload(Tool& t) {
+  StartJob(t, {.job = Job::kTextsUpload, .total = kAddressCount, .port = t.port.selectedPort()});
+  const uint64_t failures = t.g.writeFailures;
   t.form1.lblStatus = " Go ";
   WritePort(t, "\x01");
   t.form1.lblStatus = " Go 1";
@@ -105,6 +117,11 @@ void StartLocationTextUpload(Tool& t) {
   t.g.uploadCount = 0;
   StartProgress(t.form1.STprogressBar1);
   SendNextLocationText(t);
+  if (t.g.writeFailures == failures) return;
+  JobReport r = t.jobs.latest(Job::kTextsUpload);
+  r.outcome = Outcome::kPortError;
+  r.why = t.g.writeError;
+  EndJob(t, std::move(r));
 }
 
 void SendNextLocationText(Tool& t) {
@@ -131,12 +148,27 @@ void SendNextLocationText(Tool& t) {
 }
 
 void LocationRecordTaken(Tool& t) {
+  const uint64_t failures = t.g.writeFailures;
   SendNextLocationText(t);
   ++t.g.uploadCount;
   t.form1.lblStatus = "Ortstexte Upload gestartet ";
   if (t.g.uploadLastSent) {
     t.form1.lblStatus = std::to_string(t.g.uploadCount) + " Ortstexte wurden geladen ";
   }
+  if (!t.jobs.running(Job::kTextsUpload)) return;
+  JobReport r = t.jobs.latest(Job::kTextsUpload);
+  r.count = t.g.uploadCount;
+  if (t.g.writeFailures != failures) {
+    r.outcome = Outcome::kPortError;
+    r.why = t.g.writeError;
+  } else if (t.g.uploadLastSent && t.g.uploadCount >= kAddressCount) {
+    // The unit has taken the last record.
+    r.outcome = Outcome::kDone;
+  } else {
+    JobProgress(t, Job::kTextsUpload, r.count);
+    return;
+  }
+  EndJob(t, std::move(r));
 }
 
 }  // namespace vu1

@@ -150,7 +150,7 @@ TEST_F(ExtPcWithWorkingUnitTest, GetResultTakesNothingOfAnEarlierExchange) {
 
   // After the main window's connect request and its answer, the same port opened again.
   window.widgets().mnuCom[1]->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return tool.g.handshake == Handshake::kTq1; }));
+  ASSERT_TRUE(WaitUntil([&] { return tool.jobs.latest(Job::kConnect).outcome == Outcome::kDone; }));
   form3.widgets().mnuCom[1]->trigger();
   click(form3.widgets().btGetResult);
   ASSERT_TRUE(WaitUntil([&] { return tool.g.receiveMode == mode::kIdle; }));

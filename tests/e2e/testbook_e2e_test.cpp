@@ -93,7 +93,7 @@ TEST_F(ExampleEntryOverPtyTest, BytesWaitingAtTheOpenNeverReachTheTool) {
   unit->print("\x00\x09\r"s);
   ASSERT_TRUE(BytesWaitAt(device()));
   window.widgets().mnuCom[1]->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return tool.g.handshake == Handshake::kTq1; }));
+  ASSERT_TRUE(WaitUntil([&] { return tool.jobs.latest(Job::kConnect).outcome == Outcome::kDone; }));
   EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleFile));
   // Read in the connect mode, the old bytes would have started a print job of their own.
   EXPECT_EQ(tool.g.captureFileName, "");

@@ -35,6 +35,8 @@ class ToolFixture : public ::testing::Test {
     ASSERT_TRUE(port.open().ok());
   }
   std::string& status() { return tool.form1.lblStatus; }
+  // The latest report of job.
+  const JobReport& job(Job j) const { return tool.jobs.latest(j); }
 
   FakeSerialPort port;
   TempFileStore files;

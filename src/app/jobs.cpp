@@ -1,0 +1,42 @@
+#include "app/jobs.h"
+
+#include <algorithm>
+
+namespace vu1 {
+
+void Jobs::report(JobReport report) {
+  report.seq = ++seq_;
+  JobReport& slot = latest_[static_cast<size_t>(report.job)];
+  slot = std::move(report);
+  // A copy: a listener may add or remove listeners.
+  const std::vector<JobListener*> listeners = listeners_;
+  for (JobListener* l : listeners) l->jobReported(slot);
+}
+
+void Jobs::progress(Job job, int64_t count) {
+  JobReport& slot = latest_[static_cast<size_t>(job)];
+  if (slot.outcome == Outcome::kRunning && slot.seq != 0) slot.count = count;
+}
+
+void Jobs::addListener(JobListener* listener) { listeners_.push_back(listener); }
+
+void Jobs::removeListener(JobListener* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+bool AwaitsUnit(Job job) {
+  switch (job) {
+    case Job::kTextsDownload:
+    case Job::kTextsUpload:
+    case Job::kTestBook:
+    case Job::kGetResult:
+    case Job::kExtCommand:
+      return true;
+    default:
+      // The port search and the connect request have bounds of their own; a print job ends by
+      // its pause; the rest do not wait for the unit.
+      return false;
+  }
+}
+
+}  // namespace vu1
