@@ -26,6 +26,7 @@
 #include "gui/password_dialog.h"
 #include "gui/platform_shell.h"
 #include "gui/qt_operator.h"
+#include "gui/trace_alarm.h"
 #include "host/common_options.h"
 #include "host/password_store.h"
 #include "host/port_map.h"
@@ -173,12 +174,13 @@ int main(int argc, char** argv) {
   vu1::gui::QtOperator op(dataDir);
   vu1::host::RunningTool running(std::move(options->ports),
                                  std::filesystem::path(dataDir.toStdU16String()), op, log);
+  // A trace file that cannot be created does not stop the tool: the operator is told on stderr
+  // and, once the window is up, in the window, and the tool runs without a trace.
+  bool traceNotCreated = false;
   if (!options->trace.isEmpty()) {
     QString error;
-    if (!running.startTrace(options->trace, &error)) {
-      PrintError(error);
-      return 1;
-    }
+    traceNotCreated = !running.startTrace(options->trace, &error);
+    if (traceNotCreated) PrintError(error);
   }
   const vu1::host::StoredPassword password;
   running.tool().passwordCheck = &password;
@@ -196,8 +198,19 @@ int main(int argc, char** argv) {
   vu1::gui::PasswordDialog form2(shell, &window);
   vu1::gui::ExtPcWindow form3(shell);
   if (simulator) AddSimulatorMenu(window, *simulator);
+  // Queued: the failure is found inside the input that wrote the bytes; the box comes after it.
+  QObject::connect(
+      &running, &vu1::host::RunningTool::traceFailed, &window,
+      [&window, path = options->trace](const QString& error) {
+        PrintError(error);
+        vu1::gui::ShowTraceFailure(&window, path, vu1::gui::TraceFailure::kNotWritten);
+      },
+      Qt::QueuedConnection);
 
   shell.deliver(vu1::Form_Load);
   window.show();
+  if (traceNotCreated) {
+    vu1::gui::ShowTraceFailure(&window, options->trace, vu1::gui::TraceFailure::kNotCreated);
+  }
   return app.exec();
 }
