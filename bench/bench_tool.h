@@ -17,9 +17,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_operator.h"
 #include "host/port_map.h"
-#include "host/qt_clock.h"
-#include "host/qt_serial_link.h"
-#include "host/shell.h"
+#include "host/running_tool.h"
 
 namespace vu1::bench {
 
@@ -73,11 +71,11 @@ struct CoreOnFiles {
   Tool tool{port, files, clock, op, log};
 };
 
-// The tool with COM1 on device and its files in dataDir, loaded, its port search off and COM1
-// open, its window shown.
+// The running tool, wired as the programs wire it, with COM1 on device and its files in dataDir
+// (which must exist), loaded, its port search off and COM1 open, its window shown.
 struct ToolOnDevice {
   ToolOnDevice(const QString& device, const std::filesystem::path& dataDir)
-      : link(Com1(device)), files(dataDir), op(QString::fromStdString(dataDir.string())) {
+      : op(QString::fromStdString(dataDir.string())), running(Com1(device), dataDir, op, log) {
     window.show();
     shell.deliver([](Tool& t) {
       Form_Load(t);
@@ -93,12 +91,11 @@ struct ToolOnDevice {
   }
 
   NullLog log;
-  host::QtSerialLink link;
-  DiskFileStore files;
-  host::QtClock clock;
   gui::QtOperator op;
-  Tool tool{link, files, clock, op, log};
-  host::Shell shell{tool, &link};
+  host::RunningTool running;
+  host::QtSerialLink& link = running.link();
+  Tool& tool = running.tool();
+  host::Shell& shell = running.shell();
   gui::MainWindow window{shell};
 };
 

@@ -3,43 +3,18 @@
 #include <QCommandLineParser>
 #include <cmath>
 
+#include "cli/command_table.h"
 #include "host/common_options.h"
 
 namespace vu1::cli {
 
 namespace {
 
-constexpr const char* kDescription =
+constexpr const char* kIntroduction =
     "vu1ctl: the jobs of the VU1 Tool from the command line, on the same serial link.\n"
-    "\n"
-    "Commands:\n"
-    "  find                    search the ports for a unit; prints COMn, the device and TQ-1 or "
-    "TQ-2\n"
-    "  texts download [FILE]   fetch the location texts into VU1_Orte.txt in the data folder "
-    "and,\n"
-    "                          with FILE, save them as a location text file to FILE\n"
-    "  texts upload FILE       send the location text file FILE to the unit\n"
-    "  testbook [--faults] [--csv FILE] [--force]\n"
-    "                          fetch a test book entry; writes the entry file in the data "
-    "folder\n"
-    "                          (only the addresses with a fault with --faults) and prints its "
-    "name;\n"
-    "                          --csv FILE also writes the entry as CSV to FILE. An entry file "
-    "of\n"
-    "                          that name holding something else (the other view, another entry "
-    "of\n"
-    "                          the same minute) is kept (exit 3) unless --force replaces it\n"
-    "  capture [--idle S]      capture print jobs to the capture file and standard output until\n"
-    "                          interrupted, or until S seconds pass without a byte\n"
-    "  light on|off            switch the emergency lighting on or off\n"
-    "  clock                   set the unit's clock to this PC's date and time\n"
-    "  factory-reset --yes     return the unit to its factory settings (refused without --yes)\n"
-    "  result                  the external PC mode's Get Result: asks for the password (no "
-    "echo\n"
-    "                          on a terminal, one line of at most 1024 bytes from standard "
-    "input\n"
-    "                          otherwise) and writes\n"
-    "                          VU1_Result.txt in the data folder\n"
+    "\n";
+
+constexpr const char* kClosing =
     "\n"
     "Without --device the port search finds the unit first, as the window does at start.\n"
     "Every command that waits for the unit gives up after --timeout seconds without a byte.\n"
@@ -70,7 +45,8 @@ std::optional<int> Seconds(const QString& text) {
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromLatin1(kDescription));
+  parser.setApplicationDescription(QString::fromLatin1(kIntroduction) + CommandsHelp() +
+                                   QString::fromLatin1(kClosing));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help."));
   const host::CommonOptions common;
@@ -104,8 +80,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   common.addTo(parser);
   parser.addOptions({device, timeout, faults, csv, force, idle, yes, verbose});
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                               QStringLiteral("find, texts, testbook, capture, light, clock, "
-                                              "factory-reset or result (see above)."));
+                               CommandNames() + QStringLiteral(" (see above)."));
 
   if (!parser.parse(QStringList{QStringLiteral("vu1ctl")} + arguments)) {
     return Fail(parser.errorText());
@@ -142,46 +117,41 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     o.idleMs = *s;
   }
 
-  // The command, its arguments, and options that belong to another command.
+  // The command and its arguments, then the options that belong to another command, in the
+  // order of the table.
   const QString& name = o.command.front();
-  const qsizetype args = o.command.size() - 1;
-  struct Rule {
-    const char* name;
-    qsizetype minArgs, maxArgs;
-  };
-  static constexpr Rule kRules[] = {{"find", 0, 0},          {"texts", 1, 2}, {"testbook", 0, 0},
-                                    {"capture", 0, 0},       {"light", 1, 1}, {"clock", 0, 0},
-                                    {"factory-reset", 0, 0}, {"result", 0, 0}};
-  const Rule* rule = nullptr;
-  for (const Rule& r : kRules) {
-    if (name == QLatin1String(r.name)) rule = &r;
-  }
-  if (!rule) return Fail(QStringLiteral("unknown command \"%1\"").arg(name));
-  if (args < rule->minArgs || args > rule->maxArgs) {
+  const QStringList args = o.command.mid(1);
+  const Command* command = FindCommand(name);
+  if (!command) return Fail(QStringLiteral("unknown command \"%1\"").arg(name));
+  if (args.size() < MinArgs(*command) || args.size() > MaxArgs(*command)) {
     return Fail(QStringLiteral("wrong arguments for \"%1\"").arg(name));
   }
-  if (name == QLatin1String("texts")) {
-    const QString& what = o.command[1];
-    if (what == QLatin1String("upload") ? args != 2 : what != QLatin1String("download")) {
-      return Fail(QStringLiteral("expected \"texts download [FILE]\" or \"texts upload FILE\""));
+  if (!MatchForm(*command, args)) {
+    QStringList forms;
+    for (const CommandForm& form : command->forms) {
+      forms << QLatin1Char('"') + FormUsage(*command, form) + QLatin1Char('"');
     }
+    return Fail(QStringLiteral("expected %1").arg(forms.join(QStringLiteral(" or "))));
   }
-  if (name == QLatin1String("light") && o.command[1] != QLatin1String("on") &&
-      o.command[1] != QLatin1String("off")) {
-    return Fail(QStringLiteral("expected \"light on\" or \"light off\""));
+  for (const Command& owner : Commands()) {
+    if (&owner == command) continue;
+    QStringList names;
+    bool given = false;
+    for (const char* option : owner.options) {
+      names << QStringLiteral("--") + QLatin1String(option);
+      given = given || parser.isSet(QLatin1String(option));
+    }
+    if (!given) continue;
+    const QString last = names.takeLast();
+    const QString list =
+        names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return Fail(QStringLiteral("%1 %2 to \"%3\"")
+                    .arg(list,
+                         names.isEmpty() ? QStringLiteral("belongs") : QStringLiteral("belong"),
+                         QLatin1String(owner.name)));
   }
-  const auto only = [&](const QCommandLineOption& option, const char* command) {
-    return !parser.isSet(option) || name == QLatin1String(command);
-  };
-  if (!only(faults, "testbook") || !only(csv, "testbook") || !only(force, "testbook")) {
-    return Fail(QStringLiteral("--faults, --csv and --force belong to \"testbook\""));
-  }
-  if (!only(idle, "capture")) return Fail(QStringLiteral("--idle belongs to \"capture\""));
-  if (!only(yes, "factory-reset"))
-    return Fail(QStringLiteral("--yes belongs to \"factory-reset\""));
-  if (name == QLatin1String("factory-reset") && !o.yes) {
-    return Fail(QStringLiteral(
-        "factory-reset refused: it returns the unit to its factory settings; add --yes to do it"));
+  if (command->required && !parser.isSet(QLatin1String(command->required))) {
+    return Fail(QLatin1String(command->refusal));
   }
   return {std::move(o), kExitDone, {}};
 }

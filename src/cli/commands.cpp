@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <string>
 
+#include "cli/command_table.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "extpc/access.h"
@@ -323,28 +324,88 @@ int Result(Session& s) {
   return kExitDone;
 }
 
+// The commands, their forms and their help. The parser checks a command line against this
+// table, --help lists it and RunCommand runs the form it names.
+constexpr CommandForm kFind[] = {
+    {nullptr, 0, 0, [](Session& s, const QString&) { return Find(s); }}};
+constexpr CommandForm kTexts[] = {{"download", 0, 1, TextsDownload}, {"upload", 1, 1, TextsUpload}};
+constexpr CommandForm kTestBook[] = {
+    {nullptr, 0, 0, [](Session& s, const QString&) { return TestBook(s); }}};
+constexpr CommandForm kCapture[] = {
+    {nullptr, 0, 0, [](Session& s, const QString&) { return Capture(s); }}};
+constexpr CommandForm kLight[] = {
+    {"on", 0, 0,
+     [](Session& s, const QString&) { return Service(s, cmdLichtOn_Click, "light on"); }},
+    {"off", 0, 0,
+     [](Session& s, const QString&) { return Service(s, cmdLichtOff_Click, "light off"); }}};
+constexpr CommandForm kClock[] = {{nullptr, 0, 0, [](Session& s, const QString&) {
+                                     return Service(s, cmdUhrzeit_Click, "clock");
+                                   }}};
+constexpr CommandForm kFactoryReset[] = {{nullptr, 0, 0, [](Session& s, const QString&) {
+                                            return Service(s, cmdWerseinstellungen_Click,
+                                                           "factory reset");
+                                          }}};
+constexpr CommandForm kResult[] = {
+    {nullptr, 0, 0, [](Session& s, const QString&) { return Result(s); }}};
+
+constexpr const char* kTestBookOptions[] = {"faults", "csv", "force"};
+constexpr const char* kCaptureOptions[] = {"idle"};
+constexpr const char* kFactoryResetOptions[] = {"yes"};
+
+constexpr CommandHelp kFindHelp[] = {
+    {"find", "search the ports for a unit; prints COMn, the device and TQ-1 or TQ-2"}};
+constexpr CommandHelp kTextsHelp[] = {
+    {"texts download [FILE]",
+     "fetch the location texts into VU1_Orte.txt in the data folder and,\n"
+     "with FILE, save them as a location text file to FILE"},
+    {"texts upload FILE", "send the location text file FILE to the unit"}};
+constexpr CommandHelp kTestBookHelp[] = {
+    {"testbook [--faults] [--csv FILE] [--force]",
+     "fetch a test book entry; writes the entry file in the data folder\n"
+     "(only the addresses with a fault with --faults) and prints its name;\n"
+     "--csv FILE also writes the entry as CSV to FILE. An entry file of\n"
+     "that name holding something else (the other view, another entry of\n"
+     "the same minute) is kept (exit 3) unless --force replaces it"}};
+constexpr CommandHelp kCaptureHelp[] = {
+    {"capture [--idle S]",
+     "capture print jobs to the capture file and standard output until\n"
+     "interrupted, or until S seconds pass without a byte"}};
+constexpr CommandHelp kLightHelp[] = {{"light on|off", "switch the emergency lighting on or off"}};
+constexpr CommandHelp kClockHelp[] = {{"clock", "set the unit's clock to this PC's date and time"}};
+constexpr CommandHelp kFactoryResetHelp[] = {
+    {"factory-reset --yes", "return the unit to its factory settings (refused without --yes)"}};
+constexpr CommandHelp kResultHelp[] = {
+    {"result",
+     "the external PC mode's Get Result: asks for the password (no echo\n"
+     "on a terminal, one line of at most 1024 bytes from standard input\n"
+     "otherwise) and writes\n"
+     "VU1_Result.txt in the data folder"}};
+
+constexpr Command kCommands[] = {
+    {"find", kFind, {}, nullptr, nullptr, kFindHelp},
+    {"texts", kTexts, {}, nullptr, nullptr, kTextsHelp},
+    {"testbook", kTestBook, kTestBookOptions, nullptr, nullptr, kTestBookHelp},
+    {"capture", kCapture, kCaptureOptions, nullptr, nullptr, kCaptureHelp},
+    {"light", kLight, {}, nullptr, nullptr, kLightHelp},
+    {"clock", kClock, {}, nullptr, nullptr, kClockHelp},
+    {"factory-reset", kFactoryReset, kFactoryResetOptions, "yes",
+     "factory-reset refused: it returns the unit to its factory settings; add --yes to do it",
+     kFactoryResetHelp},
+    {"result", kResult, {}, nullptr, nullptr, kResultHelp},
+};
+
 }  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
 
 int RunCommand(Session& s) {
   const QStringList& c = s.options().command;
-  const QString& name = c.front();
-  if (name == QLatin1String("find")) return Find(s);
-  if (name == QLatin1String("texts")) {
-    if (c[1] == QLatin1String("upload")) return TextsUpload(s, c[2]);
-    return TextsDownload(s, c.size() > 2 ? c[2] : QString());
-  }
-  if (name == QLatin1String("testbook")) return TestBook(s);
-  if (name == QLatin1String("capture")) return Capture(s);
-  if (name == QLatin1String("light")) {
-    return c[1] == QLatin1String("on") ? Service(s, cmdLichtOn_Click, "light on")
-                                       : Service(s, cmdLichtOff_Click, "light off");
-  }
-  if (name == QLatin1String("clock")) return Service(s, cmdUhrzeit_Click, "clock");
-  if (name == QLatin1String("factory-reset")) {
-    return Service(s, cmdWerseinstellungen_Click, "factory reset");
-  }
-  if (name == QLatin1String("result")) return Result(s);
-  return s.fail(kExitUsage, "unknown command " + name.toStdString());
+  const QStringList args = c.mid(1);
+  const Command* command = FindCommand(c.front());
+  const CommandForm* form = command ? MatchForm(*command, args) : nullptr;
+  // The parser has refused every other command line.
+  if (!form) return s.fail(kExitUsage, "unknown command " + c.front().toStdString());
+  return form->run(s, FileArgument(*form, args));
 }
 
 }  // namespace vu1::cli

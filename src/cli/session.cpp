@@ -40,16 +40,10 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
     : options_(std::move(options)),
       out_(out),
       err_(err),
-      link_(PortsOf(options_)),
-      files_(std::filesystem::path(dataDir.toStdU16String())),
       op_(err),
       log_(err, options_.verbose),
-      traffic_(clock_.monotonicMs()),
-      port_(link_, traffic_, clock_),
-      tool_(port_, files_, clock_, op_, log_),
-      shell_(tool_, &link_) {
-  tool_.traffic = &traffic_;
-  connect(&link_, &host::QtSerialLink::lost, this, [this](const QString& reason) {
+      running_(PortsOf(options_), std::filesystem::path(dataDir.toStdU16String()), op_, log_) {
+  connect(&running_.link(), &host::QtSerialLink::lost, this, [this](const QString& reason) {
     lost_ = true;
     lostReason_ = reason.toStdString();
   });
@@ -73,8 +67,7 @@ Session::~Session() {
 int Session::start() {
   if (!options_.trace.isEmpty()) {
     QString error;
-    trace_ = host::TraceFile::start(options_.trace, traffic_, &error);
-    if (!trace_) return fail(kExitPort, error.toStdString());
+    if (!running_.startTrace(options_.trace, &error)) return fail(kExitPort, error.toStdString());
   }
   deliver([](Tool& t) {
     Form_Load(t);
@@ -91,7 +84,7 @@ bool Session::errIsTerminal() const { return ::isatty(::fileno(err_)) == 1; }
 std::string Session::whereIs(const std::string& toolPath) const {
   // From the real path, not the tool's Windows-1252 text of it: the data folder's own name may
   // hold any character.
-  const std::filesystem::path native = files_.nativePath(toolPath);
+  const std::filesystem::path native = running_.files().nativePath(toolPath);
   if (native.empty()) return Win1252ToUtf8(toolPath);
   return OperatorPath(native).utf8();
 }
@@ -109,7 +102,7 @@ Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
   const auto restart = [&] {
     if (silenceMs > 0) silence.start(silenceMs);
   };
-  connect(&shell_, &host::Shell::changed, &loop, [&] {
+  connect(&running_.shell(), &host::Shell::changed, &loop, [&] {
     if (onChange) onChange();
     if (lost_) {
       result = Wait::kLost;
@@ -118,9 +111,9 @@ Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
       loop.quit();
     }
   });
-  connect(&link_, &host::QtSerialLink::received, &loop, restart);
+  connect(&running_.link(), &host::QtSerialLink::received, &loop, restart);
   // The shell hears of a lost port before this session does; the loss ends the wait here.
-  connect(&link_, &host::QtSerialLink::lost, &loop, [&] {
+  connect(&running_.link(), &host::QtSerialLink::lost, &loop, [&] {
     result = Wait::kLost;
     loop.quit();
   });
@@ -183,7 +176,7 @@ int Session::jobFailed(const JobReport& r, const std::string& what) {
 }
 
 int Session::findUnit(bool connectUnit, int* port, std::string* model) {
-  Tool& t = tool_;
+  Tool& t = running_.tool();
   if (!options_.device.isEmpty()) {
     *port = 1;
     if (!connectUnit) return kExitDone;
@@ -232,9 +225,10 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
 }
 
 int Session::finish() {
-  link_.drain(2000);
+  running_.link().drain(2000);
   deliver(Form_Unload);
-  if (trace_ && !trace_->ok()) return fail(kExitPort, trace_->error().toStdString());
+  const QString traceError = running_.traceError();
+  if (!traceError.isEmpty()) return fail(kExitPort, traceError.toStdString());
   return kExitDone;
 }
 

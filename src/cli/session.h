@@ -12,18 +12,13 @@
 #include "cli/cli_log.h"
 #include "cli/cli_operator.h"
 #include "cli/cli_options.h"
-#include "host/qt_clock.h"
-#include "host/qt_serial_link.h"
+#include "host/running_tool.h"
 #include "host/shell.h"
-#include "host/trace_file.h"
-#include "monitor/monitored_port.h"
-#include "monitor/traffic_record.h"
-#include "platform/file_store.h"
 
 namespace vu1::cli {
 
-// One run of vu1ctl: the tool with its services (the serial link, the files in the data folder,
-// the clock, the command line's operator and log), its shell, and the waits of the commands.
+// One run of vu1ctl: the running tool (built as every program builds it) with the command line's
+// operator and log, and the waits of the commands.
 // The commands drive the tool only through the shell, with the handlers the window's controls
 // fire, and wait for the state that says a job is done. Needs a QCoreApplication.
 class Session : public QObject {
@@ -42,7 +37,7 @@ class Session : public QObject {
   int start();
 
   // Runs input in the tool, as a click in the window does.
-  void deliver(host::Shell::Input input) { shell_.deliver(std::move(input)); }
+  void deliver(host::Shell::Input input) { running_.shell().deliver(std::move(input)); }
   // Runs the event loop until done() holds (checked after every input the shell ran), the unit
   // has sent nothing for silenceMs (0: no limit), the port is lost or the program is
   // interrupted. onChange runs after every input first.
@@ -67,12 +62,12 @@ class Session : public QObject {
   // has been sent. kExitDone, or kExitPort when the trace file could not be written.
   int finish();
 
-  Tool& tool() { return tool_; }
+  Tool& tool() { return running_.tool(); }
   const CliOptions& options() const { return options_; }
   CliOperator& op() { return op_; }
   CliLog& log() { return log_; }
-  TrafficRecord& traffic() { return traffic_; }
-  FileStore& files() { return files_; }
+  TrafficRecord& traffic() { return running_.traffic(); }
+  FileStore& files() { return running_.files(); }
   std::FILE* out() const { return out_; }
   std::FILE* err() const { return err_; }
   // Becomes readable when SIGINT or SIGTERM came (-1 when the pipe could not be made): for a
@@ -87,16 +82,9 @@ class Session : public QObject {
   CliOptions options_;
   std::FILE* out_;
   std::FILE* err_;
-  host::QtSerialLink link_;
-  DiskFileStore files_;
-  host::QtClock clock_;
   CliOperator op_;
   CliLog log_;
-  TrafficRecord traffic_;
-  std::unique_ptr<host::TraceFile> trace_;
-  MonitoredPort port_;
-  Tool tool_;
-  host::Shell shell_;
+  host::RunningTool running_;
   std::unique_ptr<QSocketNotifier> interrupt_;
   bool interrupted_ = false;
   bool lost_ = false;

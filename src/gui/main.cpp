@@ -1,5 +1,5 @@
-// vu1tool: the VU1 service tool. Reads the command line, builds the platform services, the tool
-// and its main window, loads the window and runs the event loop.
+// vu1tool: the VU1 service tool. Reads the command line, builds the running tool and its main
+// window, loads the window and runs the event loop.
 
 #include <unistd.h>
 
@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 
-#include "app/tool.h"
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
 #include "gui/main_window.h"
@@ -27,17 +26,13 @@
 #include "gui/password_dialog.h"
 #include "gui/platform_shell.h"
 #include "gui/qt_operator.h"
+#include "gui/trace_alarm.h"
 #include "host/common_options.h"
 #include "host/password_store.h"
 #include "host/port_map.h"
-#include "host/qt_clock.h"
-#include "host/qt_serial_link.h"
+#include "host/running_tool.h"
 #include "host/set_password.h"
 #include "host/shell.h"
-#include "host/trace_file.h"
-#include "monitor/monitored_port.h"
-#include "monitor/traffic_record.h"
-#include "platform/file_store.h"
 #include "platform/log.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
@@ -176,28 +171,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vu1::host::QtSerialLink link(std::move(options->ports));
-  vu1::DiskFileStore files(std::filesystem::path(dataDir.toStdU16String()));
-  vu1::host::QtClock clock;
   vu1::gui::QtOperator op(dataDir);
-  // Every byte over the line is recorded for the traffic monitor (and the trace file).
-  vu1::TrafficRecord traffic(clock.monotonicMs());
-  std::unique_ptr<vu1::host::TraceFile> trace;
+  vu1::host::RunningTool running(std::move(options->ports),
+                                 std::filesystem::path(dataDir.toStdU16String()), op, log);
+  // A trace file that cannot be created does not stop the tool: the operator is told on stderr
+  // and, once the window is up, in the window, and the tool runs without a trace.
+  bool traceNotCreated = false;
   if (!options->trace.isEmpty()) {
     QString error;
-    trace = vu1::host::TraceFile::start(options->trace, traffic, &error);
-    if (!trace) {
-      PrintError(error);
-      return 1;
-    }
+    traceNotCreated = !running.startTrace(options->trace, &error);
+    if (traceNotCreated) PrintError(error);
   }
-  vu1::MonitoredPort port(link, traffic, clock);
-  vu1::Tool tool(port, files, clock, op, log);
-  tool.traffic = &traffic;
   const vu1::host::StoredPassword password;
-  tool.passwordCheck = &password;
-
-  vu1::host::Shell shell(tool, &link);
+  running.tool().passwordCheck = &password;
+  vu1::host::Shell& shell = running.shell();
   vu1::gui::MainWindow window(shell);
   op.setParentWidget(&window);
   op.setBeforeModal([&window] { window.draw(); });
@@ -205,14 +192,25 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &vu1::gui::MainWindow::unloaded, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
 
-  vu1::gui::MonitorWindow monitor(traffic);
+  vu1::gui::MonitorWindow monitor(running.traffic());
   QObject::connect(window.widgets().mnuMonitor, &QAction::triggered, &monitor,
                    &vu1::gui::MonitorWindow::showAndRaise);
   vu1::gui::PasswordDialog form2(shell, &window);
   vu1::gui::ExtPcWindow form3(shell);
   if (simulator) AddSimulatorMenu(window, *simulator);
+  // Queued: the failure is found inside the input that wrote the bytes; the box comes after it.
+  QObject::connect(
+      &running, &vu1::host::RunningTool::traceFailed, &window,
+      [&window, path = options->trace](const QString& error) {
+        PrintError(error);
+        vu1::gui::ShowTraceFailure(&window, path, vu1::gui::TraceFailure::kNotWritten);
+      },
+      Qt::QueuedConnection);
 
   shell.deliver(vu1::Form_Load);
   window.show();
+  if (traceNotCreated) {
+    vu1::gui::ShowTraceFailure(&window, options->trace, vu1::gui::TraceFailure::kNotCreated);
+  }
   return app.exec();
 }

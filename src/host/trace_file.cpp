@@ -29,6 +29,7 @@ void TraceFile::write(const TrafficEntry& entry) {
   if (file_.write(line.data(), qint64(line.size())) != qint64(line.size()) || !file_.flush()) {
     error_ =
         QStringLiteral("trace file %1 not written: %2").arg(file_.fileName(), file_.errorString());
+    if (onFailed_) onFailed_();
   }
 }
 

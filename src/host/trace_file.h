@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "monitor/traffic_record.h"
@@ -18,9 +19,13 @@ class TraceFile {
                                           QString* error);
   ~TraceFile();
 
-  // False once a write failed (the disk is full, say); the reason is in error().
+  // False once a write failed (the disk is full, say); the reason is in error(). Nothing is
+  // written after a failure, so the file never holds a trace with a gap in it.
   bool ok() const { return error_.isEmpty(); }
   QString error() const { return error_; }
+  // Runs once, when the first write fails, so that a program can say so at once rather than
+  // only at its end.
+  void setOnFailed(std::function<void()> onFailed) { onFailed_ = std::move(onFailed); }
 
  private:
   explicit TraceFile(TrafficRecord& record) : record_(record) {}
@@ -29,6 +34,7 @@ class TraceFile {
   TrafficRecord& record_;
   QFile file_;
   QString error_;
+  std::function<void()> onFailed_;
 };
 
 }  // namespace vu1::host

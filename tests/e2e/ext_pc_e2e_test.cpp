@@ -119,7 +119,7 @@ TEST_F(ExtPcWithWorkingUnitTest, PasswordPortAllFourCommandsAndTheResultFile) {
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
 
   const std::string expected = DefaultResultFile();
-  const std::string file = files.read("VU1_Result.txt");
+  const std::string file = folder.read("VU1_Result.txt");
   EXPECT_EQ(file, expected);
   for (const char* line : {"% Adresse 001 : A :  Kein Fehler gemeldet\r\n",
                            "% Adresse 007 : B :  Leuchtmittelfehler  \r\n",
@@ -146,7 +146,7 @@ TEST_F(ExtPcWithWorkingUnitTest, GetResultTakesNothingOfAnEarlierExchange) {
     btGetResult_Click(t);
   });
   ASSERT_TRUE(WaitUntil([&] { return tool.g.receiveMode == mode::kIdle; }));
-  EXPECT_EQ(files.read("VU1_Result.txt"), DefaultResultFile());
+  EXPECT_EQ(folder.read("VU1_Result.txt"), DefaultResultFile());
 
   // After the main window's connect request and its answer, the same port opened again.
   window.widgets().mnuCom[1]->trigger();
@@ -154,7 +154,7 @@ TEST_F(ExtPcWithWorkingUnitTest, GetResultTakesNothingOfAnEarlierExchange) {
   form3.widgets().mnuCom[1]->trigger();
   click(form3.widgets().btGetResult);
   ASSERT_TRUE(WaitUntil([&] { return tool.g.receiveMode == mode::kIdle; }));
-  EXPECT_EQ(files.read("VU1_Result.txt"), DefaultResultFile());
+  EXPECT_EQ(folder.read("VU1_Result.txt"), DefaultResultFile());
 }
 
 class ExtPcWithTroubledUnitTest : public ExtPcOnUnit {

@@ -63,7 +63,7 @@ std::string CapturedLines(const std::string& report, std::size_t bytes) {
 class Rig : public ToolOnLink {
  public:
   explicit Rig(const QString& link) : ToolOnLink(link) {}
-  using ToolOnLink::files;
+  using ToolOnLink::folder;
   using ToolOnLink::link;
   using ToolOnLink::log;
   using ToolOnLink::op;
@@ -131,7 +131,7 @@ void LocationDownloadKept(Rig& r, std::size_t after) {
   const std::size_t records = after / kRecord;
   std::string file;
   for (std::size_t a = 1; a <= records; ++a) file += " " + UnitText(int(a)) + "\r\n";
-  EXPECT_EQ(r.files.read("VU1_Orte.txt"), file);
+  EXPECT_EQ(r.folder.read("VU1_Orte.txt"), file);
   for (int a = 1; a <= int(records); ++a) {
     EXPECT_EQ(LocationText(r.tool, a), std::string(Trim(UnitText(a)))) << "address " << a;
   }
@@ -142,9 +142,9 @@ void LocationDownloadKept(Rig& r, std::size_t after) {
 }
 
 void NoFileKept(Rig& r, std::size_t) {
-  for (const char* name : {"VU1_Orte.txt", "VU1_Result.txt"}) EXPECT_EQ(r.files.read(name), "");
+  for (const char* name : {"VU1_Orte.txt", "VU1_Result.txt"}) EXPECT_EQ(r.folder.read(name), "");
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(r.files.dataDir())) {
+  for (const auto& entry : std::filesystem::directory_iterator(r.folder.dataDir())) {
     if (entry.path().filename() != "PLW.txt") ++files;
   }
   EXPECT_EQ(files, 0) << "no entry or result file from an incomplete transfer";
@@ -157,7 +157,7 @@ const std::string& Report() {
 
 void PrintJobKept(Rig& r, std::size_t after) {
   ASSERT_FALSE(r.tool.g.captureFileName.empty());
-  EXPECT_EQ(r.files.read(r.tool.g.captureFileName.substr(3)), CapturedLines(Report(), after));
+  EXPECT_EQ(r.folder.read(r.tool.g.captureFileName.substr(3)), CapturedLines(Report(), after));
 }
 
 std::vector<FaultCase> Cases() {
@@ -182,7 +182,7 @@ std::vector<FaultCase> Cases() {
   const auto uploadKept = [](Rig& r, std::size_t after) {
     // Every record the unit took made the tool send the next one; none after the fault.
     EXPECT_EQ(r.tool.form1.STprogressBar1.value, int(after) + 1);
-    EXPECT_EQ(r.files.read("VU1_Orte.txt"), "");
+    EXPECT_EQ(r.folder.read("VU1_Orte.txt"), "");
   };
   return {
       {"location download, before the first record", texts, true, 0, download, kLost,

@@ -78,7 +78,7 @@ TEST_F(LocationTextsOverPtyTest, UploadThenDownloadGivesTheSameTable) {
     EXPECT_EQ(LocationText(tool, a), std::string(Trim(field))) << "address " << a;
     file += " " + field + "\r\n";
   }
-  EXPECT_EQ(files.read("VU1_Orte.txt"), file);
+  EXPECT_EQ(folder.read("VU1_Orte.txt"), file);
   EXPECT_EQ(window.widgets().STprogressBar1->value(), 999);
 }
 

@@ -93,7 +93,7 @@ TEST_F(PrintJobOverPtyTest, FiveHundredLinesAreCapturedAndShown) {
   ASSERT_TRUE(WaitUntil([&] { return rtf->toPlainText() == shown; }, 20000))
       << rtf->toPlainText().size() << " of " << shown.size() << " characters shown";
   EXPECT_EQ(tool.g.captureFileName.rfind("C:\\VU1_Emulator_", 0), 0u);
-  EXPECT_EQ(files.read(tool.g.captureFileName.substr(3)), expected);
+  EXPECT_EQ(folder.read(tool.g.captureFileName.substr(3)), expected);
   EXPECT_FALSE(tool.g.captureOpen);
 }
 

@@ -71,7 +71,7 @@ class TestBookOverPty : public ::testing::Test,
   // Clicks "Download (VU1 -> PC)" and waits until the file holds exactly expected.
   ::testing::AssertionResult downloadAs(const std::string& name, const std::string& expected) {
     QTest::mouseClick(window.widgets().cmdDownloadTestBook, Qt::LeftButton);
-    return Eventually([&] { return QByteArray::fromStdString(files.read(name)); },
+    return Eventually([&] { return QByteArray::fromStdString(folder.read(name)); },
                       QByteArray::fromStdString(expected), 10000);
   }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// The whole tool (core, shell, main window) on the real serial link, for end-to-end tests.
+// The whole running tool (core, shell, main window) on the real serial link, for end-to-end
+// tests.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,20 +16,20 @@
 #include "events/form1_events.h"
 #include "gui/main_window.h"
 #include "host/port_map.h"
-#include "host/qt_clock.h"
-#include "host/qt_serial_link.h"
-#include "host/shell.h"
+#include "host/running_tool.h"
 #include "sim/pty_simulator.h"
 #include "support/fakes.h"
 
 namespace vu1::gui::test {
 
-// A tool whose COM1 is device (the far end a test drives), with files in a temporary folder, a
-// scripted operator and a recorded log. Fixtures derive from it after the base that owns the far
-// end, so that the device exists first.
+// The running tool, wired as the programs wire it, whose COM1 is device (the far end a test
+// drives), with its data folder a temporary one, a scripted operator and a recorded log, and its
+// main window. Fixtures derive from it after the base that owns the far end, so that the device
+// exists first.
 class ToolOnLink {
  protected:
-  explicit ToolOnLink(const QString& com1Device) : link(Com1(com1Device)) {}
+  explicit ToolOnLink(const QString& com1Device)
+      : running(Com1(com1Device), folder.dataDir(), op, log) {}
 
   static host::PortMap Com1(const QString& device) {
     host::PortMap map;
@@ -36,13 +37,13 @@ class ToolOnLink {
     return map;
   }
 
-  host::QtSerialLink link;
-  vu1::test::TempFileStore files;
-  host::QtClock clock;
+  vu1::test::TempDataDir folder;
   vu1::test::FakeOperator op;
   vu1::test::RecordingLog log;
-  Tool tool{link, files, clock, op, log};
-  host::Shell shell{tool, &link};
+  host::RunningTool running;
+  host::QtSerialLink& link = running.link();
+  Tool& tool = running.tool();
+  host::Shell& shell = running.shell();
   MainWindow window{shell};
 };
 

@@ -104,5 +104,46 @@ TEST(Vu1ToolWithSimulatedUnitTest, TheStartUpSearchFindsTheSimulatedUnit) {
   tool.waitForFinished();
 }
 
+TEST(Vu1ToolWithSimulatedUnitTest, ATraceFileThatCannotBeWrittenIsReportedAndTheToolRunsOn) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  struct Case {
+    const char* name;
+    QString trace;
+    QByteArray says;
+  };
+  const QString missing = QDir(base.path()).filePath(QStringLiteral("no/such/folder/trace.txt"));
+  const Case cases[] = {
+      // Opening fails: said before the line is used.
+      {"cannot be created", missing,
+       "vu1tool: cannot create the trace file " + missing.toLocal8Bit() + ": "},
+      // Opening works, the first write fails: said as soon as the search sends its probe.
+      {"disk full", QStringLiteral("/dev/full"), "vu1tool: trace file /dev/full not written: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    tool.setProcessEnvironment(env);
+    QByteArray log;
+    QObject::connect(&tool, &QProcess::readyReadStandardError,
+                     [&] { log += tool.readAllStandardError(); });
+    tool.start(QStringLiteral(VU1_TOOL_PATH),
+               {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), base.path(),
+                QStringLiteral("--trace"), c.trace});
+    ASSERT_TRUE(tool.waitForStarted());
+
+    EXPECT_TRUE(WaitUntil([&] { return log.contains(c.says); }, 10000)) << log.toStdString();
+    // Said once, and the tool goes on: the search still finds the unit and connects.
+    EXPECT_TRUE(WaitUntil([&] { return log.contains("03 40 04"); }, 10000)) << log.toStdString();
+    EXPECT_EQ(log.count(c.says), 1) << log.toStdString();
+    EXPECT_EQ(tool.state(), QProcess::Running) << log.toStdString();
+
+    tool.kill();
+    tool.waitForFinished();
+  }
+}
+
 }  // namespace
 }  // namespace vu1::gui::test

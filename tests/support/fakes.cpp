@@ -105,7 +105,21 @@ std::filesystem::path MakeTempDir() {
   return dir;
 }
 
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
+
+TempDataDir::TempDataDir() : dir_(MakeTempDir()) {}
+
+TempDataDir::~TempDataDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string TempDataDir::read(const std::string& name) const { return ReadBytes(dir_ / name); }
 
 TempFileStore::TempFileStore() : DiskFileStore(MakeTempDir()) {}
 
@@ -116,8 +130,7 @@ TempFileStore::~TempFileStore() {
 }
 
 std::string TempFileStore::read(const std::string& name) const {
-  std::ifstream in(dataDir() / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ReadBytes(dataDir() / name);
 }
 
 void TempFileStore::write(const std::string& name, std::string_view content) const {

@@ -118,6 +118,23 @@ class FakePasswordCheck : public PasswordCheck {
   std::string password_;
 };
 
+// A fresh temporary folder, removed at the end: the data folder of a running tool, whose own file
+// store works in it.
+class TempDataDir {
+ public:
+  TempDataDir();
+  ~TempDataDir();
+  TempDataDir(const TempDataDir&) = delete;
+  TempDataDir& operator=(const TempDataDir&) = delete;
+
+  const std::filesystem::path& dataDir() const { return dir_; }
+  // The bytes of a file in the folder ("" when it does not exist).
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
 // Files in a fresh temporary folder, removed at the end; writes can be made to fail.
 class TempFileStore : public DiskFileStore {
  public:

@@ -1,0 +1,29 @@
+#include "host/running_tool.h"
+
+#include <utility>
+
+namespace vu1::host {
+
+RunningTool::RunningTool(PortMap ports, const std::filesystem::path& dataDir, Operator& op,
+                         Log& log)
+    : link_(std::move(ports)),
+      files_(dataDir),
+      traffic_(clock_.monotonicMs()),
+      port_(link_, traffic_, clock_),
+      tool_(port_, files_, clock_, op, log),
+      shell_(tool_, &link_) {
+  tool_.traffic = &traffic_;
+}
+
+// The shell goes before the tool and the trace file unhooks itself from the record before the
+// record goes: the members' order sees to both.
+RunningTool::~RunningTool() = default;
+
+bool RunningTool::startTrace(const QString& path, QString* error) {
+  trace_ = TraceFile::start(path, traffic_, error);
+  if (!trace_) return false;
+  trace_->setOnFailed([this] { emit traceFailed(trace_->error()); });
+  return true;
+}
+
+}  // namespace vu1::host

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+#include "app/tool.h"
+#include "host/port_map.h"
+#include "host/qt_clock.h"
+#include "host/qt_serial_link.h"
+#include "host/shell.h"
+#include "host/trace_file.h"
+#include "monitor/monitored_port.h"
+#include "monitor/traffic_record.h"
+#include "platform/file_store.h"
+
+namespace vu1::host {
+
+// The running tool, wired in the one way every program runs it: the serial link on a port map,
+// the files in the data folder, the system clock, the traffic record (and, when asked for, the
+// trace file) with the monitored port in front of the link, the Tool on them and its Shell.
+// vu1tool, vu1ctl, the end-to-end tests and the benchmarks build it; only the operator and the
+// log differ per program, so they are passed in. Lives on the event thread.
+class RunningTool : public QObject {
+  Q_OBJECT
+
+ public:
+  // dataDir must exist (it stands for drive C:). op and log must outlive the running tool.
+  RunningTool(PortMap ports, const std::filesystem::path& dataDir, Operator& op, Log& log);
+  ~RunningTool() override;
+
+  // Starts writing every recorded byte to path (--trace), replacing the file. False with *error
+  // set (English, with the system's reason) when path cannot be created; the tool then runs
+  // without a trace. Called once, before the tool is loaded.
+  bool startTrace(const QString& path, QString* error);
+  // Empty while no trace runs or it is written in full; else why a write failed (English).
+  QString traceError() const { return trace_ ? trace_->error() : QString(); }
+
+  QtSerialLink& link() { return link_; }
+  DiskFileStore& files() { return files_; }
+  const DiskFileStore& files() const { return files_; }
+  TrafficRecord& traffic() { return traffic_; }
+  Tool& tool() { return tool_; }
+  Shell& shell() { return shell_; }
+
+ signals:
+  // A write to the trace file failed (once per run; nothing more is traced). Emitted from inside
+  // the input that recorded the bytes: connect it queued to show a dialog.
+  void traceFailed(const QString& error);
+
+ private:
+  QtSerialLink link_;
+  DiskFileStore files_;
+  QtClock clock_;
+  // Every byte over the line is recorded for the traffic monitor and the trace file.
+  TrafficRecord traffic_;
+  std::unique_ptr<TraceFile> trace_;
+  MonitoredPort port_;
+  Tool tool_;
+  Shell shell_;
+};
+
+}  // namespace vu1::host
