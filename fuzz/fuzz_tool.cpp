@@ -87,6 +87,7 @@ void FuzzTool::reset() {
   restoreGrid();
   tool.form2 = loadedForm2_;
   tool.form3 = loadedForm3_;
+  tool.jobs = Jobs();
   tool.passwordCheck = nullptr;
   for (int i = 0; i < kTimerCount; ++i) {
     const auto id = static_cast<TimerId>(i);

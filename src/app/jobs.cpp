@@ -4,6 +4,10 @@
 
 namespace vu1 {
 
+Jobs::Jobs() {
+  for (int i = 0; i < kJobCount; ++i) latest_[size_t(i)].job = static_cast<Job>(i);
+}
+
 void Jobs::report(JobReport report) {
   report.seq = ++seq_;
   JobReport& slot = latest_[static_cast<size_t>(report.job)];

@@ -70,6 +70,7 @@ class JobListener {
 // each input.
 class Jobs {
  public:
+  Jobs();
   // Stores report as the latest of its job, numbers it and tells every listener.
   void report(JobReport report);
   // The count of a running job; nothing when the job is not running.
@@ -77,8 +78,8 @@ class Jobs {
   // Ends every running job for which pick(job) holds with outcome and why, keeping its count.
   template <typename Pick>
   void endRunning(Pick pick, Outcome outcome, const std::string& why) {
-    for (JobReport& r : latest_) {
-      if (r.outcome != Outcome::kRunning || !pick(r.job)) continue;
+    for (const JobReport& r : latest_) {
+      if (!running(r.job) || !pick(r.job)) continue;
       JobReport ended = r;
       ended.outcome = outcome;
       ended.why = why;
@@ -86,7 +87,7 @@ class Jobs {
     }
   }
 
-  // The latest report of job (outcome kRunning and seq 0 when it never reported).
+  // The latest report of job (seq 0 when it never reported).
   const JobReport& latest(Job job) const { return latest_[static_cast<size_t>(job)]; }
   bool running(Job job) const {
     return latest(job).outcome == Outcome::kRunning && latest(job).seq;

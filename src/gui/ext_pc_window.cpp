@@ -18,6 +18,9 @@ namespace vu1::gui {
 ExtPcWindow::ExtPcWindow(host::Shell& shell, QWidget* parent)
     : QMainWindow(parent), shell_(shell), tool_(shell.tool()) {
   build();
+  statusBar_ = std::make_unique<JobStatusBar>(
+      *this, tool_, std::initializer_list<Job>{Job::kPortOpen, Job::kGetResult, Job::kExtCommand},
+      false);
   wire();
   connect(&shell_, &host::Shell::changed, this, &ExtPcWindow::draw);
   draw();
@@ -94,6 +97,7 @@ void ExtPcWindow::wire() {
 }
 
 void ExtPcWindow::draw() {
+  statusBar_->draw();
   const Form3& f = tool_.form3;
   if (drawnStatus_ != f.lblStatus1) {
     drawnStatus_ = f.lblStatus1;

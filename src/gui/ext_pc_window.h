@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "gui/job_status.h"
 #include "host/shell.h"
 
 namespace vu1::gui {
@@ -55,6 +57,7 @@ class ExtPcWindow : public QMainWindow {
   uint64_t drawnShows_ = 0;
   std::optional<std::string> drawnStatus_;
   std::optional<uint64_t> drawnRevision_;
+  std::unique_ptr<JobStatusBar> statusBar_;
 };
 
 }  // namespace vu1::gui

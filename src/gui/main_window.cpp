@@ -63,7 +63,12 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
       shell_(shell),
       tool_(shell.tool()),
       w_(BuildForm1(*this)),
-      settingsFile_(host::StoredPassword::DefaultSettingsFile()) {
+      settingsFile_(host::StoredPassword::DefaultSettingsFile()),
+      statusBar_(*this, tool_,
+                 {Job::kPortSearch, Job::kConnect, Job::kPortOpen, Job::kTextsDownload,
+                  Job::kTextsUpload, Job::kTextsLoad, Job::kTextsSave, Job::kTestBook,
+                  Job::kPrintJob, Job::kPrinterTextSave, Job::kServiceCommand},
+                 true) {
   printerText_ = new ProgressiveText(w_.rtfDrucker, this);
   model_ = new LocationModel(tool_.form1.MSFlexGrid1, this);
   w_.MSFlexGrid1->setModel(model_);
@@ -182,6 +187,7 @@ void MainWindow::showClock() {
 }
 
 void MainWindow::draw() {
+  statusBar_.draw();
   const Form1& f = tool_.form1;
   if (Changed(drawn_.lblStatus, f.lblStatus)) w_.lblStatus->setText(host::FromWin1252(f.lblStatus));
   if (Changed(drawn_.lblCOM, f.lblCOM)) w_.lblCOM->setText(host::FromWin1252(f.lblCOM));

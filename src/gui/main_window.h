@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "gui/form1_widgets.h"
+#include "gui/job_status.h"
 #include "gui/location_model.h"
 #include "host/shell.h"
 
@@ -83,6 +84,7 @@ class MainWindow : public QMainWindow {
   bool closing_ = false;  // a close the core asked for is under way
   QString settingsFile_;
   std::unique_ptr<OverviewWindow> overview_;  // a window of its own, closed with this one
+  JobStatusBar statusBar_;
 };
 
 }  // namespace vu1::gui

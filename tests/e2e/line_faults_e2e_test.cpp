@@ -7,8 +7,10 @@
 #include <time.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
@@ -125,7 +127,25 @@ struct FaultCase {
   std::string status;                // the main window's status afterwards
   // What the tool kept of the bytes that arrived (files, table, views).
   std::function<void(Rig&, std::size_t after)> kept;
+  // How the transfer's job ended and what the main window's status bar says; may stay empty.
+  std::function<void(Rig&, std::size_t after)> told = nullptr;
 };
+
+// The transfer's job ended as lost with count(after) of it done, and the main window's status
+// bar (when bar is given) says so: bar with the count in place of %1.
+std::function<void(Rig&, std::size_t)> LostAfter(Job job, std::function<int64_t(std::size_t)> count,
+                                                 QString bar = {}) {
+  return [=](Rig& r, std::size_t after) {
+    const JobReport& report = r.tool.jobs.latest(job);
+    EXPECT_EQ(report.outcome, Outcome::kLineLost);
+    EXPECT_EQ(report.count, count(after));
+    EXPECT_EQ(report.why.rfind("COM 1 lost: ", 0), 0u) << report.why;
+    if (bar.isEmpty()) return;
+    const QString shown = r.window.statusBar()->findChild<QLabel*>("jobStatus")->text();
+    const QString expected = bar.contains(QLatin1String("%1")) ? bar.arg(count(after)) : bar;
+    EXPECT_EQ(shown, expected) << shown.toStdString();
+  };
+}
 
 void LocationDownloadKept(Rig& r, std::size_t after) {
   const std::size_t records = after / kRecord;
@@ -184,22 +204,36 @@ std::vector<FaultCase> Cases() {
     EXPECT_EQ(r.tool.form1.STprogressBar1.value, int(after) + 1);
     EXPECT_EQ(r.folder.read("VU1_Orte.txt"), "");
   };
+  const auto records = LostAfter(
+      Job::kTextsDownload, [](std::size_t after) { return int64_t(after / kRecord); },
+      QStringLiteral("Download abgebrochen: Verbindung verloren nach %1 von 999 Ortstexten"));
+  const auto taken = LostAfter(
+      Job::kTextsUpload, [](std::size_t after) { return int64_t(after); },
+      QStringLiteral("Upload abgebrochen: Verbindung verloren nach %1 von 999 Ortstexten"));
+  const auto entry = LostAfter(
+      Job::kTestBook, [](std::size_t) { return int64_t(0); },
+      QStringLiteral("Pr\u00fcfbuch-Download abgebrochen: Verbindung verloren"));
+  const auto codes = LostAfter(Job::kGetResult, [](std::size_t after) { return int64_t(after); });
+  // Bytes of the lines whose CR arrived, each written with CR LF.
+  const auto printed = LostAfter(Job::kPrintJob, [](std::size_t after) {
+    return int64_t(CapturedLines(Report(), after).size());
+  });
   return {
       {"location download, before the first record", texts, true, 0, download, kLost,
-       LocationDownloadKept},
+       LocationDownloadKept, records},
       {"location download, in the third record", texts, true, 2 * kRecord + 10, download, kLost,
-       LocationDownloadKept},
+       LocationDownloadKept, records},
       {"location download, right after a record", texts, true, 3 * kRecord, download, kLost,
-       LocationDownloadKept},
+       LocationDownloadKept, records},
       {"location download, before its end", texts, true, 999 * kRecord, download, kLost,
-       LocationDownloadKept},
-      {"location upload, no record taken", nullptr, true, 0, upload, kLost, uploadKept},
-      {"location upload, three records taken", nullptr, true, 3, upload, kLost, uploadKept},
-      {"test book header", nullptr, true, 1, testBook, kLost, NoFileKept},
-      {"test book entry", nullptr, true, 3 + 200, testBook, kLost, NoFileKept},
-      {"result collection", nullptr, true, 500, results, kLost, resultsKept},
-      {"print job, in a line", nullptr, true, 1000, print, kLost, PrintJobKept},
-      {"print job, after a line", nullptr, true, 0, print, kLost, PrintJobKept},
+       LocationDownloadKept, records},
+      {"location upload, no record taken", nullptr, true, 0, upload, kLost, uploadKept, taken},
+      {"location upload, three records taken", nullptr, true, 3, upload, kLost, uploadKept, taken},
+      {"test book header", nullptr, true, 1, testBook, kLost, NoFileKept, entry},
+      {"test book entry", nullptr, true, 3 + 200, testBook, kLost, NoFileKept, entry},
+      {"result collection", nullptr, true, 500, results, kLost, resultsKept, codes},
+      {"print job, in a line", nullptr, true, 1000, print, kLost, PrintJobKept, printed},
+      {"print job, after a line", nullptr, true, 0, print, kLost, PrintJobKept, printed},
       {"port search, probe answered", nullptr, false, 1, nullptr,
        " No COM port open, nothing sent ", nullptr},
       {"port search, connected", nullptr, false, 2, nullptr, kLost, nullptr},
@@ -240,6 +274,7 @@ TEST_F(LineFaultTest, EveryTransferSurvivesThePulledLine) {
     EXPECT_FALSE(tool().port.isOpen());
     EXPECT_EQ(status(), c.status);
     if (c.kept) c.kept(r, c.after);
+    if (c.told) c.told(r, c.after);
 
     // Idle: no input, no error from the dead device, hardly any CPU time.
     QSignalSpy inputs(&r.shell, &host::Shell::changed);

@@ -1,0 +1,224 @@
+#include "gui/job_status.h"
+
+#include <QStatusBar>
+
+#include "host/qt_path.h"
+#include "host/qt_text.h"
+
+namespace vu1::gui {
+
+namespace {
+
+QString Where(const JobReport& r, const FileStore& files) {
+  if (r.chosen) return host::FromOperatorPath(*r.chosen);
+  return host::FromWin1252(files.whereIs(r.file));
+}
+
+QString Why(const JobReport& r) { return host::FromWin1252(r.why); }
+
+// "123 von 999 Ortstexten", or the count alone when the total is not known.
+QString Of(const JobReport& r, const QString& things) {
+  if (r.total > 0) return QStringLiteral("%1 von %2 %3").arg(r.count).arg(r.total).arg(things);
+  return QStringLiteral("%1 %2").arg(r.count).arg(things);
+}
+
+QString Running(const JobReport& r, const FileStore& files) {
+  switch (r.job) {
+    case Job::kPortSearch:
+      return QStringLiteral("Suche den VU1 an COM1 bis COM30 \u2026");
+    case Job::kConnect:
+      return QStringLiteral("Verbindungsanfrage an COM %1 gesendet \u2026").arg(r.port);
+    case Job::kTextsDownload:
+      return QStringLiteral("Download: %1 empfangen").arg(Of(r, QStringLiteral("Ortstexten")));
+    case Job::kTextsUpload:
+      return QStringLiteral("Upload: %1 vom VU1 \u00fcbernommen")
+          .arg(Of(r, QStringLiteral("Ortstexten")));
+    case Job::kTestBook:
+      return QStringLiteral("Pr\u00fcfbuch-Eintrag angefordert \u2026");
+    case Job::kPrintJob:
+      return QStringLiteral("Druckauftrag: %1 Bytes empfangen, in %2")
+          .arg(r.count)
+          .arg(Where(r, files));
+    case Job::kGetResult:
+      return QStringLiteral("Get Result: %1 empfangen").arg(Of(r, QStringLiteral("Ergebnissen")));
+    case Job::kExtCommand:
+      return QStringLiteral("%1 gesendet, warte auf Antwort \u2026").arg(host::FromWin1252(r.what));
+    default:
+      return {};
+  }
+}
+
+QString Done(const JobReport& r, const FileStore& files) {
+  switch (r.job) {
+    case Job::kPortSearch:
+      return QStringLiteral("VU1 an COM %1 gefunden").arg(r.port);
+    case Job::kConnect:
+      return QStringLiteral("%1 an COM %2 verbunden").arg(host::FromWin1252(r.what)).arg(r.port);
+    case Job::kPortOpen:
+      return QStringLiteral("COM %1 ge\u00f6ffnet").arg(r.port);
+    case Job::kTextsDownload:
+      return QStringLiteral("Download komplett: %1 Ortstexte in %2")
+          .arg(r.count)
+          .arg(Where(r, files));
+    case Job::kTextsUpload:
+      return QStringLiteral("Upload komplett: %1 Ortstexte vom VU1 \u00fcbernommen").arg(r.count);
+    case Job::kTextsLoad:
+      return QStringLiteral("%1 Ortstexte geladen aus %2").arg(r.count).arg(Where(r, files));
+    case Job::kTextsSave:
+      return QStringLiteral("Ortstexte gespeichert in %1").arg(Where(r, files));
+    case Job::kTestBook:
+      return QStringLiteral("Pr\u00fcfbuch-Eintrag gespeichert in %1: %2 Adressen, %3 mit Fehler")
+          .arg(Where(r, files))
+          .arg(r.count)
+          .arg(r.faults);
+    case Job::kPrintJob:
+      return QStringLiteral("Druckauftrag gespeichert in %1 (%2 Bytes)")
+          .arg(Where(r, files))
+          .arg(r.count);
+    case Job::kPrinterTextSave:
+      return QStringLiteral("Druckertext gespeichert in %1").arg(Where(r, files));
+    case Job::kGetResult:
+      return QStringLiteral("Ergebnisse gespeichert in %1: %2 Adressen, %3 mit Fehler")
+          .arg(Where(r, files))
+          .arg(r.count)
+          .arg(r.faults);
+    case Job::kExtCommand:
+      return QStringLiteral("%1: VU1 hat geantwortet").arg(host::FromWin1252(r.what));
+    case Job::kServiceCommand:
+      return QStringLiteral("%1 gesendet").arg(host::FromWin1252(r.what));
+  }
+  return {};
+}
+
+// The name of the job in the words of its control, for the texts of a failure.
+QString Name(const JobReport& r) {
+  switch (r.job) {
+    case Job::kPortSearch:
+      return QStringLiteral("Portsuche");
+    case Job::kConnect:
+      return QStringLiteral("Verbindungsanfrage");
+    case Job::kPortOpen:
+      return QStringLiteral("COM %1").arg(r.port);
+    case Job::kTextsDownload:
+      return QStringLiteral("Download");
+    case Job::kTextsUpload:
+      return QStringLiteral("Upload");
+    case Job::kTextsLoad:
+      return QStringLiteral("Ortstexte laden");
+    case Job::kTextsSave:
+      return QStringLiteral("Ortstexte speichern");
+    case Job::kTestBook:
+      return QStringLiteral("Pr\u00fcfbuch-Download");
+    case Job::kPrintJob:
+      return QStringLiteral("Druckauftrag");
+    case Job::kPrinterTextSave:
+      return QStringLiteral("Daten speichern");
+    case Job::kGetResult:
+    case Job::kExtCommand:
+    case Job::kServiceCommand:
+      return host::FromWin1252(r.what);
+  }
+  return {};
+}
+
+// How far a transfer got, for a job that counts records: " nach 123 von 999 Ortstexten".
+QString HowFar(const JobReport& r) {
+  switch (r.job) {
+    case Job::kTextsDownload:
+    case Job::kTextsUpload:
+      return QStringLiteral(" nach ") + Of(r, QStringLiteral("Ortstexten"));
+    case Job::kGetResult:
+      return QStringLiteral(" nach ") + Of(r, QStringLiteral("Ergebnissen"));
+    case Job::kPrintJob:
+      return QStringLiteral(" nach %1 Bytes").arg(r.count);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+QString JobStatusText(const JobReport& r, const FileStore& files) {
+  const QString name = Name(r);
+  switch (r.outcome) {
+    case Outcome::kRunning:
+      return Running(r, files);
+    case Outcome::kDone:
+      return Done(r, files);
+    case Outcome::kLineLost:
+      return QStringLiteral("%1 abgebrochen: Verbindung verloren%2").arg(name, HowFar(r));
+    case Outcome::kNoAnswer:
+      return QStringLiteral("Keine Antwort vom VU1: %1 abgebrochen%2").arg(name, HowFar(r));
+    case Outcome::kFileError:
+      if (r.file.empty() && !r.chosen)
+        return QStringLiteral("%1: Dateifehler: %2").arg(name, Why(r));
+      return QStringLiteral("%1: Datei %2 nicht vollst\u00e4ndig geschrieben: %3")
+          .arg(name, Where(r, files), Why(r));
+    case Outcome::kPortError:
+      return QStringLiteral("%1 nicht gesendet: %2").arg(name, Why(r));
+    case Outcome::kRefused:
+      return QStringLiteral("%1 abgelehnt: %2").arg(name, Why(r));
+    case Outcome::kCancelled:
+      return QStringLiteral("%1: Datei %2 nicht \u00fcberschrieben").arg(name, Where(r, files));
+  }
+  return {};
+}
+
+QString ConnectionText(Tool& tool) {
+  if (!tool.port.isOpen()) return QStringLiteral("nicht verbunden");
+  const int n = tool.port.selectedPort();
+  QString text = QStringLiteral("COM %1").arg(n);
+  if (const std::string device = tool.port.deviceName(n); !device.empty()) {
+    text += QStringLiteral(" (%1)").arg(host::FromWin1252(device));
+  }
+  const JobReport& connect = tool.jobs.latest(Job::kConnect);
+  if (connect.seq != 0 && connect.port == n) {
+    switch (connect.outcome) {
+      case Outcome::kDone:
+        return text + QStringLiteral(" \u2013 ") + host::FromWin1252(connect.what);
+      case Outcome::kRunning:
+        return text + QStringLiteral(" \u2013 warte auf Antwort");
+      default:
+        return text + QStringLiteral(" \u2013 VU1 antwortet nicht");
+    }
+  }
+  return text;
+}
+
+JobStatusBar::JobStatusBar(QMainWindow& window, Tool& tool, std::initializer_list<Job> jobs,
+                           bool showConnection)
+    : tool_(tool), jobs_(jobs), message_(new QLabel) {
+  QStatusBar* bar = window.statusBar();
+  bar->setObjectName(QStringLiteral("statusBar"));
+  message_->setObjectName(QStringLiteral("jobStatus"));
+  // A long file name must not widen the window: the text is cut, the tool tip holds it whole.
+  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  message_->setTextFormat(Qt::PlainText);
+  bar->addWidget(message_, 1);
+  if (showConnection) {
+    connection_ = new QLabel;
+    connection_->setObjectName(QStringLiteral("connectionStatus"));
+    connection_->setTextFormat(Qt::PlainText);
+    bar->addPermanentWidget(connection_);
+  }
+  draw();
+}
+
+void JobStatusBar::draw() {
+  const JobReport* latest = nullptr;
+  for (Job job : jobs_) {
+    const JobReport& r = tool_.jobs.latest(job);
+    if (r.seq != 0 && (!latest || r.seq > latest->seq)) latest = &r;
+  }
+  const QString text = latest ? JobStatusText(*latest, tool_.files) : QString();
+  if (message_->text() != text) {
+    message_->setText(text);
+    message_->setToolTip(text);
+  }
+  if (connection_) {
+    const QString now = ConnectionText(tool_);
+    if (connection_->text() != now) connection_->setText(now);
+  }
+}
+
+}  // namespace vu1::gui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QString>
+#include <initializer_list>
+#include <vector>
+
+#include "app/tool.h"
+
+namespace vu1::gui {
+
+// What the status bar at the foot of a window says about a job: while it runs, how far it got;
+// once it ended, its outcome in the window's words, with the file it wrote and the counts that
+// matter. files tells where a file of the tool ("C:\NAME") lies on disk.
+QString JobStatusText(const JobReport& report, const FileStore& files);
+
+// The permanent field of the main window's status bar: the port and its device, and whether a
+// unit answered the latest connect request as a TQ-1 or TQ-2; "nicht verbunden" while no port
+// is open.
+QString ConnectionText(Tool& tool);
+
+// The status bar at the foot of a window: the latest of its jobs (how far it got while it runs,
+// its outcome once it ended) and, for the main window, the connection as a permanent field,
+// since the status label of the window is overwritten by every key press. The window's draw()
+// calls draw() after every input.
+class JobStatusBar {
+ public:
+  // window and tool must outlive the bar; jobs are the jobs the window starts.
+  JobStatusBar(QMainWindow& window, Tool& tool, std::initializer_list<Job> jobs,
+               bool showConnection);
+
+  void draw();
+  QLabel* message() const { return message_; }
+  QLabel* connection() const { return connection_; }
+
+ private:
+  Tool& tool_;
+  std::vector<Job> jobs_;
+  QLabel* message_;
+  QLabel* connection_ = nullptr;
+};
+
+}  // namespace vu1::gui

@@ -1,0 +1,121 @@
+// The status bars of the main window and the external PC window: what a technician reads there
+// after each kind of job, and the connection field.
+#include "gui/job_status.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QStatusBar>
+#include <filesystem>
+#include <functional>
+
+#include "extpc/ext_pc_commands.h"
+#include "gui/ext_pc_window.h"
+#include "gui/main_window.h"
+#include "link/commands.h"
+#include "service/service_commands.h"
+#include "support/tool_fixture.h"
+#include "texts/location_transfer.h"
+
+namespace vu1::gui {
+namespace {
+
+using vu1::test::ToolFixture;
+
+class JobStatusBarTest : public ToolFixture {
+ protected:
+  JobStatusBarTest() {
+    skipPortSearch();
+    openPort(1);
+  }
+  // Runs input as the window's controls do, so the window draws after it.
+  void run(host::Shell::Input input) { shell.deliver(std::move(input)); }
+  QString message() const { return window.statusBar()->findChild<QLabel*>("jobStatus")->text(); }
+  QString connection() const {
+    return window.statusBar()->findChild<QLabel*>("connectionStatus")->text();
+  }
+  static std::string Records(int n) {
+    std::string bytes;
+    for (int i = 1; i <= n; ++i) bytes += "\x05Ort\r";
+    return bytes;
+  }
+
+  host::Shell shell{tool, nullptr};
+  MainWindow window{shell};
+};
+
+TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
+  const QString captureDir = QString::fromStdString(files.dataDir().string());
+  const struct {
+    const char* name;
+    std::function<void(Tool&)> act;
+    QString shown;
+  } cases[] = {
+      {"download_lost",
+       [](Tool& t) {
+         cmdUploadOrtstexte_Click(t);
+         ReceiveChunk(t, Records(123));
+         t.port.close();
+         PortLost(t, "Input/output error");
+       },
+       QStringLiteral("Download abgebrochen: Verbindung verloren nach 123 von 999 Ortstexten")},
+      {"download_silent",
+       [](Tool& t) {
+         cmdUploadOrtstexte_Click(t);
+         NoAnswer_Timer(t);
+       },
+       QStringLiteral("Keine Antwort vom VU1: Download abgebrochen nach 0 von 999 Ortstexten")},
+      {"light_on", cmdLichtOn_Click, QStringLiteral("Licht Ein gesendet")},
+      {"light_on_closed",
+       [](Tool& t) {
+         t.port.close();
+         cmdLichtOn_Click(t);
+       },
+       QStringLiteral("Licht Ein nicht gesendet: no port open")},
+      {"print_job_running", [](Tool& t) { ReceiveChunk(t, "Zeile 1\rZeile 2\r"); },
+       QStringLiteral("Druckauftrag: 18 Bytes empfangen, in ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!port.isOpen()) openPort(1);
+    tool.g.receiveMode = mode::kIdle;
+    run(c.act);
+    EXPECT_TRUE(message().startsWith(c.shown)) << message().toStdString();
+  }
+  // The running print job names its capture file.
+  EXPECT_TRUE(message().contains(captureDir)) << message().toStdString();
+}
+
+TEST_F(JobStatusBarTest, TheConnectionFieldStaysWhileTheStatusLabelChanges) {
+  port.close();
+  run([](Tool&) {});
+  EXPECT_EQ(connection(), QStringLiteral("nicht verbunden"));
+  openPort(1);
+  run(cmdConnect_Click);
+  EXPECT_EQ(connection(), QStringLiteral("COM 1 \u2013 warte auf Antwort"));
+  run([](Tool& t) { ReceiveChunk(t, "\x09"); });
+  EXPECT_EQ(connection(), QStringLiteral("COM 1 \u2013 TQ-1"));
+  EXPECT_EQ(message(), QStringLiteral("TQ-1 an COM 1 verbunden"));
+  run([](Tool& t) { Form_KeyDown(t, 65, 0); });  // a key press overwrites lblStatus
+  EXPECT_EQ(tool.form1.lblStatus, " Test ");
+  EXPECT_EQ(connection(), QStringLiteral("COM 1 \u2013 TQ-1"));
+}
+
+TEST_F(JobStatusBarTest, TheExternalPcWindowShowsItsOwnJobs) {
+  ExtPcWindow ext(shell);
+  run([](Tool& t) { Form3_mnuCom_Click(t, 1); });
+  std::filesystem::create_directories(files.dataDir() / "VU1_Result.txt");  // in the way
+  run(btGetResult_Click);
+  run([](Tool& t) { ReceiveChunk(t, std::string(999, 'A')); });
+  const QString shown = ext.statusBar()->findChild<QLabel*>("jobStatus")->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Get Result: Datei "))) << shown.toStdString();
+  EXPECT_TRUE(
+      shown.contains(QStringLiteral("VU1_Result.txt nicht vollst\u00e4ndig geschrieben: "
+                                    "not created: ")))
+      << shown.toStdString();
+  // The main window's bar keeps to the main window's jobs.
+  EXPECT_FALSE(message().startsWith(QStringLiteral("Get Result"))) << message().toStdString();
+}
+
+}  // namespace
+}  // namespace vu1::gui
