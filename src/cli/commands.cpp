@@ -158,10 +158,7 @@ int WriteEntryCsv(Session& s, const OperatorPath& csvPath) {
   Tool& t = s.tool();
   const std::string& entryFile = t.g.testBook.result.file;
   std::string content;
-  const int16_t no = t.files.freeFile();
-  Status st = t.files.openRead(no, entryFile);
-  if (st.ok()) st = t.files.readAll(no, content);
-  t.files.close(no);
+  Status st = ReadWholeFile(t.files, entryFile, &content);
   if (!st.ok()) return s.fail(kExitPort, "cannot read the entry file: " + Utf8(st.message()));
   std::string why;
   const std::optional<TestResults> results = ParseEntryFile(content, &why);

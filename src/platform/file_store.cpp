@@ -323,4 +323,46 @@ std::string DiskFileStore::whereIs(const std::string& name) const {
   return Utf8ToWin1252(std::string(utf8.begin(), utf8.end()));
 }
 
+namespace {
+
+template <typename Name>
+Status ReadWhole(FileStore& files, const Name& name, std::string* content, uint64_t maxBytes,
+                 uint64_t* fileBytes) {
+  content->clear();
+  uint64_t bytes = 0;
+  const int16_t no = files.freeFile();
+  Status s = files.openRead(no, name);
+  if (s.ok()) {
+    if (maxBytes == kAnyFileSize) {
+      s = files.readAll(no, *content);
+      bytes = content->size();
+    } else {
+      // At most maxBytes are read: a larger file is refused on the size the tail read reports,
+      // never held whole.
+      s = files.readTail(no, size_t(std::min<uint64_t>(maxBytes, SIZE_MAX)), *content, bytes);
+    }
+  }
+  files.close(no);
+  if (fileBytes) *fileBytes = bytes;
+  if (s.ok() && bytes > maxBytes) {
+    content->clear();
+    s = Status::Error(Status::Kind::kInvalid, "the file has " + std::to_string(bytes) +
+                                                  " bytes, more than " + std::to_string(maxBytes));
+  }
+  if (!s.ok()) content->clear();
+  return s;
+}
+
+}  // namespace
+
+Status ReadWholeFile(FileStore& files, const std::string& name, std::string* content,
+                     uint64_t maxBytes, uint64_t* fileBytes) {
+  return ReadWhole(files, name, content, maxBytes, fileBytes);
+}
+
+Status ReadWholeFile(FileStore& files, const OperatorPath& path, std::string* content,
+                     uint64_t maxBytes, uint64_t* fileBytes) {
+  return ReadWhole(files, path, content, maxBytes, fileBytes);
+}
+
 }  // namespace vu1

@@ -78,21 +78,16 @@ void mnuOpen_Click(Tool& t) {
 }
 
 Status LoadLocationTextFile(Tool& t, const OperatorPath& path) {
-  GlobalState& g = t.g;
-  g.openFileNo = t.files.freeFile();
   std::string content;
   uint64_t fileBytes = 0;
-  Status s = t.files.openRead(g.openFileNo, path);
-  // One byte beyond the bound is enough to refuse the file; more is never read.
-  if (s.ok()) s = t.files.readTail(g.openFileNo, kMaxLocationFileBytes + 1, content, fileBytes);
-  t.files.close(g.openFileNo);
-  if (!s.ok()) return s;
+  const Status s = ReadWholeFile(t.files, path, &content, kMaxLocationFileBytes, &fileBytes);
   if (fileBytes > kMaxLocationFileBytes) {
     return Status::Error(Status::Kind::kInvalid,
                          path.display() + " has " + std::to_string(fileBytes) +
                              " bytes, more than a location text file can have (" +
                              std::to_string(kMaxLocationFileBytes) + ")");
   }
+  if (!s.ok()) return s;
   LoadLocationTexts(t, content);
   return Status::Ok();
 }
