@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/save_after_asking.h"
 #include "texts/location_table.h"
 
 namespace vu1 {
@@ -22,23 +23,6 @@ void FileFailed(Tool& t, const char* status, const char* what, const Status& why
   t.log.line(what + why.message());
 }
 
-// Saves the table through the save dialog; caption is the caption of the overwrite question.
-// textsChanged becomes False only when the file was written whole.
-void SaveWithDialog(Tool& t, const char* caption) {
-  t.g.textsFileFailed = false;
-  t.g.saveFileNo = t.files.freeFile();
-  const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
-  if (!path) return;
-  if (t.files.exists(*path) &&
-      t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, caption) != kAnswerOk) {
-    return;
-  }
-  const Status s = SaveLocationTexts(t, *path);
-  if (!s.ok()) {
-    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: ", s);
-  }
-}
-
 // The line of address in a location text file: its 30-character field with a blank in place of
 // every CR, LF and NUL. The unit may send LF and NUL inside a record, and the table and the
 // download file keep its bytes; in a location text file a line break would split the line and move
@@ -49,6 +33,32 @@ std::string FileLine(Tool& t, int address) {
   std::replace_if(
       line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   return line;
+}
+
+// The whole table as a location text file: one line of FileLine per address, each ended by CR LF.
+std::string FileOfTable(Tool& t) {
+  std::string file;
+  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
+  for (int address = 1; address <= kAddressCount; ++address) {
+    file += FileLine(t, address);
+    file += "\r\n";
+  }
+  return file;
+}
+
+// Saves the table through the save dialog; caption is the caption of the overwrite question.
+// textsChanged becomes False only when the file was written whole.
+void SaveWithDialog(Tool& t, const char* caption) {
+  t.g.textsFileFailed = false;
+  t.g.saveFileNo = t.files.freeFile();
+  const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
+  if (!path) return;
+  const Status s = SaveAfterAsking(t.files, t.op, *path, caption, [&] { return FileOfTable(t); });
+  if (s.ok()) {
+    t.g.textsChanged = false;
+  } else if (s.kind() != Status::Kind::kCancelled) {
+    FileFailed(t, " Ortstexte nicht gespeichert ", "location texts not saved: ", s);
+  }
 }
 
 // The question of "Beenden"; returns the answer.
@@ -140,14 +150,8 @@ void LoadLocationTexts(Tool& t, std::string_view content) {
 }
 
 Status SaveLocationTexts(Tool& t, const OperatorPath& path) {
-  std::string file;
-  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
-  for (int address = 1; address <= kAddressCount; ++address) {
-    file += FileLine(t, address);
-    file += "\r\n";
-  }
   // Written beside the target and renamed over it: a save that fails leaves the old file.
-  const Status s = t.files.saveReplacing(path, file);
+  const Status s = t.files.saveReplacing(path, FileOfTable(t));
   if (s.ok()) t.g.textsChanged = false;
   return s;
 }
