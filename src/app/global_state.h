@@ -42,7 +42,6 @@ struct GlobalState {
   int16_t auxFileNo = 0;      // shared file number for reading back
   int16_t openFileNo = 0;     // loading a location text file
   int16_t saveFileNo = 0;     // saving location texts and printer text
-  int16_t lineFileNo = 0;     // never assigned: mode 24 lines go to the log
   std::string lineBuffer;     // characters collected in mode 24
   int16_t lineCharCount = 0;
   std::array<std::string, kRxChars> rxChars{};

@@ -25,11 +25,6 @@ std::filesystem::path FromWin1252(std::string_view text) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-bool IsDriveC(std::string_view path) {
-  return path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
-         (path[2] == '\\' || path[2] == '/');
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -88,6 +83,11 @@ struct DiskFileStore::OpenFile {
   __gnu_cxx::stdio_filebuf<char> buf;
   std::iostream stream;
 };
+
+bool IsDriveC(std::string_view path) {
+  return path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
 
 DiskFileStore::DiskFileStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 

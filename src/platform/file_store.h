@@ -23,6 +23,11 @@ struct DataFileInfo {
   uint64_t bytes = 0;
 };
 
+// True when path begins with drive C: ("C:\" or "c:/", any case): the tool's fixed names and the
+// dialogs' initial folder "c:\" name the data folder that stands for it. The file store and the
+// window's file dialogs decide by it.
+bool IsDriveC(std::string_view path);
+
 // Files by number, as the tool's handlers use them, and the operator's saves. Two kinds of path
 // meet here and never mix:
 // - The system's own fixed names "C:\NAME", Windows-1252 strings (any case, no folder inside:
