@@ -1,8 +1,7 @@
 #pragma once
 
-// What the benchmarks share: a log that keeps nothing, a port that takes every write, an operator
-// that cancels every question, and the whole tool (real serial link, shell, main window
-// offscreen) on one device.
+// What the benchmarks share: the core alone on the doubles that keep nothing (tests/support), and
+// the whole tool (real serial link, shell, main window offscreen) on one device.
 
 #include <unistd.h>
 
@@ -18,44 +17,20 @@
 #include "gui/qt_operator.h"
 #include "host/port_map.h"
 #include "host/running_tool.h"
+#include "support/null_fakes.h"
 
 namespace vu1::bench {
 
-class NullLog : public Log {
- public:
-  void line(std::string_view) override {}
-};
-
-// A port, always open, that takes every write and sends nothing.
-class NullPort : public SerialPort {
- public:
-  Status selectPort(int) override { return Status::Ok(); }
-  int selectedPort() const override { return 1; }
-  Status open() override { return Status::Ok(); }
-  void close() override {}
-  bool isOpen() const override { return true; }
-  Status write(std::string_view) override { return Status::Ok(); }
-  void discardInput() override {}
-};
-
-// An operator who cancels every message box and dialog.
-class NoOperator : public Operator {
- public:
-  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
-    return kAnswerCancel;
-  }
-  std::optional<OperatorPath> showSave(const FileDialogSpec&) override { return {}; }
-  std::optional<OperatorPath> showOpen(const FileDialogSpec&) override { return {}; }
-};
-
-// The core alone, loaded, on a port that takes every write and its files in a temporary folder
-// of its own (named after what is measured), which goes when it does.
+// The core alone, loaded, with COM1 open on a port that takes every write, an operator who
+// cancels every question, and its files in a temporary folder of its own (named after what is
+// measured), which goes when it does.
 struct CoreOnFiles {
   explicit CoreOnFiles(const std::string& name)
       : dir(std::filesystem::temp_directory_path() /
             ("vu1-bench-" + name + "-" + std::to_string(::getpid()))),
         files((std::filesystem::create_directories(dir), dir)) {
     Form_Load(tool);
+    if (port.selectPort(1).ok()) port.open();
   }
   ~CoreOnFiles() {
     Form_Unload(tool);
@@ -63,11 +38,11 @@ struct CoreOnFiles {
   }
 
   std::filesystem::path dir;
-  NullPort port;
+  test::CountingPort port;
   DiskFileStore files;
   SystemClock clock;
-  NoOperator op;
-  NullLog log;
+  test::NullOperator op;
+  test::NullLog log;
   Tool tool{port, files, clock, op, log};
 };
 
@@ -90,7 +65,7 @@ struct ToolOnDevice {
     return map;
   }
 
-  NullLog log;
+  test::NullLog log;
   gui::QtOperator op;
   host::RunningTool running;
   host::QtSerialLink& link = running.link();

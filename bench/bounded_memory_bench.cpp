@@ -15,9 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 
 #include "app/tool.h"
@@ -86,21 +84,8 @@ double StatusMb(const std::string& key) {
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// An operator whose message box stands open while the line brings bytes.
-class BoxOperator : public vu1::Operator {
- public:
-  int msgBox(const std::string&, int, const std::string&, const std::string&) override {
-    if (whileOpen) whileOpen();
-    return vu1::kAnswerOk;
-  }
-  std::optional<vu1::OperatorPath> showSave(const vu1::FileDialogSpec&) override { return {}; }
-  std::optional<vu1::OperatorPath> showOpen(const vu1::FileDialogSpec&) override { return {}; }
-
-  std::function<void()> whileOpen;
-};
-
-// The loaded core behind a shell (no port of its own: the benchmark is the line), its files in
-// a temporary folder that goes when it does.
+// The loaded core behind a shell (no serial link: the benchmark is the line), COM1 open on a port
+// that takes every write, its files in a temporary folder that goes when it does.
 struct Rig {
   Rig()
       : dir(std::filesystem::temp_directory_path() /
@@ -109,6 +94,7 @@ struct Rig {
     shell.deliver([](vu1::Tool& t) {
       vu1::Form_Load(t);
       t.timers.setEnabled(vu1::TimerId::Timer6, false);
+      if (t.port.selectPort(1).ok()) t.port.open();
     });
   }
   ~Rig() {
@@ -117,11 +103,11 @@ struct Rig {
   }
 
   std::filesystem::path dir;
-  vu1::bench::NullPort port;
+  vu1::test::CountingPort port;
   vu1::DiskFileStore files;
   vu1::SystemClock clock;
-  BoxOperator op;
-  vu1::bench::NullLog log;
+  vu1::test::NullOperator op{vu1::kAnswerOk};  // its box stands open while the line brings bytes
+  vu1::test::NullLog log;
   vu1::Tool tool{port, files, clock, op, log};
   vu1::host::Shell shell{tool, nullptr};
 };

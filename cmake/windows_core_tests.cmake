@@ -2,13 +2,12 @@
 # the simulator (its transport is a POSIX pseudo-terminal) and without the tests that need POSIX
 # device files to make a write fail (/dev/full). Run by CTest under wine, in a wine prefix of the
 # build folder's own, so a run never touches the user's ~/.wine.
-file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+file(GLOB support_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_test.cpp)
 vu1_tests(core_tests ${CORE_DIRS})
 list(FILTER core_tests EXCLUDE REGEX "/app/failed_writes_test\\.cpp$")
 
-add_executable(vu1_tests ${core_tests} ${support_sources})
-target_include_directories(vu1_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(vu1_tests PRIVATE vu1core GTest::gtest GTest::gtest_main)
+add_executable(vu1_tests ${core_tests} ${support_tests})
+target_link_libraries(vu1_tests PRIVATE vu1testsupport GTest::gtest GTest::gtest_main)
 add_test(NAME vu1_tests COMMAND vu1_tests)
 set_tests_properties(vu1_tests PROPERTIES
   ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDLLOVERRIDES=mscoree,mshtml="

@@ -2,27 +2,9 @@
 
 #include <utility>
 
+#include "support/advance_time.h"
+
 namespace vu1::fuzz {
-
-Status CountingPort::selectPort(int n) {
-  if (open_) return Status::Error(Status::Kind::kBusy, "port is open");
-  if (n != 1) return Status::Error(Status::Kind::kNotFound, "no such port");
-  selected_ = n;
-  return Status::Ok();
-}
-
-Status CountingPort::open() {
-  if (open_) return Status::Error(Status::Kind::kBusy, "already open");
-  if (selected_ != 1) return Status::Error(Status::Kind::kNotFound, "no such port");
-  open_ = true;
-  return Status::Ok();
-}
-
-Status CountingPort::write(std::string_view bytes) {
-  if (!open_) return Status::Error(Status::Kind::kNotOpen, "no port open");
-  written_ += bytes.size();
-  return Status::Ok();
-}
 
 FuzzTool::FuzzTool(const std::filesystem::path& diskDir)
     : diskFiles(diskDir.empty() ? nullptr : std::make_unique<DiskFileStore>(diskDir)),
@@ -104,13 +86,6 @@ size_t FuzzTool::openFiles() const {
   return n;
 }
 
-void FuzzTool::advance(int64_t ms) {
-  const int64_t end = clock.monotonicMs() + ms;
-  for (auto due = tool.timers.nextDue(); due && *due <= end; due = tool.timers.nextDue()) {
-    if (*due > clock.monotonicMs()) clock.setMs(*due);
-    RunDueTimers(tool);
-  }
-  clock.setMs(end);
-}
+void FuzzTool::advance(int64_t ms) { test::AdvanceTime(tool, clock, ms); }
 
 }  // namespace vu1::fuzz

@@ -9,37 +9,9 @@
 #include "events/form1_events.h"
 #include "support/fakes.h"
 #include "support/memory_file_store.h"
+#include "support/null_fakes.h"
 
 namespace vu1::fuzz {
-
-// A log that forgets every line: a fuzz run writes millions of them.
-class NullLog : public Log {
- public:
-  void line(std::string_view) override {}
-};
-
-// A serial port with one port, COM1, that forgets what is written and only counts it: the test
-// fake keeps every write, which a fuzz run cannot afford.
-class CountingPort : public SerialPort {
- public:
-  Status selectPort(int n) override;
-  int selectedPort() const override { return selected_; }
-  Status open() override;
-  void close() override { open_ = false; }
-  bool isOpen() const override { return open_; }
-  Status write(std::string_view bytes) override;
-  // Nothing waits in this port: the fuzzer hands over every byte itself.
-  void discardInput() override {}
-
-  // Back to no port selected, closed, nothing written.
-  void reset() { *this = CountingPort(); }
-  uint64_t bytesWritten() const { return written_; }
-
- private:
-  int selected_ = 0;
-  bool open_ = false;
-  uint64_t written_ = 0;
-};
 
 // One loaded tool for a whole fuzzing process, on the test fakes with its files in memory, or in
 // a real folder when one is given (the disk store's own paths: flushing, reading back a capture).
@@ -60,13 +32,13 @@ class FuzzTool {
   // How many file numbers the tool holds open.
   size_t openFiles() const;
 
-  CountingPort port;
+  test::CountingPort port;
   test::MemoryFileStore memoryFiles;
   std::unique_ptr<DiskFileStore> diskFiles;  // set when the files go to a real folder
   FileStore& files;
   test::FakeClock clock;
   test::FakeOperator op;
-  NullLog log;
+  test::NullLog log;
   Tool tool;
 
  private:

@@ -20,6 +20,7 @@
 #include "extpc/ext_pc_commands.h"
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
+#include "support/advance_time.h"
 #include "support/fakes.h"
 #include "testbook/book_download.h"
 #include "texts/location_files.h"
@@ -193,8 +194,7 @@ void Capture(WriteRig& r) {
 void CaptureEnded(WriteRig& r) {
   Capture(r);
   // The print job ends 2 s after its last line.
-  r.clock.setMs(r.clock.monotonicMs() + 2000);
-  RunDueTimers(*r.tool);
+  test::AdvanceTime(*r.tool, r.clock, 2000);
 }
 void CaptureKept(WriteRig& r) { EXPECT_EQ(r.tool->form1.rtfDrucker, "the print job before"); }
 void CaptureEndedKept(WriteRig& r) {

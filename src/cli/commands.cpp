@@ -167,10 +167,7 @@ int TextsUpload(Session& s, const QString& file) {
 int WriteEntryCsv(Session& s, const std::string& entryFile, const OperatorPath& csvPath) {
   Tool& t = s.tool();
   std::string content;
-  const int16_t no = t.files.freeFile();
-  Status st = t.files.openRead(no, entryFile);
-  if (st.ok()) st = t.files.readAll(no, content);
-  t.files.close(no);
+  Status st = ReadWholeFile(t.files, entryFile, &content);
   if (!st.ok()) return s.fail(kExitPort, "cannot read the entry file: " + Utf8(st.message()));
   std::string why;
   const std::optional<TestResults> results = ParseEntryFile(content, &why);

@@ -1,6 +1,6 @@
 #include "events/dispatcher.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "extpc/ext_pc_answers.h"
@@ -19,33 +19,29 @@ using ModeHandler = void (*)(Tool&);
 
 struct ModeRoute {
   int32_t mode;
-  ModeHandler handler;  // nullptr while the part that owns the mode is not built
-  const char* owner;
+  ModeHandler handler;  // never nullptr
 };
 
 // Every mode whose characters all go to one handler.
 constexpr ModeRoute kModeRoutes[] = {
-    {mode::kLocationRecord, CollectLocationTextChar, "location text download"},
-    {mode::kTestBookHeader, CollectTestBookHeader, "test book header"},
-    {mode::kTestBookEntry, CollectTestBookEntry, "test book entry"},
-    {mode::kExtStartCheck, StartCheckAnswer, "external PC start check"},
-    {mode::kExtStatus, StatusAnswer, "external PC status"},
-    {mode::kExtResult, CollectResultCode, "external PC result"},
-    {mode::kExtConnect, ConnectAnswer, "external PC connect"},
-    {mode::kPrinter, PrinterCharReceived, "printer emulator"},
+    {mode::kLocationRecord, CollectLocationTextChar},
+    {mode::kTestBookHeader, CollectTestBookHeader},
+    {mode::kTestBookEntry, CollectTestBookEntry},
+    {mode::kExtStartCheck, StartCheckAnswer},
+    {mode::kExtStatus, StatusAnswer},
+    {mode::kExtResult, CollectResultCode},
+    {mode::kExtConnect, ConnectAnswer},
+    {mode::kPrinter, PrinterCharReceived},
 };
+
+static_assert(std::ranges::none_of(kModeRoutes, [](const ModeRoute& r) { return !r.handler; }),
+              "every routed mode has its handler");
 
 const ModeRoute* RouteFor(int32_t receiveMode) {
   for (const ModeRoute& r : kModeRoutes) {
     if (r.mode == receiveMode) return &r;
   }
   return nullptr;
-}
-
-std::string Hex(unsigned char c) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02X", c);
-  return buf;
 }
 
 // Mode 24: characters that are no control code are gathered into lines. No file is ever opened
@@ -125,12 +121,7 @@ void COM1_OnComm(Tool& t, char c) {
   GlobalState& g = t.g;
   g.inputString.assign(1, c);
   if (const ModeRoute* route = RouteFor(g.receiveMode)) {
-    if (route->handler) {
-      route->handler(t);
-    } else {
-      t.log.line("dropped byte " + Hex(static_cast<unsigned char>(c)) + ": the " + route->owner +
-                 " is not available");
-    }
+    route->handler(t);
     return;
   }
   if (g.receiveMode == mode::kSearch) {

@@ -145,20 +145,42 @@ TEST_F(DispatcherTest, TqTwoAnswerResetsTheLineCollection) {
   EXPECT_EQ(tool.g.lineCharCount, 0);
 }
 
-// Every mode that hands its characters to one handler has that handler now: none drops them.
+// Every mode that hands its characters to one handler reaches that handler: an "A" leaves the
+// handler's own trace, and no other mode's.
 TEST_F(DispatcherTest, EveryHandlerModeReachesItsHandler) {
-  for (const int32_t m :
-       {mode::kLocationRecord, mode::kTestBookHeader, mode::kTestBookEntry, mode::kExtStartCheck,
-        mode::kExtStatus, mode::kExtResult, mode::kExtConnect, mode::kPrinter}) {
-    tool.g.receiveMode = m;
-    receive("\x41");
-    for (const std::string& line : log.lines) {
-      EXPECT_EQ(line.find("not available"), std::string::npos) << m << ": " << line;
-    }
+  struct Route {
+    int32_t mode;
+    bool (*reached)(const Tool&);
+  };
+  bool (*const collected)(const Tool&) = [](const Tool& t) {
+    return t.g.rxIndex == 1 && t.g.rxChars[0] == "A";
+  };
+  const Route routes[] = {
+      {mode::kLocationRecord, [](const Tool& t) { return t.g.downloadRecord == "A"; }},
+      {mode::kTestBookHeader, collected},
+      {mode::kTestBookEntry, collected},
+      {mode::kExtStartCheck,
+       [](const Tool& t) { return t.form3.lblStatus1 == "Start Check error A"; }},
+      {mode::kExtStatus, [](const Tool& t) { return t.form3.lblStatus1 == "VU1 is busy A"; }},
+      {mode::kExtResult, collected},
+      {mode::kExtConnect,
+       [](const Tool& t) { return t.form3.lblStatus1 == "VU1 is not connectedA"; }},
+      {mode::kPrinter, [](const Tool& t) { return t.g.printerLine == "A"; }},
+  };
+  for (const Route& route : routes) {
+    tool.g.receiveMode = route.mode;
+    tool.g.rxIndex = 0;
+    tool.g.rxChars[0].clear();
+    tool.g.downloadRecord.clear();
+    tool.g.printerLine.clear();
+    tool.form3.lblStatus1.clear();
+    receive("A");
+    int reachedBy = 0;
+    for (const Route& other : routes) reachedBy += other.reached(tool) ? 1 : 0;
+    EXPECT_TRUE(route.reached(tool)) << "mode " << route.mode;
+    // The three collectors leave the same trace; any other handler leaves its own alone.
+    EXPECT_EQ(reachedBy, route.reached == collected ? 3 : 1) << "mode " << route.mode;
   }
-  tool.g.receiveMode = mode::kExtConnect;
-  receive("u");
-  EXPECT_EQ(tool.form3.lblStatus1, "VU1 is connected");
 }
 
 TEST_F(DispatcherTest, RandomStreamsInEveryModeStayInBounds) {

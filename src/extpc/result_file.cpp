@@ -74,11 +74,8 @@ void WriteResultFile(Tool& t) {
     return;
   }
 
-  const int16_t inNo = t.files.freeFile();
   std::string text;
-  s = t.files.openRead(inNo, kResultFile);
-  if (s.ok()) s = t.files.readAll(inNo, text);
-  t.files.close(inNo);
+  s = ReadWholeFile(t.files, kResultFile, &text);
   if (!s.ok()) {
     ReportFailure(t, "gelesen", "not read back", s);
     return;

@@ -9,6 +9,7 @@
 
 #include "host/qt_path.h"
 #include "host/qt_text.h"
+#include "platform/file_store.h"
 
 namespace vu1::gui {
 
@@ -72,11 +73,6 @@ int AnswerOf(int button) {
 
 bool IsPattern(const QString& name) {
   return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
-
-bool IsDriveC(const std::string& path) {
-  return path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
-         (path[2] == '\\' || path[2] == '/');
 }
 
 }  // namespace

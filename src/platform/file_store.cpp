@@ -25,11 +25,6 @@ std::filesystem::path FromWin1252(std::string_view text) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-bool IsDriveC(std::string_view path) {
-  return path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
-         (path[2] == '\\' || path[2] == '/');
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -88,6 +83,11 @@ struct DiskFileStore::OpenFile {
   __gnu_cxx::stdio_filebuf<char> buf;
   std::iostream stream;
 };
+
+bool IsDriveC(std::string_view path) {
+  return path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
 
 DiskFileStore::DiskFileStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
@@ -321,6 +321,48 @@ std::string DiskFileStore::whereIs(const std::string& name) const {
   if (native.empty()) return name;
   const std::u8string utf8 = native.u8string();
   return Utf8ToWin1252(std::string(utf8.begin(), utf8.end()));
+}
+
+namespace {
+
+template <typename Name>
+Status ReadWhole(FileStore& files, const Name& name, std::string* content, uint64_t maxBytes,
+                 uint64_t* fileBytes) {
+  content->clear();
+  uint64_t bytes = 0;
+  const int16_t no = files.freeFile();
+  Status s = files.openRead(no, name);
+  if (s.ok()) {
+    if (maxBytes == kAnyFileSize) {
+      s = files.readAll(no, *content);
+      bytes = content->size();
+    } else {
+      // At most maxBytes are read: a larger file is refused on the size the tail read reports,
+      // never held whole.
+      s = files.readTail(no, size_t(std::min<uint64_t>(maxBytes, SIZE_MAX)), *content, bytes);
+    }
+  }
+  files.close(no);
+  if (fileBytes) *fileBytes = bytes;
+  if (s.ok() && bytes > maxBytes) {
+    content->clear();
+    s = Status::Error(Status::Kind::kInvalid, "the file has " + std::to_string(bytes) +
+                                                  " bytes, more than " + std::to_string(maxBytes));
+  }
+  if (!s.ok()) content->clear();
+  return s;
+}
+
+}  // namespace
+
+Status ReadWholeFile(FileStore& files, const std::string& name, std::string* content,
+                     uint64_t maxBytes, uint64_t* fileBytes) {
+  return ReadWhole(files, name, content, maxBytes, fileBytes);
+}
+
+Status ReadWholeFile(FileStore& files, const OperatorPath& path, std::string* content,
+                     uint64_t maxBytes, uint64_t* fileBytes) {
+  return ReadWhole(files, path, content, maxBytes, fileBytes);
 }
 
 }  // namespace vu1

@@ -23,6 +23,11 @@ struct DataFileInfo {
   uint64_t bytes = 0;
 };
 
+// True when path begins with drive C: ("C:\" or "c:/", any case): the tool's fixed names and the
+// dialogs' initial folder "c:\" name the data folder that stands for it. The file store and the
+// window's file dialogs decide by it.
+bool IsDriveC(std::string_view path);
+
 // Files by number, as the tool's handlers use them, and the operator's saves. Two kinds of path
 // meet here and never mix:
 // - The system's own fixed names "C:\NAME", Windows-1252 strings (any case, no folder inside:
@@ -76,6 +81,21 @@ class FileStore {
   // folder does not exist yet.
   virtual std::vector<DataFileInfo> listDataFolder() const = 0;
 };
+
+// The bound of ReadWholeFile for a caller that takes a file of any size.
+inline constexpr uint64_t kAnyFileSize = UINT64_MAX;
+
+// Reads the whole file at name, a fixed name of the data folder, into *content (replacing what
+// it held), through a free file number of its own that is closed again whatever happens. A file
+// of more than maxBytes is not read whole: kInvalid with *content empty. *fileBytes, when given,
+// receives the file's size once it could be opened (0 otherwise), so that a caller can say how
+// large a refused file was. The callers that read a file of the tool or the operator as a whole
+// use it instead of their own open, read and close.
+Status ReadWholeFile(FileStore& files, const std::string& name, std::string* content,
+                     uint64_t maxBytes = kAnyFileSize, uint64_t* fileBytes = nullptr);
+// The same for a file the operator chose (FileStore::openRead of an OperatorPath).
+Status ReadWholeFile(FileStore& files, const OperatorPath& path, std::string* content,
+                     uint64_t maxBytes = kAnyFileSize, uint64_t* fileBytes = nullptr);
 
 // Files on disk; the fixed names live in dataDir, which is created on first use.
 class DiskFileStore : public FileStore {

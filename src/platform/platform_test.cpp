@@ -165,6 +165,48 @@ TEST(FileStoreTest, NumbersLinesAndReading) {
   EXPECT_EQ(files.openRead(2, "C:\\PLW.txt").kind(), Status::Kind::kNotFound);
 }
 
+// A whole file is read up to its bound and refused beyond it, through a file number that is free
+// again afterwards; what the content held before never survives a failure.
+TEST(FileStoreTest, WholeFileReadsUpToItsBound) {
+  TempFileStore files;
+  files.write("PLW.txt", "12345");
+  const int16_t held = files.freeFile();
+  ASSERT_TRUE(files.create(held, "C:\\VU1_Result.txt").ok());  // the read takes the next number
+  struct Case {
+    const char* name;
+    uint64_t maxBytes;
+    Status::Kind kind;
+    const char* content;
+    uint64_t fileBytes;
+  };
+  const Case cases[] = {
+      {"any_size", kAnyFileSize, Status::Kind::kOk, "12345", 5},
+      {"exactly_the_bound", 5, Status::Kind::kOk, "12345", 5},
+      {"one_byte_over", 4, Status::Kind::kInvalid, "", 5},
+      {"empty_bound", 0, Status::Kind::kInvalid, "", 5},
+  };
+  for (const Case& c : cases) {
+    std::string content = "before";
+    uint64_t fileBytes = 99;
+    const Status s = ReadWholeFile(files, "C:\\PLW.txt", &content, c.maxBytes, &fileBytes);
+    EXPECT_EQ(s.kind(), c.kind) << c.name << ": " << s.message();
+    EXPECT_EQ(content, c.content) << c.name;
+    EXPECT_EQ(fileBytes, c.fileBytes) << c.name;
+    EXPECT_EQ(files.freeFile(), held + 1) << c.name << ": the file number is free again";
+  }
+
+  std::string content = "before";
+  uint64_t fileBytes = 99;
+  EXPECT_EQ(ReadWholeFile(files, "C:\\VU1_Orte.txt", &content, 10, &fileBytes).kind(),
+            Status::Kind::kNotFound);
+  EXPECT_EQ(content, "");
+  EXPECT_EQ(fileBytes, 0u);
+  EXPECT_EQ(files.freeFile(), held + 1);
+  // A path the operator chose.
+  ASSERT_TRUE(ReadWholeFile(files, OperatorPath(files.dataDir() / "PLW.txt"), &content).ok());
+  EXPECT_EQ(content, "12345");
+}
+
 // The names in a folder.
 std::vector<std::string> Listing(const std::filesystem::path& folder) {
   std::vector<std::string> names;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/save_after_asking.h"
+
 namespace vu1 {
 
 namespace {
@@ -156,29 +158,21 @@ void SavePrinterText(Tool& t) {
   spec.fileName = "*.txt";
   const std::optional<OperatorPath> path = t.op.showSave(spec);
   if (!path) return;
-  if (t.files.exists(*path)) {
-    const int answer = t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle);
-    if (answer != kAnswerOk) {
-      EndJob(t, {.job = Job::kPrinterTextSave,
-                 .outcome = Outcome::kCancelled,
-                 .chosen = *path,
-                 .why = "the file exists and replacing it was declined"});
-      return;
-    }
-  }
-  const DateTime now = t.clock.now();
-  std::string content;
-  content.reserve(t.form1.rtfDrucker.size() + 256);
-  // The file's heading is Windows-1252 like all of it: a character of the name it cannot hold
-  // shows as "?" there, while the file itself is written under the name as chosen.
-  content += "% File  : " + path->display() + "\r\n";
-  content += "% Datum : " + t.clock.shortDateText(now) + "\r\n";
-  content += "% Zeit  : " + t.clock.timeText(now) + "\r\n";
-  content += "%\r\n";
-  content += t.form1.rtfDrucker;
-  content += "\r\n";
-  const Status s = t.files.saveReplacing(*path, content);
-  if (!s.ok()) {
+  const Status s = SaveAfterAsking(t.files, t.op, *path, kAppTitle, [&] {
+    const DateTime now = t.clock.now();
+    std::string content;
+    content.reserve(t.form1.rtfDrucker.size() + 256);
+    // The file's heading is Windows-1252 like all of it: a character of the name it cannot hold
+    // shows as "?" there, while the file itself is written under the name as chosen.
+    content += "% File  : " + path->display() + "\r\n";
+    content += "% Datum : " + t.clock.shortDateText(now) + "\r\n";
+    content += "% Zeit  : " + t.clock.timeText(now) + "\r\n";
+    content += "%\r\n";
+    content += t.form1.rtfDrucker;
+    content += "\r\n";
+    return content;
+  });
+  if (!s.ok() && s.kind() != Status::Kind::kCancelled) {
     t.form1.lblStatus = " Druckertext nicht gespeichert ";
     t.log.line("printer text not saved: " + s.message());
     EndJob(t, {.job = Job::kPrinterTextSave,

@@ -1,5 +1,7 @@
 #include "report/export_save.h"
 
+#include "platform/save_after_asking.h"
+
 namespace vu1 {
 
 ExportOutcome SaveExport(Tool& t, const FileDialogSpec& spec, std::string_view content) {
@@ -7,11 +9,9 @@ ExportOutcome SaveExport(Tool& t, const FileDialogSpec& spec, std::string_view c
   const std::optional<OperatorPath> path = t.op.showSave(spec);
   if (!path || path->empty()) return outcome;
   outcome.path = *path;
-  if (t.files.exists(*path)) {
-    const int answer = t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle);
-    if (answer != kAnswerOk) return outcome;
-  }
-  const Status s = t.files.saveReplacing(*path, content);
+  const Status s =
+      SaveAfterAsking(t.files, t.op, *path, kAppTitle, [content] { return std::string(content); });
+  if (s.kind() == Status::Kind::kCancelled) return outcome;
   if (!s.ok()) {
     outcome.failure = s.message();
     t.log.line("export " + path->display() + " not saved: " + s.message());

@@ -19,20 +19,16 @@ bool IsEntryName(const std::string& path) {
 
 // The file's bytes, or nothing (logged) when it is too large or cannot be read.
 std::optional<std::string> ReadWhole(FileStore& files, Log& log, const std::string& path) {
-  const int16_t no = files.freeFile();
   std::string content;
   uint64_t fileBytes = 0;
-  Status s = files.openRead(no, path);
-  // At most one byte more than the limit is read: a file that grew since the listing is not
-  // read whole.
-  if (s.ok()) s = files.readTail(no, kMaxResultFileBytes + 1, content, fileBytes);
-  files.close(no);
-  if (!s.ok()) {
-    log.line("results file " + path + " skipped: " + s.message());
-    return std::nullopt;
-  }
+  // Bounded again, not only by the listing: the file may have grown since.
+  const Status s = ReadWholeFile(files, path, &content, kMaxResultFileBytes, &fileBytes);
   if (fileBytes > kMaxResultFileBytes) {
     log.line("results file " + path + " skipped: larger than any file of the tool");
+    return std::nullopt;
+  }
+  if (!s.ok()) {
+    log.line("results file " + path + " skipped: " + s.message());
     return std::nullopt;
   }
   return content;

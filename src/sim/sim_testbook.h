@@ -71,7 +71,7 @@ std::string describeTestBookEntry(std::string_view entry);
 
 // The exchange handlers of the test book (rows of sim_exchanges.cpp): the request 18 and the
 // selection 19 hi lo. They read the book from the unit's options. Declared without including
-// sim_unit.h, whose SimOptions (pty_simulator.h) hold a TestBook.
+// sim_unit.h, whose SimOptions (sim_options.h) hold a TestBook.
 class SimUnit;
 enum class FrameState;
 FrameState onTestBookRequest(SimUnit& unit, std::string_view frame);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/pty_simulator.h"  // SimOptions, SimLogFn
+#include "sim/sim_options.h"
 
 namespace vu1::sim {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/save_after_asking.h"
 #include "texts/location_table.h"
 
 namespace vu1 {
@@ -22,33 +23,6 @@ void FileFailed(Tool& t, Job job, const OperatorPath& path, const char* status, 
   EndJob(t, {.job = job, .outcome = Outcome::kFileError, .chosen = path, .why = why.message()});
 }
 
-// Saves the table through the save dialog; caption is the caption of the overwrite question.
-// textsChanged becomes False only when the file was written whole.
-void SaveWithDialog(Tool& t, const char* caption) {
-  t.g.saveFileNo = t.files.freeFile();
-  const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
-  if (!path) return;
-  if (t.files.exists(*path) &&
-      t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, caption) != kAnswerOk) {
-    EndJob(t, {.job = Job::kTextsSave,
-               .outcome = Outcome::kCancelled,
-               .chosen = *path,
-               .why = "the file exists and replacing it was declined"});
-    return;
-  }
-  const Status s = SaveLocationTexts(t, *path);
-  if (!s.ok()) {
-    FileFailed(t, Job::kTextsSave, *path, " Ortstexte nicht gespeichert ",
-               "location texts not saved: ", s);
-    return;
-  }
-  EndJob(t, {.job = Job::kTextsSave,
-             .outcome = Outcome::kDone,
-             .count = kAddressCount,
-             .total = kAddressCount,
-             .chosen = *path});
-}
-
 // The line of address in a location text file: its 30-character field with a blank in place of
 // every CR, LF and NUL. The unit may send LF and NUL inside a record, and the table and the
 // download file keep its bytes; in a location text file a line break would split the line and move
@@ -59,6 +33,44 @@ std::string FileLine(Tool& t, int address) {
   std::replace_if(
       line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   return line;
+}
+
+// The whole table as a location text file: one line of FileLine per address, each ended by CR LF.
+std::string FileOfTable(Tool& t) {
+  std::string file;
+  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
+  for (int address = 1; address <= kAddressCount; ++address) {
+    file += FileLine(t, address);
+    file += "\r\n";
+  }
+  return file;
+}
+
+// Saves the table through the save dialog; caption is the caption of the overwrite question.
+// textsChanged becomes False only when the file was written whole.
+void SaveWithDialog(Tool& t, const char* caption) {
+  t.g.saveFileNo = t.files.freeFile();
+  const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
+  if (!path) return;
+  const Status s = SaveAfterAsking(t.files, t.op, *path, caption, [&] { return FileOfTable(t); });
+  if (s.kind() == Status::Kind::kCancelled) {
+    EndJob(t, {.job = Job::kTextsSave,
+               .outcome = Outcome::kCancelled,
+               .chosen = *path,
+               .why = s.message()});
+    return;
+  }
+  if (!s.ok()) {
+    FileFailed(t, Job::kTextsSave, *path, " Ortstexte nicht gespeichert ",
+               "location texts not saved: ", s);
+    return;
+  }
+  t.g.textsChanged = false;
+  EndJob(t, {.job = Job::kTextsSave,
+             .outcome = Outcome::kDone,
+             .count = kAddressCount,
+             .total = kAddressCount,
+             .chosen = *path});
 }
 
 // The question of "Beenden"; returns the answer.
@@ -94,21 +106,16 @@ void mnuOpen_Click(Tool& t) {
 }
 
 Status LoadLocationTextFile(Tool& t, const OperatorPath& path, int* loaded) {
-  GlobalState& g = t.g;
-  g.openFileNo = t.files.freeFile();
   std::string content;
   uint64_t fileBytes = 0;
-  Status s = t.files.openRead(g.openFileNo, path);
-  // One byte beyond the bound is enough to refuse the file; more is never read.
-  if (s.ok()) s = t.files.readTail(g.openFileNo, kMaxLocationFileBytes + 1, content, fileBytes);
-  t.files.close(g.openFileNo);
-  if (!s.ok()) return s;
+  const Status s = ReadWholeFile(t.files, path, &content, kMaxLocationFileBytes, &fileBytes);
   if (fileBytes > kMaxLocationFileBytes) {
     return Status::Error(Status::Kind::kInvalid,
                          path.display() + " has " + std::to_string(fileBytes) +
                              " bytes, more than a location text file can have (" +
                              std::to_string(kMaxLocationFileBytes) + ")");
   }
+  if (!s.ok()) return s;
   const int count = LoadLocationTexts(t, content);
   if (loaded) *loaded = count;
   return Status::Ok();
@@ -163,14 +170,8 @@ int LoadLocationTexts(Tool& t, std::string_view content) {
 }
 
 Status SaveLocationTexts(Tool& t, const OperatorPath& path) {
-  std::string file;
-  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
-  for (int address = 1; address <= kAddressCount; ++address) {
-    file += FileLine(t, address);
-    file += "\r\n";
-  }
   // Written beside the target and renamed over it: a save that fails leaves the old file.
-  const Status s = t.files.saveReplacing(path, file);
+  const Status s = t.files.saveReplacing(path, FileOfTable(t));
   if (s.ok()) t.g.textsChanged = false;
   return s;
 }

@@ -8,6 +8,7 @@
 #include "app/tool.h"
 #include "events/dispatcher.h"
 #include "events/form1_events.h"
+#include "support/advance_time.h"
 #include "support/fakes.h"
 
 namespace vu1::test {
@@ -68,8 +69,7 @@ TEST(MemoryFileStoreTest, CarriesAPrintJobOfTheTool) {
   Form_Load(tool);
   tool.timers.setEnabled(TimerId::Timer6, false);
   ReceiveChunk(tool, "Zeile 1\rZeile 2\r");
-  clock.setMs(clock.monotonicMs() + 2000);
-  RunDueTimers(tool);
+  AdvanceTime(tool, clock, 2000);
   EXPECT_EQ(tool.form1.rtfDrucker, "Zeile 1\r\nZeile 2\r\n");
   ASSERT_EQ(files.files().size(), 1u);
   EXPECT_EQ(files.files().begin()->first, "C:\\VU1_Emulator_2026.12.12_10.00.00.txt");

@@ -7,6 +7,7 @@
 #include "app/tool.h"
 #include "events/dispatcher.h"
 #include "events/form1_events.h"
+#include "support/advance_time.h"
 #include "support/fakes.h"
 
 namespace vu1::test {
@@ -17,14 +18,7 @@ class ToolFixture : public ::testing::Test {
   ToolFixture() : tool(port, files, clock, op, log) { Form_Load(tool); }
 
   // Lets ms milliseconds pass, firing every timer that falls due, in order.
-  void advance(int64_t ms) {
-    const int64_t end = clock.monotonicMs() + ms;
-    for (auto due = tool.timers.nextDue(); due && *due <= end; due = tool.timers.nextDue()) {
-      if (*due > clock.monotonicMs()) clock.setMs(*due);
-      RunDueTimers(tool);
-    }
-    clock.setMs(end);
-  }
+  void advance(int64_t ms) { AdvanceTime(tool, clock, ms); }
   // Keeps the start-up port search from running while a test lets time pass.
   void skipPortSearch() { tool.timers.setEnabled(TimerId::Timer6, false); }
   void receive(std::string_view bytes) { ReceiveChunk(tool, bytes); }
