@@ -159,6 +159,7 @@ int LoadLocationTexts(Tool& t, std::string_view content) {
       ++pos;
     }
   }
+  ShowInEditor(t, CurrentLocationText(t));
   return address - 1;
 }
 

@@ -38,7 +38,8 @@ bool Form_QueryUnload(Tool& t);
 Status LoadLocationTextFile(Tool& t, const OperatorPath& path, int* loaded = nullptr);
 // Reads the lines of file content into the table from address 1 on: each line, ended by CR,
 // CR LF or LF, becomes one blank and the line, untrimmed. Lines beyond 999 are ignored, and
-// addresses beyond the last line keep their texts. Returns the number of addresses set.
+// addresses beyond the last line keep their texts. The editor then shows the selected row's
+// text (ShowInEditor). Returns the number of addresses set.
 int LoadLocationTexts(Tool& t, std::string_view content);
 // Writes the whole table as a location text file to path, replacing the file only once the new
 // one is complete; textsChanged becomes False when it was. A CR, LF or NUL inside a text is

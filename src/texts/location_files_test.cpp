@@ -88,7 +88,7 @@ TEST_F(LocationFilesTest, LoadReplacesTheLinesTheFileHas) {
     EXPECT_EQ(tool.form1.MSFlexGrid1.cell(row, 1), expected[row - 1]);
   EXPECT_EQ(LocationText(tool, 5), "");
   EXPECT_EQ(tool.form1.MSFlexGrid1.cell(12, 1), " Keine Ortsangabe ");
-  EXPECT_EQ(tool.form1.txtOrt, "Editor");
+  EXPECT_EQ(tool.form1.txtOrt, "");  // the editor shows the selected row's new text
   EXPECT_EQ(tool.form1.MSFlexGrid1.row, 5);
   EXPECT_FALSE(tool.g.textsChanged);
   ASSERT_EQ(op.openDialogs.size(), 1u);
