@@ -15,7 +15,9 @@ namespace vu1 {
 // texts, is a small part of it (the saved file has 31,968 bytes).
 inline constexpr uint64_t kMaxLocationFileBytes = uint64_t(1) << 20;
 
-// "Ortstexte initialisieren": the table back to its defaults, without a question.
+// "Ortstexte initialisieren": the table back to its defaults (InitLocationTable). With unsaved
+// edits it first asks the question of "Beenden": Yes saves (and initialises only when the save
+// completed), No initialises, Cancel keeps the table. textsChanged is left as the save left it.
 void mnuNeu_Click(Tool& t);
 // "Ortstexte laden": a file chosen in the open dialog is loaded into the table; one larger than
 // kMaxLocationFileBytes is refused with a status text.
