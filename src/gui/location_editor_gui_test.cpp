@@ -108,6 +108,22 @@ TEST_F(LocationEditorGuiTest, InitialisingKeepsTheSelectedAddress) {
   EXPECT_EQ(cell(50), "Keine Ortsangabe");
 }
 
+TEST_F(LocationEditorGuiTest, AStaleEditorTextCannotOverwriteALoadedRow) {
+  clickRow(6);
+  retype(QStringLiteral("Alt"));
+  files.write("orte.txt", "Eins\r\nZwei\r\nDrei\r\nVier\r\nF\xFCnf\r\nSechs Nord\r\n");
+  op.openAnswer = OperatorPath(files.dataDir() / "orte.txt");
+  w().mnuOpen->trigger();
+  EXPECT_EQ(w().txtOrt->text(), QStringLiteral("Sechs Nord"));
+
+  QTest::keyClick(w().txtOrt, Qt::Key_Return);
+  EXPECT_EQ(LocationText(tool, 6), "Sechs Nord");
+  QTest::mouseClick(w().Command2, Qt::LeftButton);
+  EXPECT_EQ(LocationText(tool, 6), "Sechs Nord");
+  EXPECT_EQ(w().MSFlexGrid1->model()->index(5, 1).data().toString().trimmed(),
+            QStringLiteral("Sechs Nord"));
+}
+
 TEST_F(LocationEditorGuiTest, ClosingWithUnsavedTextsAsksFirst) {
   clickRow(4);
   retype(QStringLiteral("Lager"));

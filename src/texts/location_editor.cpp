@@ -6,13 +6,6 @@
 
 namespace vu1 {
 
-namespace {
-
-// Longest text the Enter key stores; a box text longer than this is set back.
-constexpr size_t kEditorMaxChars = 30;
-
-}  // namespace
-
 void MSFlexGrid1_Click(Tool& t, int row, int col) {
   Grid& grid = t.form1.MSFlexGrid1;
   if (row < 1 || row > kAddressCount || row >= grid.rows) return;
@@ -20,7 +13,7 @@ void MSFlexGrid1_Click(Tool& t, int row, int col) {
   grid.col = col < 1 ? 1 : col;
   std::string text = LocationText(t, row);
   SetLocationText(t, row, text);
-  t.form1.txtOrt = std::move(text);
+  ShowInEditor(t, std::move(text));
   t.form1.lblAdress = " Adresse : " + std::to_string(row);
 }
 

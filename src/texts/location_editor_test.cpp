@@ -1,7 +1,11 @@
 #include "texts/location_editor.h"
 
+#include <functional>
+
 #include "support/tool_fixture.h"
+#include "texts/location_files.h"
 #include "texts/location_table.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::test {
 namespace {
@@ -111,6 +115,94 @@ TEST_F(LocationEditorTest, InitialisingResetsEveryRowAndTheEditor) {
   EXPECT_EQ(cell(50), "Keine Ortsangabe");  // the selected cell gets the trimmed text
   EXPECT_EQ(tool.form1.txtOrt, "Keine Ortsangabe");
   EXPECT_TRUE(tool.g.textsChanged);  // initialising does not touch it
+}
+
+// A text typed before the table was replaced under the editor (a file loaded, the table
+// initialised, a download) must never be written back over the new text: the editor shows the
+// selected row's new text, and both ways of storing it write that text.
+TEST_F(LocationEditorTest, EditorFollowsTheTableWhenItsTextsAreReplaced) {
+  skipPortSearch();
+  openPort();
+  const std::string long35 = "Notausgang Treppenhaus Ost 3.OG Tor";
+  ASSERT_EQ(long35.size(), 35u);
+  const struct {
+    const char* name;
+    int row;                        // selected before the stale text is typed
+    std::function<void()> replace;  // what replaces the table's texts
+    std::string shown;              // txtOrt afterwards, and what the "ENTER" button stores
+    std::string storedByKey;        // the row's trimmed text after the Enter key
+  } cases[] = {
+      {"load", 2,
+       [&] {
+         files.write("orte.txt",
+                     "Flur\r\nK\xFC"
+                     "che 1\r\n");
+         op.openAnswer = OperatorPath(files.dataDir() / "orte.txt");
+         mnuOpen_Click(tool);
+       },
+       "K\xFC"
+       "che 1",
+       "K\xFC"
+       "che 1"},
+      // The Enter key stores at most 30 characters: the loaded text, cut, never the stale one.
+      {"load of a text longer than the key stores", 1,
+       [&] {
+         files.write("lang.txt", long35 + "\r\n");
+         op.openAnswer = OperatorPath(files.dataDir() / "lang.txt");
+         mnuOpen_Click(tool);
+       },
+       long35, long35.substr(0, 30)},
+      // Selecting a row with a long text, then the Enter key: the same rule.
+      {"selecting a row with a text longer than the key stores", 7,
+       [&] {
+         tool.form1.MSFlexGrid1.setCell(7, 1, " " + long35);
+         MSFlexGrid1_Click(tool, 7, 1);
+       },
+       long35, long35.substr(0, 30)},
+      {"initialise", 40, [&] { InitLocationTable(tool); }, "Keine Ortsangabe", "Keine Ortsangabe"},
+      {"download to its end", 2,
+       [&] {
+         cmdUploadOrtstexte_Click(tool);
+         receive(
+             "\x05"
+             "Dach\r\x05"
+             "Keller\r\x06");
+       },
+       "Keller", "Keller"},
+      // A unit that stops answering never ends the download; the row it reached is still new.
+      {"download that stops after the selected row", 2,
+       [&] {
+         cmdUploadOrtstexte_Click(tool);
+         receive(
+             "\x05"
+             "Dach\r\x05"
+             "Keller\r\x05"
+             "Ga");
+       },
+       "Keller", "Keller"},
+      {"download that stops before the selected row", 3,
+       [&] {
+         cmdUploadOrtstexte_Click(tool);
+         receive(
+             "\x05"
+             "Dach\r\x05"
+             "Ke");
+       },
+       "Alt", "Alt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitLocationTable(tool);
+    MSFlexGrid1_Click(tool, c.row, 1);
+    tool.form1.txtOrt.clear();
+    type("Alt");
+    c.replace();
+    EXPECT_EQ(tool.form1.txtOrt, c.shown);
+    Command2_Click(tool);
+    EXPECT_EQ(LocationText(tool, c.row), c.shown);
+    pressEnter();
+    EXPECT_EQ(LocationText(tool, c.row), c.storedByKey);
+  }
 }
 
 TEST_F(LocationEditorTest, FillBlanksPadsToThirty) {

@@ -79,9 +79,27 @@ int AskSaveChanges(Tool& t) {
                      kMsgYesNoCancelQuestion, "Ortstexte");
 }
 
+// Before the table's texts are thrown away (closing the window, initialising): with unsaved
+// edits it asks the question of "Beenden". True when nothing unsaved is lost: nothing was
+// unsaved, Yes saved completely, or No.
+bool ChangesMayBeDropped(Tool& t) {
+  if (!t.g.textsChanged) return true;
+  switch (AskSaveChanges(t)) {
+    case kAnswerYes:
+      SaveWithDialog(t, "Ortstexte");
+      return !t.g.textsChanged;
+    case kAnswerNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-void mnuNeu_Click(Tool& t) { InitLocationTable(t); }
+void mnuNeu_Click(Tool& t) {
+  if (ChangesMayBeDropped(t)) InitLocationTable(t);
+}
 
 void mnuOpen_Click(Tool& t) {
   t.g.openFileNo = t.files.freeFile();
@@ -140,18 +158,7 @@ void mnuEnd_Click(Tool& t) {
   }
 }
 
-bool Form_QueryUnload(Tool& t) {
-  if (t.form1.endRequested || !t.g.textsChanged) return true;
-  switch (AskSaveChanges(t)) {
-    case kAnswerYes:
-      SaveWithDialog(t, "Ortstexte");
-      return !t.g.textsChanged;
-    case kAnswerNo:
-      return true;
-    default:
-      return false;
-  }
-}
+bool Form_QueryUnload(Tool& t) { return t.form1.endRequested || ChangesMayBeDropped(t); }
 
 int LoadLocationTexts(Tool& t, std::string_view content) {
   int address = 1;
@@ -166,6 +173,7 @@ int LoadLocationTexts(Tool& t, std::string_view content) {
       ++pos;
     }
   }
+  ShowInEditor(t, CurrentLocationText(t));
   return address - 1;
 }
 

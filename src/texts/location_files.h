@@ -15,7 +15,9 @@ namespace vu1 {
 // texts, is a small part of it (the saved file has 31,968 bytes).
 inline constexpr uint64_t kMaxLocationFileBytes = uint64_t(1) << 20;
 
-// "Ortstexte initialisieren": the table back to its defaults, without a question.
+// "Ortstexte initialisieren": the table back to its defaults (InitLocationTable). With unsaved
+// edits it first asks the question of "Beenden": Yes saves (and initialises only when the save
+// completed), No initialises, Cancel keeps the table. textsChanged is left as the save left it.
 void mnuNeu_Click(Tool& t);
 // "Ortstexte laden": a file chosen in the open dialog is loaded into the table; one larger than
 // kMaxLocationFileBytes is refused with a status text.
@@ -38,7 +40,8 @@ bool Form_QueryUnload(Tool& t);
 Status LoadLocationTextFile(Tool& t, const OperatorPath& path, int* loaded = nullptr);
 // Reads the lines of file content into the table from address 1 on: each line, ended by CR,
 // CR LF or LF, becomes one blank and the line, untrimmed. Lines beyond 999 are ignored, and
-// addresses beyond the last line keep their texts. Returns the number of addresses set.
+// addresses beyond the last line keep their texts. The editor then shows the selected row's
+// text (ShowInEditor). Returns the number of addresses set.
 int LoadLocationTexts(Tool& t, std::string_view content);
 // Writes the whole table as a location text file to path, replacing the file only once the new
 // one is complete; textsChanged becomes False when it was. A CR, LF or NUL inside a text is

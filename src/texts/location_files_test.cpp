@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "support/tool_fixture.h"
 #include "texts/location_editor.h"
@@ -88,7 +89,7 @@ TEST_F(LocationFilesTest, LoadReplacesTheLinesTheFileHas) {
     EXPECT_EQ(tool.form1.MSFlexGrid1.cell(row, 1), expected[row - 1]);
   EXPECT_EQ(LocationText(tool, 5), "");
   EXPECT_EQ(tool.form1.MSFlexGrid1.cell(12, 1), " Keine Ortsangabe ");
-  EXPECT_EQ(tool.form1.txtOrt, "Editor");
+  EXPECT_EQ(tool.form1.txtOrt, "");  // the editor shows the selected row's new text
   EXPECT_EQ(tool.form1.MSFlexGrid1.row, 5);
   EXPECT_FALSE(tool.g.textsChanged);
   ASSERT_EQ(op.openDialogs.size(), 1u);
@@ -277,6 +278,52 @@ TEST_F(LocationFilesTest, EndsOverwriteQuestionIsCaptionedOrtstexte) {
   mnuEnd_Click(tool);  // nothing left unsaved: ends without a question
   EXPECT_TRUE(tool.form1.endRequested);
   EXPECT_EQ(op.boxes.size(), 2u);
+}
+
+// Initialising throws the table's texts away, so with unsaved edits it asks the question of
+// "Beenden" first and initialises only when nothing unsaved would be lost.
+TEST_F(LocationFilesTest, InitialiseWithChangesAsksLikeBeenden) {
+  edit(1, "neu");
+  tool.g.textsChanged = false;
+  mnuNeu_Click(tool);  // nothing unsaved: no question
+  EXPECT_TRUE(op.boxes.empty());
+  EXPECT_EQ(LocationText(tool, 1), "Keine Ortsangabe");
+
+  const struct {
+    const char* name;
+    int answer;
+    bool saveChosen;  // a file is chosen in the save dialog
+    bool writeFails;
+    bool initialised;
+    bool saved;
+  } cases[] = {
+      {"yes saves, then initialises", kAnswerYes, true, false, true, true},
+      {"yes with the save dialog cancelled keeps the table", kAnswerYes, false, false, false,
+       false},
+      {"yes with a failed save keeps the table", kAnswerYes, true, true, false, false},
+      {"no initialises without saving", kAnswerNo, false, false, true, false},
+      {"cancel keeps the table", kAnswerCancel, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.failWrites = false;
+    std::filesystem::remove(files.dataDir() / "neu.txt");
+    edit(1, "neu");
+    op.boxes.clear();
+    op.saveDialogs.clear();
+    op.answers = {c.answer};
+    op.saveAnswer = c.saveChosen ? std::optional(path("neu.txt")) : std::nullopt;
+    files.failWrites = c.writeFails;
+    mnuNeu_Click(tool);
+    ASSERT_EQ(op.boxes.size(), 1u);
+    EXPECT_EQ(op.boxes[0].text, kChanged);
+    EXPECT_EQ(op.boxes[0].flags, 291);
+    EXPECT_EQ(op.boxes[0].title, "Ortstexte");
+    EXPECT_EQ(op.saveDialogs.size(), c.answer == kAnswerYes ? 1u : 0u);
+    EXPECT_EQ(LocationText(tool, 1), c.initialised ? "Keine Ortsangabe" : "neu");
+    EXPECT_EQ(files.read("neu.txt").substr(0, 5), c.saved ? "neu  " : "");
+    EXPECT_EQ(tool.g.textsChanged, !c.saved);  // initialising alone leaves it alone
+  }
 }
 
 TEST_F(LocationFilesTest, ClosingTheWindowAsksLikeBeenden) {

@@ -1,6 +1,7 @@
 #include "texts/location_table.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace vu1 {
 
@@ -31,12 +32,19 @@ void InitLocationTable(Tool& t) {
   }
   const std::string text(Trim(grid.cell(1, 1)));
   if (IsAddressRow(grid, grid.row)) grid.setCell(grid.row, 1, text);
-  t.form1.txtOrt = text;
+  ShowInEditor(t, text);
 }
 
 void EditorStartUp(Tool& t) {
   t.form1.txtOrt = "Keine Ortsangabe";
   t.form1.lblAdress = " Adresse : 1";
+}
+
+void ShowInEditor(Tool& t, std::string text) {
+  // The Enter key stores lastEditorText whenever the box holds more than it may store; a text
+  // left there from before would otherwise go over the new one.
+  t.g.lastEditorText = text.substr(0, kEditorMaxChars);
+  t.form1.txtOrt = std::move(text);
 }
 
 std::string CurrentLocationText(const Tool& t) { return LocationText(t, t.form1.MSFlexGrid1.row); }

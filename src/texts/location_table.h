@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,16 +12,24 @@ namespace vu1 {
 inline constexpr int kAddressCount = 999;
 // Towards the unit and into files a location text is a field of this many characters.
 inline constexpr int kLocationFieldChars = 30;
+// Longest text the Enter key of the editor stores; a longer box text is set back first.
+inline constexpr size_t kEditorMaxChars = 30;
 
 // Blanks removed at both ends.
 std::string_view Trim(std::string_view text);
 
 // Builds the location text table: header row, addresses 001 to 999, every text the default
-// " Keine Ortsangabe ", and the selected row's cell and the editor set to its trimmed text.
-// Used at start and by "Ortstexte initialisieren"; asks nothing, leaves textsChanged alone.
+// " Keine Ortsangabe ", and the selected row's cell and the editor (ShowInEditor) set to its
+// trimmed text. Used at start and by "Ortstexte initialisieren"; asks nothing, leaves
+// textsChanged alone.
 void InitLocationTable(Tool& t);
 // The editor at start: "Keine Ortsangabe" in txtOrt and " Adresse : 1" in lblAdress.
 void EditorStartUp(Tool& t);
+// Puts text into the editor as the table's own: txtOrt becomes text, and lastEditorText its
+// first kEditorMaxChars characters, so that neither "ENTER" nor the Enter key can afterwards
+// store a text typed before. Called wherever the selected row's text is replaced under the
+// editor (a selection, a load, the initialisation, a download).
+void ShowInEditor(Tool& t, std::string text);
 // The trimmed location text of the grid's current row.
 std::string CurrentLocationText(const Tool& t);
 

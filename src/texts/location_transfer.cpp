@@ -37,6 +37,8 @@ void StoreDownloadRecord(Tool& t) {
   JobProgress(t, Job::kTextsDownload, t.jobs.latest(Job::kTextsDownload).count + 1);
   // Records beyond address 999 are kept in the file only; the table has no row for them.
   SetLocationText(t, g.transferAddress, g.downloadRecord);
+  // A download the unit never ends must not leave a typed text to go over the new one.
+  if (g.transferAddress == t.form1.MSFlexGrid1.row) ShowInEditor(t, CurrentLocationText(t));
   if (g.transferAddress < kEndAddress) ++g.transferAddress;
   g.downloadRecord.clear();
 }
@@ -93,7 +95,7 @@ void EndLocationDownload(Tool& t) {
   t.form1.lblStatus = t.g.downloadFileFailed
                           ? "Ortstexte Download beendet, VU1_Orte.txt fehlerhaft "
                           : "Ortstexte Download beendet ";
-  t.form1.txtOrt = CurrentLocationText(t);
+  ShowInEditor(t, CurrentLocationText(t));
   t.files.close(t.g.outFileNo);
   if (!t.jobs.running(Job::kTextsDownload)) return;
   JobReport r = t.jobs.latest(Job::kTextsDownload);
