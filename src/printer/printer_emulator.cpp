@@ -172,7 +172,14 @@ void SavePrinterText(Tool& t) {
     content += "\r\n";
     return content;
   });
-  if (!s.ok() && s.kind() != Status::Kind::kCancelled) {
+  if (s.kind() == Status::Kind::kCancelled) {
+    EndJob(t, {.job = Job::kPrinterTextSave,
+               .outcome = Outcome::kCancelled,
+               .chosen = *path,
+               .why = s.message()});
+    return;
+  }
+  if (!s.ok()) {
     t.form1.lblStatus = " Druckertext nicht gespeichert ";
     t.log.line("printer text not saved: " + s.message());
     EndJob(t, {.job = Job::kPrinterTextSave,
@@ -181,10 +188,7 @@ void SavePrinterText(Tool& t) {
                .why = s.message()});
     return;
   }
-  EndJob(t, {.job = Job::kPrinterTextSave,
-             .outcome = Outcome::kDone,
-             .count = int64_t(content.size()),
-             .chosen = *path});
+  EndJob(t, {.job = Job::kPrinterTextSave, .outcome = Outcome::kDone, .chosen = *path});
 }
 
 }  // namespace vu1
