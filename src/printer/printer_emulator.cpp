@@ -1,5 +1,6 @@
 #include "printer/printer_emulator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -74,6 +75,27 @@ void PrinterCharReceived(Tool& t) {
   // that begins with one keeps it, and it restarts the 2000 ms that end the job.
   if (g.printerLine.size() >= kPrinterLineBytes) WriteCaptureLine(t);
   g.printerLine += g.inputString;
+}
+
+void PrinterBytesReceived(Tool& t, std::string_view bytes) {
+  GlobalState& g = t.g;
+  g.inputString.assign(1, bytes.back());
+  while (!bytes.empty()) {
+    const size_t cr = bytes.find('\r');
+    std::string_view text = bytes.substr(0, cr);
+    const int64_t counted = int64_t(g.rxIndex) + int64_t(text.size());
+    g.rxIndex = int32_t(std::min<int64_t>(counted, INT32_MAX));
+    while (!text.empty()) {
+      if (g.printerLine.size() >= kPrinterLineBytes) WriteCaptureLine(t);
+      const size_t n = std::min(text.size(), kPrinterLineBytes - g.printerLine.size());
+      g.printerLine.append(text.substr(0, n));
+      text.remove_prefix(n);
+    }
+    if (cr == std::string_view::npos) return;
+    WriteCaptureLine(t);
+    g.rxIndex = 0;
+    bytes.remove_prefix(cr + 1);
+  }
 }
 
 void WriteCaptureLine(Tool& t) {
