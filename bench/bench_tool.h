@@ -1,8 +1,8 @@
 #pragma once
 
 // What the benchmarks share: a log that keeps nothing, a port that takes every write, an operator
-// that cancels every question, and the whole tool (real serial link, shell, main window
-// offscreen) on one device.
+// that cancels every question, and the whole tool (real serial link, traffic record, shell, main
+// window offscreen) on one device.
 
 #include <unistd.h>
 
@@ -20,6 +20,8 @@
 #include "host/qt_clock.h"
 #include "host/qt_serial_link.h"
 #include "host/shell.h"
+#include "monitor/monitored_port.h"
+#include "monitor/traffic_record.h"
 
 namespace vu1::bench {
 
@@ -74,10 +76,12 @@ struct CoreOnFiles {
 };
 
 // The tool with COM1 on device and its files in dataDir, loaded, its port search off and COM1
-// open, its window shown.
+// open, its window shown. Every byte over the line goes to a traffic record, as in vu1tool and
+// vu1ctl, since that is part of what each received chunk costs them.
 struct ToolOnDevice {
   ToolOnDevice(const QString& device, const std::filesystem::path& dataDir)
       : link(Com1(device)), files(dataDir), op(QString::fromStdString(dataDir.string())) {
+    tool.traffic = &traffic;
     window.show();
     shell.deliver([](Tool& t) {
       Form_Load(t);
@@ -97,7 +101,9 @@ struct ToolOnDevice {
   DiskFileStore files;
   host::QtClock clock;
   gui::QtOperator op;
-  Tool tool{link, files, clock, op, log};
+  TrafficRecord traffic{clock.monotonicMs()};
+  MonitoredPort port{link, traffic, clock};
+  Tool tool{port, files, clock, op, log};
   host::Shell shell{tool, &link};
   gui::MainWindow window{shell};
 };

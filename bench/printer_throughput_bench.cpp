@@ -1,6 +1,7 @@
 // Throughput of the printer emulator over a real pseudo-terminal, against a plain `cat` of the
 // same stream into a file. The simulated unit prints a report of 5 MiB unpaced; the tool (real
-// QtSerialLink, shell, core and main window, offscreen) captures it into its capture file.
+// QtSerialLink, traffic record, shell, core and main window, offscreen) captures it into its
+// capture file.
 // The two take turns, nine pairs; it reports the median throughputs and their ratio, the CPU each
 // side spends per MiB, and the longest stall of the event loop while the tool received and while
 // it loaded the capture into the window.
