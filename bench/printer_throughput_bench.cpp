@@ -131,9 +131,11 @@ Run RunTool(const std::string& report, const std::filesystem::path& dir, int64_t
   QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
   guard.start(120000);
 
-  const double cpuBefore = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   unit->print(report);
+  // Counted from here: the copy of the report that print() hands to the unit's thread is the
+  // sender's work, which cat's figure does not hold either.
+  const double cpuBefore = ThreadCpuSeconds();
   loop.exec();
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
