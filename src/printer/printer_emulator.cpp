@@ -85,6 +85,7 @@ void PrinterBytesReceived(Tool& t, std::string_view bytes) {
     std::string_view text = bytes.substr(0, cr);
     const int64_t counted = int64_t(g.rxIndex) + int64_t(text.size());
     g.rxIndex = int32_t(std::min<int64_t>(counted, INT32_MAX));
+    // Pieces of a line without end are cut where the byte-by-byte path cuts them.
     while (!text.empty()) {
       if (g.printerLine.size() >= kPrinterLineBytes) WriteCaptureLine(t);
       const size_t n = std::min(text.size(), kPrinterLineBytes - g.printerLine.size());
