@@ -1,6 +1,7 @@
 // Throughput of the printer emulator over a real pseudo-terminal, against a plain `cat` of the
 // same stream into a file. The simulated unit prints a report of 5 MiB unpaced; the tool (real
-// QtSerialLink, shell, core and main window, offscreen) captures it into its capture file.
+// QtSerialLink, traffic record, shell, core and main window, offscreen) captures it into its
+// capture file.
 // The two take turns, nine pairs; it reports the median throughputs and their ratio, the CPU each
 // side spends per MiB, and the longest stall of the event loop while the tool received and while
 // it loaded the capture into the window.
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,7 +76,19 @@ double ThreadCpuSeconds() {
   return Seconds(r.ru_utime) + Seconds(r.ru_stime);
 }
 
-// cat reads the pseudo-terminal into a file; the time until the file holds the whole report.
+// CPU that process pid has spent so far, from the scheduler's count in nanoseconds; negative
+// when the system does not give it.
+double ProcessCpuSeconds(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+  if (!f) return -1;
+  unsigned long long ns = 0;
+  const bool read = std::fscanf(f, "%llu", &ns) == 1;
+  std::fclose(f);
+  return read ? double(ns) / 1e9 : -1;
+}
+
+// cat reads the pseudo-terminal into a file; the time until the file holds the whole report, and
+// the CPU cat spent on it (not on starting up, which the tool's figure does not hold either).
 Run RunCat(const std::string& report, const std::filesystem::path& dir) {
   auto unit = StartUnit();
   if (!unit) return {};
@@ -87,6 +101,7 @@ Run RunCat(const std::string& report, const std::filesystem::path& dir) {
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let cat open the device
+  const double cpuBefore = ProcessCpuSeconds(pid);
   const auto start = std::chrono::steady_clock::now();
   unit->print(report);
   struct stat st {};
@@ -95,10 +110,13 @@ Run RunCat(const std::string& report, const std::filesystem::path& dir) {
   }
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpuAfter = ProcessCpuSeconds(pid);
   kill(pid, SIGTERM);
   rusage usage{};
   wait4(pid, nullptr, 0, &usage);
-  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  run.cpuSeconds = cpuBefore >= 0 && cpuAfter >= 0
+                       ? cpuAfter - cpuBefore
+                       : Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   return run;
 }
 
@@ -130,9 +148,11 @@ Run RunTool(const std::string& report, const std::filesystem::path& dir, int64_t
   QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
   guard.start(120000);
 
-  const double cpuBefore = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   unit->print(report);
+  // Counted from here: the copy of the report that print() hands to the unit's thread is the
+  // sender's work, which cat's figure does not hold either.
+  const double cpuBefore = ThreadCpuSeconds();
   loop.exec();
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -136,6 +136,10 @@ void ReceiveChunk(Tool& t, std::string_view bytes) {
   UnitSent(t);
   t.g.dropRestOfChunk = false;
   for (size_t i = 0; i < bytes.size(); ++i) {
+    if (t.g.receiveMode == mode::kPrinter) {
+      PrinterBytesReceived(t, bytes.substr(i));  // the rest of the chunk is the printer's
+      break;
+    }
     COM1_OnComm(t, bytes[i]);
     if (t.g.dropRestOfChunk) {
       t.g.dropRestOfChunk = false;

@@ -11,7 +11,9 @@ namespace vu1 {
 // in line order, on the event thread.
 void COM1_OnComm(Tool& t, char c);
 // A chunk of received bytes: COM1_OnComm for each, in order, then the lines written to files
-// are flushed. The shell calls it on readyRead and draws the window once afterwards.
+// are flushed. Once receive mode 100 holds, the rest of the chunk goes to the printer emulator
+// at once (PrinterBytesReceived), to the same effect. The shell calls it on readyRead and draws
+// the window once afterwards.
 void ReceiveChunk(Tool& t, std::string_view bytes);
 
 // " Download komplett " 1.7 s after the unit's code 3.

@@ -178,10 +178,11 @@ Status DiskFileStore::writeLine(int16_t no, std::string_view text) {
   if (it == open_.end()) {
     return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
   }
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text).append("\r\n");
-  return writeRaw(it->second->stream, line);
+  // Straight into the stream's buffer: a capture writes a line per CR, and a copy per line would
+  // cost an allocation each.
+  Status s = writeRaw(it->second->stream, text);
+  if (s.ok()) s = writeRaw(it->second->stream, "\r\n");
+  return s;
 }
 
 Status DiskFileStore::flush() {

@@ -1,5 +1,6 @@
 #include "printer/printer_emulator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -55,6 +56,26 @@ bool OpenCaptureFile(Tool& t) {
   return true;
 }
 
+// Writes printerLine to the capture file, creating the file for the first line of a print job,
+// and empties it; false when there is no capture file to write to. The caller restarts the
+// 2000 ms after a true.
+bool PutCaptureLine(Tool& t) {
+  GlobalState& g = t.g;
+  const bool open = g.captureOpen || OpenCaptureFile(t);
+  if (open) {
+    const Status s = t.files.writeLine(g.captureFileNo, g.printerLine);
+    if (s.ok()) {
+      // The line and its CR LF.
+      const int64_t bytes = int64_t(g.printerLine.size()) + 2;
+      JobProgress(t, Job::kPrintJob, t.jobs.latest(Job::kPrintJob).count + bytes);
+    } else {
+      CaptureNotWritten(t, s);
+    }
+  }
+  g.printerLine.clear();
+  return open;
+}
+
 }  // namespace
 
 void CaptureNotWritten(Tool& t, const Status& s) {
@@ -88,20 +109,34 @@ void PrinterCharReceived(Tool& t) {
   g.printerLine += g.inputString;
 }
 
-void WriteCaptureLine(Tool& t) {
+void PrinterBytesReceived(Tool& t, std::string_view bytes) {
   GlobalState& g = t.g;
-  if (g.captureOpen || OpenCaptureFile(t)) {
-    const Status s = t.files.writeLine(g.captureFileNo, g.printerLine);
-    if (s.ok()) {
-      // The line and its CR LF.
-      const int64_t bytes = int64_t(g.printerLine.size()) + 2;
-      JobProgress(t, Job::kPrintJob, t.jobs.latest(Job::kPrintJob).count + bytes);
-    } else {
-      CaptureNotWritten(t, s);
+  g.inputString.assign(1, bytes.back());
+  // The 2000 ms restart once, after the chunk's last line: one reading of the clock instead of
+  // one per line, for the same time within the chunk.
+  bool written = false;
+  while (!bytes.empty()) {
+    const size_t cr = bytes.find('\r');
+    std::string_view text = bytes.substr(0, cr);
+    const int64_t counted = int64_t(g.rxIndex) + int64_t(text.size());
+    g.rxIndex = int32_t(std::min<int64_t>(counted, INT32_MAX));
+    // Pieces of a line without end are cut where the byte-by-byte path cuts them.
+    while (!text.empty()) {
+      if (g.printerLine.size() >= kPrinterLineBytes) written |= PutCaptureLine(t);
+      const size_t n = std::min(text.size(), kPrinterLineBytes - g.printerLine.size());
+      g.printerLine.append(text.substr(0, n));
+      text.remove_prefix(n);
     }
-    ArmTimeOut(t);
+    if (cr == std::string_view::npos) break;
+    written |= PutCaptureLine(t);
+    g.rxIndex = 0;
+    bytes.remove_prefix(cr + 1);
   }
-  g.printerLine.clear();
+  if (written) ArmTimeOut(t);
+}
+
+void WriteCaptureLine(Tool& t) {
+  if (PutCaptureLine(t)) ArmTimeOut(t);
 }
 
 void CaptureIdle(Tool& t) {

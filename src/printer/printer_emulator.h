@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "app/tool.h"
 
 namespace vu1 {
@@ -16,6 +18,13 @@ inline constexpr size_t kPrinterLineBytes = size_t(64) << 10;
 // (WriteCaptureLine); any other character is added to it, after printerLine has been written as
 // a piece when it already holds kPrinterLineBytes.
 void PrinterCharReceived(Tool& t);
+// Received bytes while the emulator collects, all at once: the same as PrinterCharReceived for
+// each of them in turn (inputString ends holding the last), without the work per byte and per
+// line that a print job of megabytes would pay: the 2000 ms that end the job restart once, after
+// the last line of the bytes, since they all arrived together. ReceiveChunk hands it the rest of
+// a chunk once receive mode 100 holds, as nothing the emulator does leaves that mode. bytes must
+// not be empty.
+void PrinterBytesReceived(Tool& t, std::string_view bytes);
 // A carriage return ended printerLine: write it to the capture file, creating the file for the
 // first line of a print job, and restart the 2000 ms that end the job.
 void WriteCaptureLine(Tool& t);

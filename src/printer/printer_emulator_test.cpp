@@ -1,10 +1,15 @@
 #include "printer/printer_emulator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "events/dispatcher.h"
+#include "support/fakes.h"
 #include "support/tool_fixture.h"
 
 namespace vu1::test {
@@ -191,6 +196,77 @@ TEST_F(PrinterTest, CaptureFileThatCannotBeCreatedLosesNothingElse) {
   receive("c\r");
   advance(2000);
   EXPECT_EQ(tool.form1.rtfDrucker, "c\r\n");
+}
+
+// A tool on fakes of its own, in the middle of a print job as the case has it, fed one chunk at
+// a time or one receive event per byte: whatever the emulator does with a whole chunk at once
+// must be what it does with each byte in turn.
+struct PrintingTool {
+  PrintingTool(int32_t receiveMode, int32_t rxIndex) {
+    Form_Load(tool);
+    tool.timers.setEnabled(TimerId::Timer6, false);
+    clock.setLocal(2026, 12, 12, 9, 8, 7);
+    tool.g.receiveMode = receiveMode;
+    tool.g.rxIndex = rxIndex;
+  }
+  void receiveByteByByte(std::string_view bytes) {
+    for (char c : bytes) COM1_OnComm(tool, c);
+    EXPECT_TRUE(files.flush().ok());
+  }
+  // Empty while no line has started a job.
+  std::string captureText() const {
+    const std::string& name = tool.g.captureFileName;
+    return name.empty() ? std::string() : files.read(name.substr(3));
+  }
+
+  FakeSerialPort port;
+  TempFileStore files;
+  FakeClock clock;
+  FakeOperator op;
+  RecordingLog log;
+  Tool tool{port, files, clock, op, log};
+};
+
+TEST(PrinterChunkTest, ChunkIsHandledAsItsBytesOneByOne) {
+  const size_t b = kPrinterLineBytes;
+  std::string lines;
+  const std::string tested =
+      "gepr\xFC"
+      "ft";  // Windows-1252, as the unit prints
+  for (int n = 0; n < 300; ++n) lines += "Leuchte " + std::to_string(n) + " " + tested + "\r\n";
+  struct Case {
+    const char* name;
+    int32_t startMode;  // the receive mode the stream meets
+    int32_t startRxIndex;
+    std::string stream;
+  };
+  const Case cases[] = {
+      {"lines with CR LF", mode::kPrinter, 0, lines},
+      {"empty lines and a partial one", mode::kPrinter, 0, "\r\r\n\r\rab"},
+      {"first byte switches to the printer", mode::kIdle, 0, "x" + lines},
+      {"line at the bound, then over it", mode::kPrinter, 0,
+       std::string(b, 'a') + "\r" + std::string(2 * b + 7, 'b') + "\r" + std::string(b, 'c')},
+      {"count near its end stops there", mode::kPrinter, INT32_MAX - 3, "abcdefg"},
+  };
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintingTool chunked(c.startMode, c.startRxIndex), oneByOne(c.startMode, c.startRxIndex);
+    for (size_t at = 0; at < c.stream.size();) {
+      const size_t n = std::min(c.stream.size() - at, size_t(random() % 5000) + 1);
+      const std::string_view chunk = std::string_view(c.stream).substr(at, n);
+      ReceiveChunk(chunked.tool, chunk);
+      oneByOne.receiveByteByByte(chunk);
+      at += n;
+      ASSERT_EQ(chunked.tool.g.rxIndex, oneByOne.tool.g.rxIndex) << "after " << at << " bytes";
+    }
+    ASSERT_EQ(chunked.tool.g.captureFileName, oneByOne.tool.g.captureFileName);
+    EXPECT_TRUE(chunked.captureText() == oneByOne.captureText());  // not printed: too long
+    EXPECT_TRUE(chunked.tool.g.printerLine == oneByOne.tool.g.printerLine);
+    EXPECT_EQ(chunked.tool.g.inputString, oneByOne.tool.g.inputString);
+    EXPECT_EQ(chunked.tool.g.receiveMode, mode::kPrinter);
+    EXPECT_EQ(chunked.tool.timers.nextDue(), oneByOne.tool.timers.nextDue());
+  }
 }
 
 class SavePrinterTextTest : public PrinterTest {
