@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "testbook/book_state.h"
+#include "app/book_state.h"
 
 namespace vu1 {
 
