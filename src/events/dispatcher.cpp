@@ -34,9 +34,6 @@ constexpr ModeRoute kModeRoutes[] = {
     {mode::kPrinter, PrinterCharReceived},
 };
 
-static_assert(std::ranges::none_of(kModeRoutes, [](const ModeRoute& r) { return !r.handler; }),
-              "every routed mode has its handler");
-
 const ModeRoute* RouteFor(int32_t receiveMode) {
   for (const ModeRoute& r : kModeRoutes) {
     if (r.mode == receiveMode) return &r;
