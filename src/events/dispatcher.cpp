@@ -1,6 +1,5 @@
 #include "events/dispatcher.h"
 
-#include <algorithm>
 #include <string>
 
 #include "extpc/ext_pc_answers.h"
