@@ -2,6 +2,8 @@
 // and the tests read them, through Tool::jobs.
 #include "app/jobs.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "printer/printer_emulator.h"
 #include "service/service_commands.h"
 #include "support/tool_fixture.h"
+#include "texts/location_files.h"
 #include "texts/location_transfer.h"
 
 namespace vu1::test {
@@ -177,6 +180,45 @@ TEST_F(JobsTest, APrintJobWhoseLinesDoNotReachTheDiskIsAFileError) {
   files.failWrites = false;
   advance(2000);  // the pause does not turn it into done
   EXPECT_EQ(job(Job::kPrintJob).outcome, Outcome::kFileError);
+}
+
+TEST_F(JobsTest, SavesEndAsTheOperatorAndTheDiskLetThem) {
+  const OperatorPath target(files.dataDir() / "orte.txt");
+  const struct {
+    const char* name;
+    bool exists;
+    int answer;  // to the overwrite question
+    bool diskFull;
+    void (*save)(Tool&);
+    Job job;
+    Outcome outcome;
+  } cases[] = {
+      {"texts_new", false, kAnswerOk, false, mnuSave_Click, Job::kTextsSave, Outcome::kDone},
+      {"texts_kept", true, kAnswerCancel, false, mnuSave_Click, Job::kTextsSave,
+       Outcome::kCancelled},
+      {"texts_full", true, kAnswerOk, true, mnuSave_Click, Job::kTextsSave, Outcome::kFileError},
+      {"printer_new", false, kAnswerOk, false, SavePrinterText, Job::kPrinterTextSave,
+       Outcome::kDone},
+      {"printer_kept", true, kAnswerCancel, false, SavePrinterText, Job::kPrinterTextSave,
+       Outcome::kCancelled},
+      {"printer_full", false, kAnswerOk, true, SavePrinterText, Job::kPrinterTextSave,
+       Outcome::kFileError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(target.native());
+    if (c.exists) std::ofstream(target.native()) << "alt\r\n";
+    files.failWrites = c.diskFull;
+    op.saveAnswer = target;
+    op.answers = {c.answer};
+    c.save(tool);
+    files.failWrites = false;
+    const JobReport& r = job(c.job);
+    EXPECT_EQ(r.outcome, c.outcome);
+    ASSERT_TRUE(r.chosen);
+    EXPECT_EQ(r.chosen->utf8(), target.utf8());
+    EXPECT_EQ(r.why.empty(), c.outcome == Outcome::kDone) << r.why;
+  }
 }
 
 }  // namespace

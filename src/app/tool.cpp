@@ -30,6 +30,19 @@ void EndJob(Tool& t, JobReport report) {
   if (!AnyAwaitsUnit(t.jobs)) t.timers.setEnabled(TimerId::NoAnswer, false);
 }
 
+void EndSave(Tool& t, Job job, const OperatorPath& path, const Status& s, int64_t count) {
+  JobReport r{.job = job, .outcome = Outcome::kDone, .chosen = path};
+  if (s.kind() == Status::Kind::kCancelled) {
+    r.outcome = Outcome::kCancelled;
+  } else if (!s.ok()) {
+    r.outcome = Outcome::kFileError;
+  } else {
+    r.count = count;
+  }
+  r.why = s.message();
+  EndJob(t, std::move(r));
+}
+
 void NoAnswer_Timer(Tool& t) {
   t.timers.setEnabled(TimerId::NoAnswer, false);
   const std::string why = "nothing received for " + std::to_string(kNoAnswerMs / 1000) + " s";

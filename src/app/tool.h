@@ -67,6 +67,9 @@ void StartJob(Tool& t, JobReport report);
 void EndJob(Tool& t, JobReport report);
 // The count of a running job (records, bytes); the listeners are not told.
 inline void JobProgress(Tool& t, Job job, int64_t count) { t.jobs.progress(job, count); }
+// Ends job, a save to the operator's path, as the save's status says: kCancelled when the
+// operator kept the file, kFileError with the system's reason, else kDone (count as given).
+void EndSave(Tool& t, Job job, const OperatorPath& path, const Status& s, int64_t count = 0);
 // The no-answer bound ran out: every job that waits for the unit ends with kNoAnswer. What the
 // unit sends later is handled as the receive mode of that moment says.
 void NoAnswer_Timer(Tool& t);

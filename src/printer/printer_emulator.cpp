@@ -207,23 +207,11 @@ void SavePrinterText(Tool& t) {
     content += "\r\n";
     return content;
   });
-  if (s.kind() == Status::Kind::kCancelled) {
-    EndJob(t, {.job = Job::kPrinterTextSave,
-               .outcome = Outcome::kCancelled,
-               .chosen = *path,
-               .why = s.message()});
-    return;
-  }
-  if (!s.ok()) {
+  if (!s.ok() && s.kind() != Status::Kind::kCancelled) {
     t.form1.lblStatus = " Druckertext nicht gespeichert ";
     t.log.line("printer text not saved: " + s.message());
-    EndJob(t, {.job = Job::kPrinterTextSave,
-               .outcome = Outcome::kFileError,
-               .chosen = *path,
-               .why = s.message()});
-    return;
   }
-  EndJob(t, {.job = Job::kPrinterTextSave, .outcome = Outcome::kDone, .chosen = *path});
+  EndSave(t, Job::kPrinterTextSave, *path, s);
 }
 
 }  // namespace vu1

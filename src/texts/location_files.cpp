@@ -14,15 +14,6 @@ FileDialogSpec TextFileDialog(const char* title) {
   return FileDialogSpec{title, "*.txt", "txt", "c:\\", "*.txt"};
 }
 
-// Every failure of a load or save stops it where it happened; the status line and the log say
-// so, and the table keeps what it had.
-void FileFailed(Tool& t, Job job, const OperatorPath& path, const char* status, const char* what,
-                const Status& why) {
-  t.form1.lblStatus = status;
-  t.log.line(what + why.message());
-  EndJob(t, {.job = job, .outcome = Outcome::kFileError, .chosen = path, .why = why.message()});
-}
-
 // The line of address in a location text file: its 30-character field with a blank in place of
 // every CR, LF and NUL. The unit may send LF and NUL inside a record, and the table and the
 // download file keep its bytes; in a location text file a line break would split the line and move
@@ -53,24 +44,13 @@ void SaveWithDialog(Tool& t, const char* caption) {
   const std::optional<OperatorPath> path = t.op.showSave(TextFileDialog("Datei speichern"));
   if (!path) return;
   const Status s = SaveAfterAsking(t.files, t.op, *path, caption, [&] { return FileOfTable(t); });
-  if (s.kind() == Status::Kind::kCancelled) {
-    EndJob(t, {.job = Job::kTextsSave,
-               .outcome = Outcome::kCancelled,
-               .chosen = *path,
-               .why = s.message()});
-    return;
+  if (s.ok()) {
+    t.g.textsChanged = false;
+  } else if (s.kind() != Status::Kind::kCancelled) {
+    t.form1.lblStatus = " Ortstexte nicht gespeichert ";
+    t.log.line("location texts not saved: " + s.message());
   }
-  if (!s.ok()) {
-    FileFailed(t, Job::kTextsSave, *path, " Ortstexte nicht gespeichert ",
-               "location texts not saved: ", s);
-    return;
-  }
-  t.g.textsChanged = false;
-  EndJob(t, {.job = Job::kTextsSave,
-             .outcome = Outcome::kDone,
-             .count = kAddressCount,
-             .total = kAddressCount,
-             .chosen = *path});
+  EndSave(t, Job::kTextsSave, *path, s, kAddressCount);
 }
 
 // The question of "Beenden"; returns the answer.
@@ -110,10 +90,15 @@ void mnuOpen_Click(Tool& t) {
   int loaded = 0;
   const Status s = LoadLocationTextFile(t, *path, &loaded);
   if (!s.ok()) {
-    FileFailed(t, Job::kTextsLoad, *path,
-               s.kind() == Status::Kind::kInvalid ? " Ortstexte nicht geladen, Datei zu gro\xDF "
-                                                  : " Ortstexte nicht geladen ",
-               "location texts not loaded: ", s);
+    // The load stops where it failed; the table keeps what it had.
+    t.form1.lblStatus = s.kind() == Status::Kind::kInvalid
+                            ? " Ortstexte nicht geladen, Datei zu gro\xDF "
+                            : " Ortstexte nicht geladen ";
+    t.log.line("location texts not loaded: " + s.message());
+    EndJob(t, {.job = Job::kTextsLoad,
+               .outcome = Outcome::kFileError,
+               .chosen = *path,
+               .why = s.message()});
     return;
   }
   EndJob(t, {.job = Job::kTextsLoad,

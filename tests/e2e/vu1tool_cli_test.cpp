@@ -77,20 +77,24 @@ TEST(Vu1ToolCommandLineTest, HelpListsEveryOption) {
   }
 }
 
+// Starts vu1tool offscreen with args; its standard error gathers in log while the test runs.
+void StartWindow(QProcess& tool, QByteArray& log, const QStringList& args) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  tool.setProcessEnvironment(env);
+  QObject::connect(&tool, &QProcess::readyReadStandardError,
+                   [&] { log += tool.readAllStandardError(); });
+  tool.start(QStringLiteral(VU1_TOOL_PATH), args);
+}
+
 TEST(Vu1ToolWithSimulatedUnitTest, TheStartUpSearchFindsTheSimulatedUnit) {
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   const QString dataDir = QDir(base.path()).filePath(QStringLiteral("not/yet/there"));
 
   QProcess tool;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  tool.setProcessEnvironment(env);
   QByteArray log;
-  QObject::connect(&tool, &QProcess::readyReadStandardError,
-                   [&] { log += tool.readAllStandardError(); });
-  tool.start(QStringLiteral(VU1_TOOL_PATH),
-             {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), dataDir});
+  StartWindow(tool, log, {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), dataDir});
   ASSERT_TRUE(tool.waitForStarted());
 
   // Only the start-up search sends the connect request on its own, and only after the unit on
@@ -123,15 +127,10 @@ TEST(Vu1ToolWithSimulatedUnitTest, ATraceFileThatCannotBeWrittenIsReportedAndThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    tool.setProcessEnvironment(env);
     QByteArray log;
-    QObject::connect(&tool, &QProcess::readyReadStandardError,
-                     [&] { log += tool.readAllStandardError(); });
-    tool.start(QStringLiteral(VU1_TOOL_PATH),
-               {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), base.path(),
-                QStringLiteral("--trace"), c.trace});
+    StartWindow(tool, log,
+                {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), base.path(),
+                 QStringLiteral("--trace"), c.trace});
     ASSERT_TRUE(tool.waitForStarted());
 
     EXPECT_TRUE(WaitUntil([&] { return log.contains(c.says); }, 10000)) << log.toStdString();
