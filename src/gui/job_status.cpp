@@ -216,8 +216,14 @@ void JobStatusBar::draw() {
     message_->setToolTip(text);
   }
   if (connection_) {
-    const QString now = ConnectionText(tool_);
-    if (connection_->text() != now) connection_->setText(now);
+    // The device's name may come from the system's port list: asked only when the port, its
+    // state or the connect request changed, not after every received chunk.
+    const JobReport& connect = tool_.jobs.latest(Job::kConnect);
+    const ConnectionKey key{tool_.port.isOpen(), tool_.port.selectedPort(), connect.seq};
+    if (key != drawnConnection_) {
+      drawnConnection_ = key;
+      connection_->setText(ConnectionText(tool_));
+    }
   }
 }
 

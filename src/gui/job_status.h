@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "app/tool.h"
@@ -39,6 +42,9 @@ class JobStatusBar {
   std::vector<Job> jobs_;
   QLabel* message_;
   QLabel* connection_ = nullptr;
+  // What the connection field was drawn from: port open, its number, the connect report's seq.
+  using ConnectionKey = std::tuple<bool, int, uint64_t>;
+  std::optional<ConnectionKey> drawnConnection_;
 };
 
 }  // namespace vu1::gui
