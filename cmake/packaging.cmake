@@ -1,9 +1,8 @@
 # Installation (GNUInstallDirs) and the Debian package (cpack -G DEB in the build folder): the
 # programs, a manual page each, the desktop entry, the icon, the AppStream metainfo, and the
-# package's copyright and changelog. The release's date comes from the newest entry of
-# packaging/changelog, which must name the project's version; the manual pages, the metainfo and
-# the copyright are filled in from it here, and what Debian wants compressed is compressed as
-# Debian wants it.
+# package's copyright and changelog. The newest entry of packaging/changelog must name the
+# project's version and dates the release; the manual pages, the metainfo and the copyright are
+# filled in here, and what Debian wants compressed is compressed as Debian wants it.
 include(GNUInstallDirs)
 include(${CMAKE_SOURCE_DIR}/cmake/changelog.cmake)
 
@@ -33,10 +32,7 @@ function(vu1_gzip file)
   set(VU1_COMPRESSED ${VU1_COMPRESSED} ${file}.gz PARENT_SCOPE)
 endfunction()
 
-set(VU1_PROGRAMS vu1tool vu1-sim)
-if(TARGET vu1ctl)
-  list(APPEND VU1_PROGRAMS vu1ctl)
-endif()
+set(VU1_PROGRAMS vu1tool vu1ctl vu1-sim)
 install(TARGETS ${VU1_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages carry the release's date and version in their header line (@VU1_RELEASE_DATE@,
