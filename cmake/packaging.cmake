@@ -34,6 +34,15 @@ endfunction()
 
 set(VU1_PROGRAMS vu1tool vu1ctl vu1-sim)
 install(TARGETS ${VU1_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripping install (cpack here, cmake --install --strip) drops the compiler's notes too, as
+# Debian's own packages do; the symbols are gone already.
+foreach(program ${VU1_PROGRAMS})
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endforeach()
 
 # The manual pages carry the release's date and version in their header line (@VU1_RELEASE_DATE@,
 # @PROJECT_VERSION@); build/man/ holds them filled in, for the package and for mandoc -Tlint.
