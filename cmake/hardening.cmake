@@ -3,7 +3,10 @@
 # (relro) and resolved at start (bindnow), and position-independent executables. The flags come
 # from dpkg-buildflags where it is installed, so a Debian system's current choice applies (the
 # DEB_*_APPEND variables included); elsewhere the same set is named here. Optimisation and debug
-# information stay the build type's, so -O and -g from dpkg-buildflags are left out.
+# information stay the build type's, so -O and -g from dpkg-buildflags are left out, and so is
+# its -ffile-prefix-map: it names the folder of the checkout, so ccache could not give a build in
+# another folder (the CI's fresh clone) what it compiled here. A Release build carries no debug
+# information or assertion texts for that map to rewrite.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR WIN32)
   return()
 endif()
@@ -12,15 +15,12 @@ find_program(VU1_DPKG_BUILDFLAGS dpkg-buildflags)
 if(VU1_DPKG_BUILDFLAGS)
   set(hardening_compile_flags)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-    # Run in the source folder: dpkg-buildflags maps that folder to "." in the debug information,
-    # so the build does not depend on where the tree was checked out.
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
         ${VU1_DPKG_BUILDFLAGS} --get ${kind}
-      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
       OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    list(FILTER flags EXCLUDE REGEX "^-(O.*|g.*)$")
+    list(FILTER flags EXCLUDE REGEX "^-(O.*|g.*|ffile-prefix-map=.*)$")
     if(kind STREQUAL "LDFLAGS")
       set(hardening_link_flags ${flags})
     else()

@@ -21,9 +21,11 @@ stage() {
 setup() {
   bash scripts/setup.sh
   # CMake takes the launcher from the environment for every build folder it configures anew, the
-  # fuzz build of scripts/fuzz.sh included.
+  # fuzz build of scripts/fuzz.sh included. Paths inside the checkout count relative to it, and
+  # the folder a debug build runs in does not count, so a clone in another folder (the CI's) gets
+  # what was compiled here.
   if command -v ccache >/dev/null; then
-    export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
   fi
 }
 
