@@ -1,68 +1,120 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the whole suite (core, GUI
-# offscreen, end-to-end over pseudo-terminals), then the whole build and all its tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the core's tests on Windows (mingw-w64 and
-# wine), a short run of each fuzz target on a copy of its corpus, Release builds with GCC and clang
-# (build only, warnings as errors), the Debian package (built, unpacked, started), then the
-# formatting check.
+# Installs what is missing, builds everything and runs every test, each stage timed: the formatting
+# check; the GCC Release build (the build a packager makes, hardened, warnings as errors) with the
+# whole suite (core, GUI offscreen, end-to-end over pseudo-terminals and as processes); the Debian
+# package from it (built, unpacked, started), checked by lintian, with its manual pages checked by
+# mandoc; the whole build and all its tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the core's tests on Windows (mingw-w64 and wine); a short run of each
+# fuzz target on a copy of its corpus; and the clang Release build (build only). Each configuration
+# is built once, through ccache where it is installed, so a second run rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU1_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure
+# Runs the function named $2 as the stage $1 and prints how long it took.
+stage() {
+  local start=$SECONDS
+  "$2"
+  echo "stage $1: $((SECONDS - start)) s"
+}
+
+setup() {
+  bash scripts/setup.sh
+  # CMake takes the launcher from the environment for every build folder it configures anew, the
+  # fuzz build of scripts/fuzz.sh included.
+  if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  fi
+}
+
+format() {
+  local files
+  files=$(git ls-files '*.cpp' '*.h' 2>/dev/null ||
+    find src tests bench -name '*.cpp' -o -name '*.h')
+  clang-format --dry-run --Werror $files
+}
+
+release_gcc() {
+  CXX=g++ cmake -S . -B build-release-g++ -G Ninja -DCMAKE_BUILD_TYPE=Release -DVU1_WERROR=ON \
+    >/dev/null
+  cmake --build build-release-g++ -j "$jobs"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build-release-g++ --output-on-failure
+}
+
+# The package from the GCC Release build: its desktop entry and metainfo validated, the package
+# built (dependencies from dpkg-shlibdeps), unpacked into a scratch root and the tool started from
+# there.
+package() {
+  desktop-file-validate packaging/de.vu1.vu1tool.desktop
+  appstreamcli validate --no-net build-release-g++/packaging/de.vu1.vu1tool.metainfo.xml
+  rm -f build-release-g++/vu1tool_*.deb
+  (cd build-release-g++ && cpack -G DEB >/dev/null)
+  local scratch
+  scratch=$(mktemp -d)
+  dpkg -x build-release-g++/vu1tool_*.deb "$scratch"
+  QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/vu1tool" --help >"$scratch/help.txt"
+  grep -q -- '--data-dir' "$scratch/help.txt"
+  rm -rf "$scratch"
+  echo "package: $(basename build-release-g++/vu1tool_*.deb)," \
+    "$(dpkg-deb -f build-release-g++/vu1tool_*.deb Depends)"
+}
+
+# Debian's checker: any error or warning fails; the info tags it prints are named with their
+# reason in the README's packaging notes.
+lintian_check() {
+  lintian --display-info --fail-on error,warning build-release-g++/vu1tool_*.deb
+}
+
+manual_pages() {
+  mandoc -Tlint -W warning build-release-g++/man/*.1
+}
 
 # The whole build again under AddressSanitizer and UndefinedBehaviorSanitizer: window, command
 # line, host, core and simulated unit, with every test (the programs the process tests start are
 # instrumented too). Leaks inside the system's own libraries are not ours (scripts/lsan.supp).
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU1_SANITIZE=ON -DVU1_WERROR=ON \
-  >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp QT_QPA_PLATFORM=offscreen \
-  ctest --test-dir build-asan --output-on-failure
+sanitizers() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU1_SANITIZE=ON -DVU1_WERROR=ON \
+    >/dev/null
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp QT_QPA_PLATFORM=offscreen \
+    ctest --test-dir build-asan --output-on-failure
+}
 
 # The core and its tests on Windows: cross-built with mingw-w64 (posix threads, -static) and run
-# under wine in a wine prefix of the build folder's own. Prints the test run's closing line and
-# the stage's time.
-windows_start=$SECONDS
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU1_WERROR=ON >/dev/null
-cmake --build build-windows -j "$jobs"
-if ! ctest --test-dir build-windows -V >build-windows/wine-tests.log 2>&1; then
-  cat build-windows/wine-tests.log
-  exit 1
-fi
-echo "Windows (wine): $(grep -o '\[  PASSED  \].*' build-windows/wine-tests.log | tail -n 1)" \
-  "in $((SECONDS - windows_start)) s"
+# under wine in a wine prefix of the build folder's own. Prints the test run's closing line.
+windows() {
+  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU1_WERROR=ON >/dev/null
+  cmake --build build-windows -j "$jobs"
+  if ! ctest --test-dir build-windows -V >build-windows/wine-tests.log 2>&1; then
+    cat build-windows/wine-tests.log
+    exit 1
+  fi
+  echo "Windows (wine): $(grep -o '\[  PASSED  \].*' build-windows/wine-tests.log | tail -n 1)"
+}
 
 # Ten seconds per fuzz target: the seeds (every valid exchange) and what the fuzzer makes of them.
-bash scripts/fuzz.sh --scratch 10
+fuzz() {
+  bash scripts/fuzz.sh --scratch 10
+}
 
-# The builds a user or a packager makes: Release, with GCC and with clang, warnings as errors.
-for cxx in g++ clang++; do
-  CXX=$cxx cmake -S . -B "build-release-$cxx" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVU1_WERROR=ON \
-    >/dev/null
-  cmake --build "build-release-$cxx" -j "$jobs"
-done
+# The other compiler a packager may use: the same Release build with clang, built only.
+release_clang() {
+  CXX=clang++ cmake -S . -B build-release-clang++ -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVU1_WERROR=ON >/dev/null
+  cmake --build build-release-clang++ -j "$jobs"
+}
 
-# The Debian package from the GCC Release build: its desktop entry and metainfo validated, the
-# package built (dependencies from dpkg-shlibdeps), unpacked into a scratch root and the tool
-# started from there.
-desktop-file-validate packaging/de.vu1.vu1tool.desktop
-appstreamcli validate --no-net packaging/de.vu1.vu1tool.metainfo.xml
-rm -f build-release-g++/vu1tool_*.deb
-(cd build-release-g++ && cpack -G DEB >/dev/null)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-dpkg -x build-release-g++/vu1tool_*.deb "$scratch"
-QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/vu1tool" --help >"$scratch/help.txt"
-grep -q -- '--data-dir' "$scratch/help.txt"
-echo "package: $(basename build-release-g++/vu1tool_*.deb)," \
-  "$(dpkg-deb -f build-release-g++/vu1tool_*.deb Depends)"
-
-files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests bench -name '*.cpp' -o -name '*.h')
-clang-format --dry-run --Werror $files
-echo "all tests passed"
+total=$SECONDS
+stage setup setup
+stage format format
+stage release-g++ release_gcc
+stage package package
+stage lintian lintian_check
+stage mandoc manual_pages
+stage sanitizers sanitizers
+stage windows windows
+stage fuzz fuzz
+stage release-clang++ release_clang
+echo "all tests passed in $((SECONDS - total)) s"
