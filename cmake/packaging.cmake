@@ -1,5 +1,5 @@
 # Installation (GNUInstallDirs) and the Debian package (cpack -G DEB in the build folder): the
-# programs, a man page each, the desktop entry, the icon and the AppStream metainfo. vu1ctl and its
+# programs, a man page each, the desktop entry, the icon (scalable and at the usual raster sizes) and the AppStream metainfo. vu1ctl and its
 # man page go in once the program is built here.
 include(GNUInstallDirs)
 
@@ -17,6 +17,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vu1tool.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/${size}x${size}/vu1tool.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
 set(CPACK_PACKAGE_NAME vu1tool)
 set(CPACK_PACKAGE_VERSION 1.0.0)
