@@ -1,5 +1,5 @@
 # Installation (GNUInstallDirs) and the Debian package (cpack -G DEB in the build folder): the
-# programs, a man page each, the desktop entry, the icon (scalable and at the usual raster sizes) and the AppStream metainfo. vu1ctl and its
+# programs, a man page each, the desktop entry, the icon and the AppStream metainfo. vu1ctl and its
 # man page go in once the program is built here.
 include(GNUInstallDirs)
 
