@@ -82,7 +82,8 @@ bool IsPattern(const QString& name) {
 
 void ShowWholeNames(QFileDialog& dialog) {
   // The tool's longest names ("VU1_Emulator_2013.01.14_06.31.02.txt") in the dialog's font, with
-  // room for the icon; the dialog as wide as that needs beside the places, within the screen.
+  // room for the icon; the dialog as wide as that needs beside the list of places and the size,
+  // type and date columns (about 420 pixels), within the screen.
   const int nameWidth = dialog.fontMetrics().horizontalAdvance(
                             QStringLiteral("VU1_Emulator_2013.01.14_06.31.02.txt")) +
                         48;

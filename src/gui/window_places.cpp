@@ -60,7 +60,7 @@ void WindowPlaces::place(QWidget& window) {
   const QScreen* screen = owner ? owner->screen() : window.screen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
   // The window's frame is not known before it is first shown; the owner's is the same kind.
-  const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+  const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize(0, 0);
   QSize size = remembered.isValid() ? remembered.size() : window.size();
   if (available.isValid()) size = size.boundedTo(available.size() - frame);
   window.resize(size.expandedTo(window.minimumSizeHint()));
