@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
+#include "gui/german_qt.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/password_dialog.h"
@@ -105,11 +108,11 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
 // print (to try the printer emulator) or hang up (to see a lost line). It is not part of the
 // tool's own menus and is there only while simulating.
 void AddSimulatorMenu(QMainWindow& window, vu1::sim::PtySimulator& unit) {
-  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Simulated unit"));
+  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Simulated unit"));
   menu->setObjectName(QStringLiteral("mnuSimulator"));
-  QObject::connect(menu->addAction(QStringLiteral("Print sample report")), &QAction::triggered,
+  QObject::connect(menu->addAction(QStringLiteral("&Print sample report")), &QAction::triggered,
                    [&unit] { unit.printSample(); });
-  QObject::connect(menu->addAction(QStringLiteral("Print report from file...")),
+  QObject::connect(menu->addAction(QStringLiteral("Print report from &file...")),
                    &QAction::triggered, [&window, &unit] {
                      const QString path = QFileDialog::getOpenFileName(
                          &window, QStringLiteral("Report for the simulated unit to print"));
@@ -123,7 +126,7 @@ void AddSimulatorMenu(QMainWindow& window, vu1::sim::PtySimulator& unit) {
                      }
                    });
   menu->addSeparator();
-  QObject::connect(menu->addAction(QStringLiteral("Hang up")), &QAction::triggered,
+  QObject::connect(menu->addAction(QStringLiteral("&Hang up")), &QAction::triggered,
                    [&unit] { unit.hangUp(); });
 }
 
@@ -165,6 +168,17 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The desktop entry of the installed tool, so the desktop matches the window to its entry and
+  // icon; the icon itself comes from the icon theme once the tool is installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("de.vu1.vu1tool"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vu1tool")));
+  // Loaded only now: the command line above keeps Qt's English words.
+  vu1::gui::GermanQtTranslator german;
+  if (!vu1::gui::InstallGermanQtTexts(german)) {
+    log.line("Qt's German translation qtbase_de is missing in " +
+             vu1::gui::GermanQtTranslator::DefaultFolder().toStdString() +
+             " (Debian: qt6-translations-l10n): dialogs show Qt's English words");
+  }
   const QString dataDir = QDir(options->dataDir).absolutePath();
   if (!QDir().mkpath(dataDir)) {
     PrintError(QStringLiteral("cannot create the data folder %1").arg(dataDir));
@@ -197,6 +211,8 @@ int main(int argc, char** argv) {
                    &vu1::gui::MonitorWindow::showAndRaise);
   vu1::gui::PasswordDialog form2(shell, &window);
   vu1::gui::ExtPcWindow form3(shell);
+  window.places().manage(monitor, window);
+  window.places().manage(form3, window);
   if (simulator) AddSimulatorMenu(window, *simulator);
   // Queued: the failure is found inside the input that wrote the bytes; the box comes after it.
   QObject::connect(
@@ -212,5 +228,7 @@ int main(int argc, char** argv) {
   if (traceNotCreated) {
     vu1::gui::ShowTraceFailure(&window, options->trace, vu1::gui::TraceFailure::kNotCreated);
   }
-  return app.exec();
+  const int exitCode = app.exec();
+  window.places().rememberOpen();
+  return exitCode;
 }
