@@ -58,10 +58,11 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   // would not show beside the address.
   w.MSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
   const QFontMetrics metrics(w.MSFlexGrid1->font());
+  // The address, the text with the cell's margins, the scroll bar and the view's frame.
   w.MSFlexGrid1->setMinimumWidth(kAddressColumnPx +
-                                 metrics.averageCharWidth() * kLocationTextChars +
+                                 metrics.averageCharWidth() * kLocationTextChars + 12 +
                                  w.MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                                 4 * w.MSFlexGrid1->frameWidth() + 12);
+                                 2 * w.MSFlexGrid1->frameWidth());
   layout->addWidget(w.MSFlexGrid1, 1);
 
   // Beside the grid two columns of frames: status and service, then the editor and the
@@ -105,6 +106,8 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   w.lblAdress = Label("lblAdress", QStringLiteral("Adresse : "));
   w.txtOrt =
       Captioned(new QLineEdit, "txtOrt", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse"));
+  // Wide enough for a whole location text.
+  w.txtOrt->setMinimumWidth(w.txtOrt->fontMetrics().averageCharWidth() * kLocationTextChars + 12);
   w.lblZeichen = Label("lblZeichen", QStringLiteral("0/%1").arg(kLocationTextChars));
   w.lblZeichen->setToolTip(
       QStringLiteral("Ein Ortstext hat h\u00f6chstens %1 Zeichen").arg(kLocationTextChars));

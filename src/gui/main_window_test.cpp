@@ -185,11 +185,14 @@ TEST_F(MainWindowTest, CtrlOAndCtrlSLoadAndSaveTheLocationTexts) {
 TEST_F(MainWindowTest, WindowSizeAndTheTwoButtonsThatStartDisabled) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  // The size it was drawn for where the screen holds it with its frame, else the screen's room.
+  // The size it was drawn for where the screen holds it with its frame, else the screen's room
+  // (never below the smallest size that keeps every caption whole).
   const QSize room = window.screen()->availableGeometry().size();
-  EXPECT_EQ(window.width(), std::min(968, room.width() - 8));
-  EXPECT_EQ(window.height() - window.menuBar()->height(),
-            std::min(564, room.height() - 40 - window.menuBar()->height()));
+  const QSize smallest = window.minimumSizeHint();
+  EXPECT_EQ(window.width(), std::max(std::min(968, room.width() - 8), smallest.width()));
+  EXPECT_EQ(
+      window.height(),
+      std::max(std::min(564 + window.menuBar()->height(), room.height() - 40), smallest.height()));
 
   for (const QPushButton* b : {window.widgets().Command1, window.widgets().cmdUnconnect}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
