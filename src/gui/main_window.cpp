@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPalette>
 #include <QStatusBar>
 #include <QTime>
@@ -99,8 +100,13 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
   draw();
 
   // Keys go to the window's QWindow before any widget; watching it sees each key-down once.
+  // A key that is a shortcut (Ctrl+O, Ctrl+S, Alt and a menu's letter) never gets there: Qt
+  // hands it to the action or the menu bar instead, where it is watched too.
   winId();
   windowHandle()->installEventFilter(this);
+  w_.mnuOpen->installEventFilter(this);
+  w_.mnuSave->installEventFilter(this);
+  menuBar()->installEventFilter(this);
 }
 
 void MainWindow::wire() {
@@ -272,12 +278,21 @@ void MainWindow::draw() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == w_.txtOrt && event->type() == QEvent::KeyPress) return txtOrtKeyPress(event);
   if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const int code = KeyDownCode(*key);
-    const int shift = ShiftState(key->modifiers());
-    shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
+    keyDown(*static_cast<QKeyEvent*>(event));
+  } else if (event->type() == QEvent::Shortcut && watched != windowHandle()) {
+    const QKeySequence keys = static_cast<QShortcutEvent*>(event)->key();
+    if (!keys.isEmpty()) {
+      const QKeyCombination combination = keys[0];
+      keyDown(QKeyEvent(QEvent::KeyPress, combination.key(), combination.keyboardModifiers()));
+    }
   }
   return QMainWindow::eventFilter(watched, event);  // the controls still get the key
+}
+
+void MainWindow::keyDown(const QKeyEvent& key) {
+  const int code = KeyDownCode(key);
+  const int shift = ShiftState(key.modifiers());
+  shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
 }
 
 bool MainWindow::txtOrtKeyPress(QEvent* event) {

@@ -71,6 +71,8 @@ class MainWindow : public QMainWindow {
   void openOverview();
   // A key for txtOrt, before the box sees it; true when it is swallowed.
   bool txtOrtKeyPress(QEvent* event);
+  // Hands a key-down of the window to its key handler.
+  void keyDown(const QKeyEvent& key);
 
   // Remembered values of what was drawn last; empty before the first draw.
   struct Drawn {

@@ -301,6 +301,33 @@ TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) 
   EXPECT_EQ(txtOrt->text(), before + QStringLiteral("x"));
 }
 
+// Every key-down reaches the key handler, also one that Qt takes as a shortcut of an entry or a
+// menu's access key; the entry still does its work.
+TEST_F(MainWindowTest, ShortcutKeysReachTheKeyHandlerToo) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    size_t openDialogs, saveDialogs;  // asked for so far, after the key
+  };
+  const Case cases[] = {{Qt::Key_O, Qt::ControlModifier, 1, 0},
+                        {Qt::Key_S, Qt::ControlModifier, 1, 1},
+                        {Qt::Key_C, Qt::AltModifier, 1, 1}};  // opens "COM Port"
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+    shell.deliver([](Tool& t) { t.form1.lblStatus = " other "; });
+    QTest::keyClick(window.windowHandle(), c.key, c.modifiers);
+    EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral(" Test "));
+    EXPECT_EQ(op.openDialogs.size(), c.openDialogs);
+    EXPECT_EQ(op.saveDialogs.size(), c.saveDialogs);
+  }
+  EXPECT_TRUE(window.widgets().mnuComPort->isVisible());
+  window.widgets().mnuComPort->close();
+}
+
 TEST_F(MainWindowTest, PrinterTextIsPlainAndLoadedOnlyWhenItChanges) {
   QPlainTextEdit* rtf = window.widgets().rtfDrucker;
   EXPECT_TRUE(rtf->isReadOnly());
