@@ -11,6 +11,10 @@ install(TARGETS ${VU1_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(program ${VU1_PROGRAMS})
   install(FILES ${CMAKE_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+if(TARGET vu1ctl)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/vu1ctl.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vu1ctl)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.metainfo.xml

@@ -11,6 +11,7 @@
 #include "cli/terminal_text.h"
 #include "events/form1_events.h"
 #include "host/qt_text.h"
+#include "host/set_password.h"
 #include "link/commands.h"
 #include "link/port_search.h"
 #include "platform/win1252.h"
@@ -27,6 +28,15 @@ extern "C" void OnInterrupt(int /*number*/) {
   [[maybe_unused]] const ssize_t n = ::write(interruptPipe[1], &byte, 1);
 }
 
+// True when a file of the command line goes to standard output.
+bool FileOnStandardOutput(const CliOptions& o) {
+  const QLatin1String dash(kStandardOutput);
+  const QStringList& c = o.command;
+  return o.trace == dash || o.csv == dash ||
+         (c.size() == 3 && c[0] == QLatin1String("texts") && c[1] == QLatin1String("download") &&
+          c[2] == dash);
+}
+
 host::PortMap PortsOf(const CliOptions& o) {
   if (o.device.isEmpty()) return o.ports;
   host::PortMap map = o.ports;
@@ -40,6 +50,7 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
     : options_(std::move(options)),
       out_(out),
       err_(err),
+      report_(FileOnStandardOutput(options_) ? err : out),
       op_(err),
       log_(err, options_.verbose),
       running_(PortsOf(options_), std::filesystem::path(dataDir.toStdU16String()), op_, log_) {
@@ -147,7 +158,8 @@ int Session::waitFailed(Wait how, const std::string& what) {
     case Wait::kLost:
       return fail(kExitPort, "the line was lost: " + lostReason_);
     case Wait::kInterrupted:
-      return fail(kExitUnit, "interrupted while waiting for " + what + "; port closed");
+      // finish() closes the port before the program ends with this code.
+      return fail(host::kExitInterrupted, "interrupted while waiting for " + what);
     case Wait::kDone:
       break;
   }
