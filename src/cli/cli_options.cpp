@@ -189,6 +189,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   if (form->writesFile && FileArgument(*form, args) == dash) {
     toStdout << FormUsage(*command, *form).replace(QStringLiteral("[FILE]"), dash);
   }
+  o.fileToStandardOutput = !toStdout.isEmpty();
   // A capture writes the print jobs there, or with --json their records.
   if (o.json) {
     toStdout << QStringLiteral("--json");

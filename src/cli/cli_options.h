@@ -32,6 +32,8 @@ struct CliOptions {
   bool yes = false;      // factory-reset --yes
   bool verbose = false;
   bool json = false;  // --json: records for scripts on standard output instead of English lines
+  // A FILE written is "-" (standard output): the lines that say what was done go to stderr.
+  bool fileToStandardOutput = false;
 };
 
 // The name that stands for standard output where a file is written.

@@ -109,6 +109,8 @@ TEST(CliOptionsTest, EveryCommandFormIsAcceptedWithItsOwnOptions) {
   EXPECT_EQ(joined.options->timeoutMs, 2000);
   EXPECT_EQ(joined.options->csv, QStringLiteral("-"));
   EXPECT_EQ(joined.options->texts, QStringLiteral("o.txt"));
+  EXPECT_TRUE(joined.options->fileToStandardOutput);
+  EXPECT_FALSE(book.options->fileToStandardOutput);
   const ParsedCommandLine capture = ParseCommandLine(Words("capture --idle 0.5"));
   ASSERT_TRUE(capture.options);
   EXPECT_EQ(capture.options->idleMs, 500);

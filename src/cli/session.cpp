@@ -28,15 +28,6 @@ extern "C" void OnInterrupt(int /*number*/) {
   [[maybe_unused]] const ssize_t n = ::write(interruptPipe[1], &byte, 1);
 }
 
-// True when a file of the command line goes to standard output.
-bool FileOnStandardOutput(const CliOptions& o) {
-  const QLatin1String dash(kStandardOutput);
-  const QStringList& c = o.command;
-  return o.trace == dash || o.csv == dash ||
-         (c.size() == 3 && c[0] == QLatin1String("texts") && c[1] == QLatin1String("download") &&
-          c[2] == dash);
-}
-
 host::PortMap PortsOf(const CliOptions& o) {
   if (o.device.isEmpty()) return o.ports;
   host::PortMap map = o.ports;
@@ -50,7 +41,7 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
     : options_(std::move(options)),
       out_(out),
       err_(err),
-      report_(FileOnStandardOutput(options_) ? err : out),
+      report_(options_.fileToStandardOutput ? err : out),
       op_(err),
       log_(err, options_.verbose),
       running_(PortsOf(options_), std::filesystem::path(dataDir.toStdU16String()), op_, log_) {
