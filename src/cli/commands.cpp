@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "cli/command_io.h"
 #include "cli/command_table.h"
 #include "cli/json_line.h"
 #include "cli/progress.h"
@@ -15,7 +13,6 @@
 #include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "host/password_store.h"
-#include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "host/secret.h"
 #include "host/set_password.h"
@@ -24,7 +21,6 @@
 #include "printer/printer_emulator.h"
 #include "report/csv_report.h"
 #include "report/overview.h"
-#include "report/result_reader.h"
 #include "service/service_commands.h"
 #include "testbook/book_download.h"
 #include "testbook/view_options.h"
@@ -37,88 +33,6 @@ namespace vu1::cli {
 namespace {
 
 using Wait = Session::Wait;
-
-std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
-
-// A line that says what was done, in English.
-void Print(Session& s, const std::string& line) {
-  std::fprintf(s.report(), "%s\n", ForStream(s.report(), line).c_str());
-  std::fflush(s.report());
-}
-
-// A record of --json.
-void Emit(Session& s, const JsonLine& record) {
-  const std::string line = record.line();
-  std::fwrite(line.data(), 1, line.size(), s.out());
-  std::fflush(s.out());
-}
-
-// bytes, a file's content, written whole to standard output (a FILE given as "-"); kExitDone,
-// or kExitPort after saying why when standard output takes them not (a full disk, a closed pipe).
-int WriteToStandardOutput(Session& s, std::string_view bytes, const std::string& what) {
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), s.out()) == bytes.size() &&
-                       std::fflush(s.out()) == 0;
-  if (!written) {
-    return s.fail(kExitPort,
-                  "cannot write " + what + " to standard output: " + std::strerror(errno));
-  }
-  Print(s, what + " written to standard output");
-  return kExitDone;
-}
-
-bool IsStandardOutput(const QString& file) { return file == QLatin1String(kStandardOutput); }
-
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// The records of --json for the addresses of results that view shows and the file tested, with
-// the location texts of the table.
-void EmitAddresses(Session& s, const TestResults& results, const OverviewView& view) {
-  const Overview overview = JoinOverview(results, LocationTexts(s.tool().form1.MSFlexGrid1));
-  for (const int i : ViewRows(overview, view)) {
-    const OverviewRow& row = overview.rows[size_t(i)];
-    if (!row.result.tested) continue;
-    Emit(s, JsonLine("address")
-                .add("address", row.address)
-                .add("location", host::FromWin1252(row.location))
-                .add("code",
-                     row.result.code < 0 ? std::nullopt : std::optional<int64_t>(row.result.code))
-                .add("result", host::FromWin1252(CellText(row, kColResult)))
-                .add("fault", row.fault));
-  }
-}
-
-// A path named on the command line, made absolute and kept as it stands (never through
-// Windows-1252); nothing when no file system could hold it as a name.
-std::optional<OperatorPath> ChosenPath(const QString& path) {
-  if (path.isEmpty()) return std::nullopt;
-  return host::ToOperatorPath(QFileInfo(path).absoluteFilePath());
-}
-
-// The exit code and message for a path argument that names no file.
-int NoFileName(Session& s, const QString& path) {
-  return s.fail(kExitUsage, "\"" + path.toStdString() + "\" cannot be a file name");
-}
-
-// The location texts that --csv and --json give each address: those of --texts FILE, else those
-// of the download file in the data folder when there is one, else the table's own. kExitDone, or
-// the exit code after saying why a file named or found could not be taken.
-int LoadLocationsForRecords(Session& s) {
-  Tool& t = s.tool();
-  const QString& texts = s.options().texts;
-  if (!texts.isEmpty()) {
-    const std::optional<OperatorPath> path = ChosenPath(texts);
-    if (!path) return NoFileName(s, texts);
-    const Status st = LoadLocationTextFile(t, *path);
-    if (!st.ok()) {
-      return s.fail(kExitPort, "cannot read " + path->utf8() + ": " + Utf8(st.message()));
-    }
-    return kExitDone;
-  }
-  const Status st = LoadDownloadFile(t);
-  if (st.ok() || st.kind() == Status::Kind::kNotFound) return kExitDone;
-  return s.fail(kExitPort, "cannot take the location texts of " + s.whereIs(kDownloadFile) + ": " +
-                               Utf8(st.message()) + " (--texts FILE names others)");
-}
 
 // The bytes recorded as sent from sequence number from on, in hex ("03 21 04").
 std::string SentSince(const TrafficRecord& record, uint64_t from) {
@@ -236,23 +150,6 @@ int TextsUpload(Session& s, const QString& file) {
   }
   if (upload.outcome != Outcome::kDone) return s.jobFailed(upload, "the location text upload");
   Print(s, std::to_string(upload.count) + " location texts uploaded from " + source->utf8());
-  return kExitDone;
-}
-
-// The results of a file the tool has just written (an entry file, or with written the result
-// file), read back as the window "\xDCbersicht" reads them; kExitDone, or the exit code after
-// saying why.
-int ReadBack(Session& s, const std::string& file, const DateTime* written, TestResults* results) {
-  std::string content;
-  const Status st = ReadWholeFile(s.tool().files, file, &content);
-  if (!st.ok()) {
-    return s.fail(kExitPort, "cannot read " + s.whereIs(file) + ": " + Utf8(st.message()));
-  }
-  std::string why;
-  std::optional<TestResults> read =
-      written ? ParseResultFile(content, *written, &why) : ParseEntryFile(content, &why);
-  if (!read) return s.fail(kExitUnit, s.whereIs(file) + " holds no test results: " + Utf8(why));
-  *results = std::move(*read);
   return kExitDone;
 }
 
