@@ -99,7 +99,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                CommandNames() + QStringLiteral(" (see above)."));
 
   if (!parser.parse(QStringList{QStringLiteral("vu1ctl")} + arguments)) {
-    return Fail(parser.errorText());
+    return Fail(host::ParseError(parser));
   }
   if (parser.isSet(help)) {
     return {std::nullopt, kExitDone, parser.helpText()};

@@ -51,7 +51,8 @@ TEST(CliOptionsTest, WrongCommandLinesAreRefusedWithTheirReason) {
       {"find x --yes", "wrong arguments for \"find\""},
       {"light dim --yes", "expected \"light on\" or \"light off\""},
       // Qt's own texts, made to fit the line.
-      {"--bogus find", "unknown option 'bogus'"},
+      {"--bogus find", "unknown option --bogus"},
+      {"-x find", "unknown option -x"},
       {"find --timeout", "missing value after '--timeout'"},
       {"--yes=1 factory-reset", "unexpected value after '--yes'"},
       // --json and --texts only where they mean something.

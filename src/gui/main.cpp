@@ -93,7 +93,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                      "file %1.")
           .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
   parser.addOptions({list, simulate, setPassword});
-  if (!parser.parse(app.arguments())) return UsageError(parser.errorText(), exitCode);
+  if (!parser.parse(app.arguments())) return UsageError(vu1::host::ParseError(parser), exitCode);
   *exitCode = 0;
   if (parser.isSet(help)) {
     std::fputs(qPrintable(parser.helpText()), stdout);

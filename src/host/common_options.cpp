@@ -42,6 +42,14 @@ QString VersionLine(const QString& program) {
   return program + QLatin1Char(' ') + QStringLiteral(VU1_VERSION) + QLatin1Char('\n');
 }
 
+QString ParseError(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (unknown.isEmpty()) return parser.errorText();
+  const QString& name = unknown.front();
+  return QStringLiteral("unknown option %1%2")
+      .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+}
+
 QString UsageLine(const QString& program, const QString& why) {
   QString text;
   for (const QChar c : why) {

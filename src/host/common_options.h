@@ -42,6 +42,10 @@ class CommonOptions {
 // What --version prints: "<program> <version of this build>" and a line end.
 QString VersionLine(const QString& program);
 
+// Why parser.parse() failed, for UsageLine: "unknown option --bogus" (as the user would type it),
+// or Qt's own text for a missing or unexpected value.
+QString ParseError(const QCommandLineParser& parser);
+
 // The one line a usage error prints on standard error: "<program>: <why> (see <program> --help)"
 // and a line end. why may be a text of QCommandLineParser ("Unknown option 'bogus'."), which is
 // made to fit the sentence (small first letter, no full stop), or quote what the user typed:

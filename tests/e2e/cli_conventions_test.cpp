@@ -64,7 +64,7 @@ TEST(CliConventionsTest, AUsageErrorIsOneLineWithAPointerToHelpAndExitsTwo) {
   } cases[] = {
       {VU1_CTL_PATH,
        {QStringLiteral("--bogus"), QStringLiteral("find")},
-       "vu1ctl: unknown option 'bogus' (see vu1ctl --help)\n"},
+       "vu1ctl: unknown option --bogus (see vu1ctl --help)\n"},
       {VU1_CTL_PATH,
        {QStringLiteral("da\nnce")},
        "vu1ctl: unknown command \"da<0A>nce\" (see vu1ctl --help)\n"},
@@ -73,7 +73,7 @@ TEST(CliConventionsTest, AUsageErrorIsOneLineWithAPointerToHelpAndExitsTwo) {
        "vu1ctl: missing value after '--csv' (see vu1ctl --help)\n"},
       {VU1_TOOL_PATH,
        {QStringLiteral("--bogus")},
-       "vu1tool: unknown option 'bogus' (see vu1tool --help)\n"},
+       "vu1tool: unknown option --bogus (see vu1tool --help)\n"},
       {VU1_TOOL_PATH,
        {QStringLiteral("stray")},
        "vu1tool: unexpected argument \"stray\" (see vu1tool --help)\n"},
