@@ -66,6 +66,9 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/packaging/de.vu1.vu1tool.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/de.vu1.vu1tool.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vu1ctl.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vu1ctl)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vu1tool.svg

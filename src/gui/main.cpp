@@ -55,9 +55,16 @@ void PrintError(const QString& message) {
   std::fprintf(stderr, "vu1tool: %s\n", qPrintable(message));
 }
 
-// Reads the command line; --help prints the options and ends the process. Empty (after
-// printing why) when an option is wrong.
-std::optional<Options> ReadOptions(const QCoreApplication& app) {
+// Ends the reading of the command line with a usage error: its one line on stderr, exit code 2.
+std::optional<Options> UsageError(const QString& why, int* exitCode) {
+  std::fputs(qPrintable(vu1::host::UsageLine(QStringLiteral("vu1tool"), why)), stderr);
+  *exitCode = 2;
+  return std::nullopt;
+}
+
+// Reads the command line ("--opt=value" is "--opt value"). Empty when the program ends at once
+// with *exitCode: 0 after --help or --version has printed its text, 2 after a usage error.
+std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
   QCommandLineParser parser;
   using vu1::host::ShellSystem;
   parser.setApplicationDescription(
@@ -69,7 +76,9 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                vu1::host::StoredPassword::DefaultSettingsFile(),
                vu1::host::SettingsLocation(ShellSystem::kOther),
                vu1::host::SettingsLocation(ShellSystem::kWindows)));
-  parser.addHelpOption();
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Shows this help."));
+  parser.addOption(help);
   const vu1::host::CommonOptions common;
   common.addTo(parser);
   const QCommandLineOption list(
@@ -87,19 +96,25 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                      "file %1.")
           .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
   parser.addOptions({list, simulate, setPassword});
-  parser.process(app);
-  if (!parser.positionalArguments().isEmpty()) {
-    PrintError(QStringLiteral("unexpected argument \"%1\" (see --help)")
-                   .arg(parser.positionalArguments().front()));
+  if (!parser.parse(app.arguments())) return UsageError(vu1::host::ParseError(parser), exitCode);
+  *exitCode = 0;
+  if (parser.isSet(help)) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
     return std::nullopt;
+  }
+  if (common.versionAsked(parser)) {
+    std::fputs(qPrintable(vu1::host::VersionLine(QStringLiteral("vu1tool"))), stdout);
+    return std::nullopt;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return UsageError(
+        QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()),
+        exitCode);
   }
 
   QString error;
   std::optional<vu1::host::PortMap> ports = common.ports(parser, &error);
-  if (!ports) {
-    PrintError(error);
-    return std::nullopt;
-  }
+  if (!ports) return UsageError(error, exitCode);
   return Options{std::move(*ports),  common.dataDir(parser), common.trace(parser),
                  parser.isSet(list), parser.isSet(simulate), parser.isSet(setPassword)};
 }
@@ -139,8 +154,9 @@ int main(int argc, char** argv) {
   {
     // The command line is read without a display, so --help and --list-ports work anywhere.
     QCoreApplication core(argc, argv);
-    options = ReadOptions(core);
-    if (!options) return 2;
+    int exitCode = 0;
+    options = ReadOptions(core, &exitCode);
+    if (!options) return exitCode;
     if (options->setPassword) {
       vu1::host::StoredPassword password;
       return vu1::host::SetPasswordCommand(STDIN_FILENO, stderr, password);
