@@ -66,10 +66,17 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/packaging/de.vu1.vu1tool.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/de.vu1.vu1tool.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/vu1ctl.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vu1ctl)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/de.vu1.vu1tool.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vu1tool.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/${size}x${size}/vu1tool.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
 set(CPACK_PACKAGE_NAME vu1tool)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -82,5 +89,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VU1_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's German words for the window's dialogs and standard buttons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -27,10 +27,14 @@ constexpr const char* kClosing =
     "be\n"
     "     read or written, a line lost; a settings file that cannot be read or holds a damaged\n"
     "     password hash)\n"
-    "  130  interrupted (Ctrl+C, SIGTERM) while the password was read";
+    "  130  interrupted (Ctrl+C, SIGTERM) while waiting for the unit or reading the password;\n"
+    "       the port is closed first (a capture ended so is done: 0)\n"
+    "\n"
+    "A FILE that is written (--trace, --csv, texts download) may be - for standard output; the\n"
+    "lines that say what was done then go to standard error.";
 
 ParsedCommandLine Fail(const QString& why) {
-  return {std::nullopt, kExitUsage, QStringLiteral("vu1ctl: %1 (see vu1ctl --help)\n").arg(why)};
+  return {std::nullopt, kExitUsage, host::UsageLine(QStringLiteral("vu1ctl"), why)};
 }
 
 // Seconds as given ("5", "0.5") in milliseconds; nothing when not a positive number.
@@ -61,9 +65,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("S"), QStringLiteral("5"));
   const QCommandLineOption faults(
       QStringLiteral("faults"), QStringLiteral("testbook: list only the addresses with a fault."));
-  const QCommandLineOption csv(QStringLiteral("csv"),
-                               QStringLiteral("testbook: also write the entry as CSV to FILE."),
-                               QStringLiteral("FILE"));
+  const QCommandLineOption csv(
+      QStringLiteral("csv"),
+      QStringLiteral("testbook: also write the entry as CSV to FILE (- is standard output)."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption texts(
+      QStringLiteral("texts"),
+      QStringLiteral("testbook: the location texts of the CSV and of --json's records from the "
+                     "location text file FILE; without it from VU1_Orte.txt in the data folder "
+                     "when there is one."),
+      QStringLiteral("FILE"));
   const QCommandLineOption force(
       QStringLiteral("force"),
       QStringLiteral("testbook: replace an entry file of the same name that holds something "
@@ -76,17 +87,25 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                                QStringLiteral("factory-reset: yes, really reset the unit."));
   const QCommandLineOption verbose(QStringLiteral("verbose"),
                                    QStringLiteral("Also writes the tool's log to standard error."));
+  const QCommandLineOption json(
+      QStringLiteral("json"),
+      QStringLiteral("%1: one JSON object per result on standard output, a line each (see "
+                     "vu1ctl(1)).")
+          .arg(JsonCommandNames()));
   parser.addOption(help);
   common.addTo(parser);
-  parser.addOptions({device, timeout, faults, csv, force, idle, yes, verbose});
+  parser.addOptions({device, timeout, faults, csv, texts, force, idle, yes, verbose, json});
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                CommandNames() + QStringLiteral(" (see above)."));
 
   if (!parser.parse(QStringList{QStringLiteral("vu1ctl")} + arguments)) {
-    return Fail(parser.errorText());
+    return Fail(host::ParseError(parser));
   }
   if (parser.isSet(help)) {
     return {std::nullopt, kExitDone, parser.helpText()};
+  }
+  if (common.versionAsked(parser)) {
+    return {std::nullopt, kExitDone, host::VersionLine(QStringLiteral("vu1ctl"))};
   }
 
   CliOptions o;
@@ -107,6 +126,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   o.timeoutMs = *t;
   o.faults = parser.isSet(faults);
   o.csv = parser.value(csv);
+  o.texts = parser.value(texts);
+  o.json = parser.isSet(json);
   o.force = parser.isSet(force);
   o.yes = parser.isSet(yes);
   o.verbose = parser.isSet(verbose);
@@ -152,6 +173,32 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (command->required && !parser.isSet(QLatin1String(command->required))) {
     return Fail(QLatin1String(command->refusal));
+  }
+  if (!o.texts.isEmpty() && o.csv.isEmpty() && !o.json) {
+    return Fail(QStringLiteral("--texts names the location texts of --csv or --json; give one"));
+  }
+  if (o.json && !command->json) {
+    return Fail(QStringLiteral("--json is for %1").arg(JsonCommandNames()));
+  }
+  // Standard output carries one thing only, so that a script can take it as it is.
+  QStringList toStdout;
+  const QString dash = QLatin1String(kStandardOutput);
+  if (o.trace == dash) toStdout << QStringLiteral("--trace -");
+  if (o.csv == dash) toStdout << QStringLiteral("--csv -");
+  const CommandForm* form = MatchForm(*command, args);
+  if (form->writesFile && FileArgument(*form, args) == dash) {
+    toStdout << FormUsage(*command, *form).replace(QStringLiteral("[FILE]"), dash);
+  }
+  o.fileToStandardOutput = !toStdout.isEmpty();
+  // A capture writes the print jobs there, or with --json their records.
+  if (o.json) {
+    toStdout << QStringLiteral("--json");
+  } else if (name == QLatin1String("capture")) {
+    toStdout << name;
+  }
+  if (toStdout.size() > 1) {
+    return Fail(QStringLiteral("%1 cannot share standard output")
+                    .arg(toStdout.join(QStringLiteral(" and "))));
   }
   return {std::move(o), kExitDone, {}};
 }

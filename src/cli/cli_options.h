@@ -25,23 +25,32 @@ struct CliOptions {
   QString trace;
   int timeoutMs = 5000;  // no byte from the unit for this long ends a wait
   bool faults = false;   // testbook --faults
-  QString csv;           // testbook --csv FILE
+  QString csv;           // testbook --csv FILE ("-": standard output)
+  QString texts;         // testbook --texts FILE: the location texts of the CSV and the records
   bool force = false;    // testbook --force: replace an entry file that holds something else
   int idleMs = 0;        // capture --idle S; 0: until interrupted
   bool yes = false;      // factory-reset --yes
   bool verbose = false;
+  bool json = false;  // --json: records for scripts on standard output instead of English lines
+  // A FILE written is "-" (standard output): the lines that say what was done go to stderr.
+  bool fileToStandardOutput = false;
 };
 
+// The name that stands for standard output where a file is written.
+inline constexpr const char* kStandardOutput = "-";
+
 // The outcome of reading the command line: options to run, or an exit code with the text to
-// print (help on stdout for 0, the reason on stderr otherwise).
+// print (help or version on stdout for 0, the one line of the reason on stderr otherwise).
 struct ParsedCommandLine {
   std::optional<CliOptions> options;
   int exitCode = kExitDone;
   QString text;
 };
 
-// Reads the arguments (without the program name). Checks the command, its arguments and that
-// each option belongs to the command given.
+// Reads the arguments (without the program name); "--opt=value" is "--opt value". Checks the
+// command, its arguments, that each option belongs to the command given, and that at most one
+// thing is written to standard output: one file given as "-" (--trace, --csv, the FILE of
+// texts download), or --json's records.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 // The same for the arguments as the system gave them, bytes (without the program name). An
 // argument that is no valid text of the system's encoding (UTF-8) is refused as a usage error:

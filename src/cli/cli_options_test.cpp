@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "vu1_version.h"
+
 namespace vu1::cli {
 namespace {
 
@@ -30,11 +32,12 @@ TEST(CliOptionsTest, WrongCommandLinesAreRefusedWithTheirReason) {
       {"light dim", "expected \"light on\" or \"light off\""},
       {"clock --idle 3", "--idle belongs to \"capture\""},
       {"testbook --yes", "--yes belongs to \"factory-reset\""},
-      {"find --faults", "--faults, --csv and --force belong to \"testbook\""},
-      {"texts upload a --csv b", "--faults, --csv and --force belong to \"testbook\""},
-      {"light on --force", "--faults, --csv and --force belong to \"testbook\""},
+      {"find --faults", "--faults, --csv, --force and --texts belong to \"testbook\""},
+      {"texts upload a --csv b", "--faults, --csv, --force and --texts belong to \"testbook\""},
+      {"light on --force", "--faults, --csv, --force and --texts belong to \"testbook\""},
       // The first wrong option is named, in the order the commands are listed.
-      {"find --yes --idle 2 --faults", "--faults, --csv and --force belong to \"testbook\""},
+      {"find --yes --idle 2 --faults",
+       "--faults, --csv, --force and --texts belong to \"testbook\""},
       {"find --yes --idle 2", "--idle belongs to \"capture\""},
       {"factory-reset",
        "factory-reset refused: it returns the unit to its factory settings; add --yes to do it"},
@@ -47,6 +50,21 @@ TEST(CliOptionsTest, WrongCommandLinesAreRefusedWithTheirReason) {
       {"bogus --yes", "unknown command \"bogus\""},
       {"find x --yes", "wrong arguments for \"find\""},
       {"light dim --yes", "expected \"light on\" or \"light off\""},
+      // Qt's own texts, made to fit the line.
+      {"--bogus find", "unknown option --bogus"},
+      {"-x find", "unknown option -x"},
+      {"find --timeout", "missing value after '--timeout'"},
+      {"--yes=1 factory-reset", "unexpected value after '--yes'"},
+      // --json and --texts only where they mean something.
+      {"--json light on", "--json is for find, testbook, capture or result"},
+      {"testbook --texts orte.txt",
+       "--texts names the location texts of --csv or --json; give one"},
+      // Standard output carries one thing.
+      {"--trace - testbook --csv -", "--trace - and --csv - cannot share standard output"},
+      {"--json testbook --csv -", "--csv - and --json cannot share standard output"},
+      {"--trace=- texts download -", "--trace - and texts download - cannot share standard output"},
+      {"--json --trace - find", "--trace - and --json cannot share standard output"},
+      {"--trace - capture", "--trace - and capture cannot share standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -83,10 +101,27 @@ TEST(CliOptionsTest, EveryCommandFormIsAcceptedWithItsOwnOptions) {
   EXPECT_EQ(book.options->csv, QStringLiteral("a.csv"));
   EXPECT_TRUE(book.options->force);
   EXPECT_EQ(book.options->timeoutMs, 2000);
+  // "--opt=value" is "--opt value", a value with "=" in it included.
+  const ParsedCommandLine joined = ParseCommandLine(
+      Words("--port=COM2=/dev/ttyS1 --data-dir=d --timeout=2 testbook --csv=- --texts=o.txt"));
+  ASSERT_TRUE(joined.options) << joined.text.toStdString();
+  EXPECT_EQ(joined.options->ports.device(2), QStringLiteral("/dev/ttyS1"));
+  EXPECT_EQ(joined.options->dataDir, QStringLiteral("d"));
+  EXPECT_EQ(joined.options->timeoutMs, 2000);
+  EXPECT_EQ(joined.options->csv, QStringLiteral("-"));
+  EXPECT_EQ(joined.options->texts, QStringLiteral("o.txt"));
+  EXPECT_TRUE(joined.options->fileToStandardOutput);
+  EXPECT_FALSE(book.options->fileToStandardOutput);
   const ParsedCommandLine capture = ParseCommandLine(Words("capture --idle 0.5"));
   ASSERT_TRUE(capture.options);
   EXPECT_EQ(capture.options->idleMs, 500);
   EXPECT_EQ(capture.options->command, QStringList{QStringLiteral("capture")});
+}
+
+TEST(CliOptionsTest, VersionIsTheProgramAndTheBuildsVersion) {
+  const ParsedCommandLine plain = ParseCommandLine(Words("--version"));
+  EXPECT_EQ(plain.exitCode, kExitDone);
+  EXPECT_EQ(plain.text, QStringLiteral("vu1ctl " VU1_VERSION "\n"));
 }
 
 TEST(CliOptionsTest, HelpListsEveryCommandInItsColumns) {
@@ -99,7 +134,8 @@ TEST(CliOptionsTest, HelpListsEveryCommandInItsColumns) {
        {"\n  find                    search the ports for a unit; prints COMn, the device and "
         "TQ-1 or TQ-2\n",
         "\n  texts upload FILE       send the location text file FILE to the unit\n",
-        "\n  testbook [--faults] [--csv FILE] [--force]\n                          fetch a test "
+        "\n  testbook [--faults] [--csv FILE] [--texts FILE] [--force]\n                          "
+        "fetch a test "
         "book entry;",
         "\n  light on|off            switch the emergency lighting on or off\n",
         "\n                          VU1_Result.txt in the data folder\n\nWithout --device",

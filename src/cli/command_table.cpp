@@ -74,11 +74,21 @@ QString CommandsHelp() {
   return out;
 }
 
-QString CommandNames() {
+namespace {
+
+QString NameList(bool jsonOnly) {
   QStringList names;
-  for (const Command& c : Commands()) names << QLatin1String(c.name);
+  for (const Command& c : Commands()) {
+    if (!jsonOnly || c.json) names << QLatin1String(c.name);
+  }
   const QString last = names.takeLast();
   return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
+
+}  // namespace
+
+QString CommandNames() { return NameList(false); }
+
+QString JsonCommandNames() { return NameList(true); }
 
 }  // namespace vu1::cli

@@ -14,6 +14,7 @@ struct CommandForm {
   const char* word;  // "download", "on"; nullptr: the form has no word
   int minFiles;      // FILE arguments after the word: 1..1 is "FILE", 0..1 is "[FILE]"
   int maxFiles;
+  bool writesFile;  // FILE is written (so "-" is standard output), not read
   // Runs the command on a started session; file is the FILE argument (empty when none). Returns
   // the exit code.
   int (*run)(Session& s, const QString& file);
@@ -32,6 +33,8 @@ struct Command {
   std::span<const CommandForm> forms;
   // The long names of the options that belong to this command alone.
   std::span<const char* const> options;
+  // True when the command writes records for scripts with --json.
+  bool json;
   // An option without which the command is refused (nullptr: none), and the reason given then.
   const char* required;
   const char* refusal;
@@ -58,5 +61,7 @@ QString CommandsHelp();
 // The commands' names as a list for the help of the COMMAND argument: "find, texts ... or
 // result".
 QString CommandNames();
+// The names of the commands that take --json, as a list: "find, testbook, capture or result".
+QString JsonCommandNames();
 
 }  // namespace vu1::cli

@@ -2,17 +2,17 @@
 
 #include <unistd.h>
 
-#include <QFileInfo>
 #include <string>
 
+#include "cli/command_io.h"
 #include "cli/command_table.h"
+#include "cli/json_line.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
 #include "extpc/access.h"
 #include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "host/password_store.h"
-#include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "host/secret.h"
 #include "host/set_password.h"
@@ -21,7 +21,6 @@
 #include "printer/printer_emulator.h"
 #include "report/csv_report.h"
 #include "report/overview.h"
-#include "report/result_reader.h"
 #include "service/service_commands.h"
 #include "testbook/book_download.h"
 #include "testbook/view_options.h"
@@ -34,25 +33,6 @@ namespace vu1::cli {
 namespace {
 
 using Wait = Session::Wait;
-
-void Print(Session& s, const std::string& line) {
-  std::fprintf(s.out(), "%s\n", ForStream(s.out(), line).c_str());
-  std::fflush(s.out());
-}
-
-// A path named on the command line, made absolute and kept as it stands (never through
-// Windows-1252); nothing when no file system could hold it as a name.
-std::optional<OperatorPath> ChosenPath(const QString& path) {
-  if (path.isEmpty()) return std::nullopt;
-  return host::ToOperatorPath(QFileInfo(path).absoluteFilePath());
-}
-
-// The exit code and message for a path argument that names no file.
-int NoFileName(Session& s, const QString& path) {
-  return s.fail(kExitUsage, "\"" + path.toStdString() + "\" cannot be a file name");
-}
-
-std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
 
 // The bytes recorded as sent from sequence number from on, in hex ("03 21 04").
 std::string SentSince(const TrafficRecord& record, uint64_t from) {
@@ -95,14 +75,24 @@ int Find(Session& s) {
   int port = 0;
   std::string model;
   if (const int rc = s.findUnit(true, &port, &model)) return rc;
-  Print(s, "COM" + std::to_string(port) + " " + Utf8(s.tool().port.deviceName(port)) + " " + model);
+  const std::string name = "COM" + std::to_string(port);
+  const std::string device = Utf8(s.tool().port.deviceName(port));
+  if (s.options().json) {
+    Emit(s, JsonLine("unit")
+                .add("port", Text(name))
+                .add("device", Text(device))
+                .add("model", Text(model)));
+  } else {
+    Print(s, name + " " + device + " " + model);
+  }
   return kExitDone;
 }
 
 int TextsDownload(Session& s, const QString& file) {
   Tool& t = s.tool();
-  const std::optional<OperatorPath> target = ChosenPath(file);
-  if (!file.isEmpty() && !target) return NoFileName(s, file);
+  const bool toStdout = IsStandardOutput(file);
+  const std::optional<OperatorPath> target = toStdout ? std::nullopt : ChosenPath(file);
+  if (!file.isEmpty() && !toStdout && !target) return NoFileName(s, file);
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   const JobReport& download = DeliverJob(s, cmdUploadOrtstexte_Click, Job::kTextsDownload);
@@ -124,6 +114,7 @@ int TextsDownload(Session& s, const QString& file) {
     return s.jobFailed(download, "the location text download");
   }
   Print(s, std::to_string(download.count) + " location texts downloaded to " + downloadFile);
+  if (toStdout) return WriteToStandardOutput(s, FileOfTable(t), "location text file");
   if (!target) return kExitDone;
 
   // "Ortstexte speichern" with the file named on the command line.
@@ -162,34 +153,34 @@ int TextsUpload(Session& s, const QString& file) {
   return kExitDone;
 }
 
-// testbook --csv FILE: the entry file just written, joined with the location text table as the
-// window "\xDCbersicht" joins it, as the overview's CSV (only the faults with --faults).
-int WriteEntryCsv(Session& s, const std::string& entryFile, const OperatorPath& csvPath) {
-  Tool& t = s.tool();
-  std::string content;
-  Status st = ReadWholeFile(t.files, entryFile, &content);
-  if (!st.ok()) return s.fail(kExitPort, "cannot read the entry file: " + Utf8(st.message()));
-  std::string why;
-  const std::optional<TestResults> results = ParseEntryFile(content, &why);
-  if (!results) {
-    return s.fail(kExitUnit, "the entry file holds no test results: " + Utf8(why));
-  }
+// testbook --csv FILE: the entry joined with the location texts as the window "\xDCbersicht"
+// joins them, as the overview's CSV (only the faults with --faults); FILE "-" is standard output.
+int WriteEntryCsv(Session& s, const TestResults& results, const QString& csv) {
   OverviewView view;
   view.faultsOnly = s.options().faults;
-  const std::string csv =
-      CsvReport(JoinOverview(*results, LocationTexts(t.form1.MSFlexGrid1)), view);
-  st = t.files.saveReplacing(csvPath, csv);
+  const std::string bytes =
+      CsvReport(JoinOverview(results, LocationTexts(s.tool().form1.MSFlexGrid1)), view);
+  if (IsStandardOutput(csv)) return WriteToStandardOutput(s, bytes, "CSV");
+  const std::optional<OperatorPath> path = ChosenPath(csv);
+  const Status st = s.files().saveReplacing(*path, bytes);
   if (!st.ok()) {
-    return s.fail(kExitPort, "cannot write " + csvPath.utf8() + ": " + Utf8(st.message()));
+    return s.fail(kExitPort, "cannot write " + path->utf8() + ": " + Utf8(st.message()));
   }
-  Print(s, csvPath.utf8());
+  if (!s.options().json) Print(s, path->utf8());
   return kExitDone;
 }
 
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
 int TestBook(Session& s) {
-  const QString& csv = s.options().csv;
-  const std::optional<OperatorPath> csvPath = ChosenPath(csv);
-  if (!csv.isEmpty() && !csvPath) return NoFileName(s, csv);
+  const CliOptions& o = s.options();
+  if (!o.csv.isEmpty() && !IsStandardOutput(o.csv) && !ChosenPath(o.csv)) {
+    return NoFileName(s, o.csv);
+  }
+  // Before anything is sent: a location text file that cannot be taken stops the command.
+  if (!o.csv.isEmpty() || o.json) {
+    if (const int rc = LoadLocationsForRecords(s)) return rc;
+  }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
   s.deliver(s.options().faults ? Option2_Click : Option1_Click);
@@ -211,8 +202,33 @@ int TestBook(Session& s) {
     default:
       return s.jobFailed(result, "the test book request");
   }
-  Print(s, s.whereIs(result.file));
-  if (csvPath) return WriteEntryCsv(s, result.file, *csvPath);
+  const std::string entryFile = s.whereIs(result.file);
+  if (!o.json) Print(s, entryFile);
+  if (o.csv.isEmpty() && !o.json) return kExitDone;
+  TestResults entry;
+  if (const int rc = ReadBack(s, result.file, nullptr, &entry)) return rc;
+  if (!o.csv.isEmpty()) {
+    if (const int rc = WriteEntryCsv(s, entry, o.csv)) return rc;
+  }
+  if (!o.json) return kExitDone;
+  const DateTime& d = entry.date;
+  const std::optional<OperatorPath> csvPath =
+      IsStandardOutput(o.csv) ? std::nullopt : ChosenPath(o.csv);
+  Emit(s, JsonLine("entry")
+              .add("file", Text(entryFile))
+              .add("test", host::FromWin1252(entry.typeText))
+              .add("version",
+                   Text(std::to_string(entry.versionHigh) + "." + std::to_string(entry.versionLow)))
+              .add("date",
+                   Text(std::to_string(d.year) + "-" + TwoDigits(d.month) + "-" + TwoDigits(d.day)))
+              .add("time", Text(TwoDigits(d.hour) + ":" + TwoDigits(d.minute)))
+              .add("first", entry.first)
+              .add("last", entry.last)
+              .add("faults_only", entry.faultsOnly)
+              .add("csv", csvPath ? std::optional<QString>(Text(csvPath->utf8())) : std::nullopt));
+  OverviewView view;
+  view.faultsOnly = o.faults;
+  EmitAddresses(s, entry, view);
   return kExitDone;
 }
 
@@ -225,8 +241,10 @@ int Capture(Session& s) {
   std::fflush(s.err());
   uint64_t shown = t.form1.rtfDruckerRevision;
   uint64_t told = t.jobs.latest(Job::kPrintJob).seq;
+  const bool json = s.options().json;
   const auto printJob = [&] {
-    if (t.form1.rtfDruckerRevision != shown) {
+    // With --json a job is its record; its text is in its capture file.
+    if (!json && t.form1.rtfDruckerRevision != shown) {
       shown = t.form1.rtfDruckerRevision;
       // The unit's own bytes: raw into a pipe or file, made harmless for a terminal.
       const QByteArray utf8 = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
@@ -239,6 +257,15 @@ int Capture(Session& s) {
     if (job.seq == told || job.outcome == Outcome::kRunning) return;
     told = job.seq;
     const std::string file = s.whereIs(job.file);
+    if (json) {
+      const bool complete = job.outcome == Outcome::kDone;
+      Emit(s, JsonLine("print_job")
+                  .add("file", Text(file))
+                  .add("bytes", int64_t(job.count))
+                  .add("complete", complete)
+                  .add("error",
+                       complete ? std::nullopt : std::optional<QString>(Text(Utf8(job.why)))));
+    }
     if (job.outcome == Outcome::kDone) {
       std::fprintf(s.err(), "vu1ctl: print job saved to %s (%lld bytes)\n",
                    ForStream(s.err(), file).c_str(), static_cast<long long>(job.count));
@@ -269,6 +296,10 @@ int Service(Session& s, void (*handler)(Tool&), const std::string& what) {
 
 int Result(Session& s) {
   Tool& t = s.tool();
+  // The location texts of --json's records, before anything is asked or sent.
+  if (s.options().json) {
+    if (const int rc = LoadLocationsForRecords(s)) return rc;
+  }
   {
     // The password lives only in this block: wiped, and the process dumpable again, before the
     // unit is asked for anything.
@@ -317,35 +348,45 @@ int Result(Session& s) {
     return s.fail(kExitPort, "the result file was not written: " + Utf8(result.why));
   }
   if (result.outcome != Outcome::kDone) return s.jobFailed(result, "Get Result");
-  Print(s, s.whereIs(result.file));
+  const std::string file = s.whereIs(result.file);
+  if (!s.options().json) {
+    Print(s, file);
+    return kExitDone;
+  }
+  TestResults results;
+  const DateTime written = t.clock.now();
+  if (const int rc = ReadBack(s, result.file, &written, &results)) return rc;
+  Emit(s, JsonLine("result").add("file", Text(file)));
+  EmitAddresses(s, results, {});
   return kExitDone;
 }
 
 // The commands, their forms and their help. The parser checks a command line against this
 // table, --help lists it and RunCommand runs the form it names.
 constexpr CommandForm kFind[] = {
-    {nullptr, 0, 0, [](Session& s, const QString&) { return Find(s); }}};
-constexpr CommandForm kTexts[] = {{"download", 0, 1, TextsDownload}, {"upload", 1, 1, TextsUpload}};
+    {nullptr, 0, 0, false, [](Session& s, const QString&) { return Find(s); }}};
+constexpr CommandForm kTexts[] = {{"download", 0, 1, true, TextsDownload},
+                                  {"upload", 1, 1, false, TextsUpload}};
 constexpr CommandForm kTestBook[] = {
-    {nullptr, 0, 0, [](Session& s, const QString&) { return TestBook(s); }}};
+    {nullptr, 0, 0, false, [](Session& s, const QString&) { return TestBook(s); }}};
 constexpr CommandForm kCapture[] = {
-    {nullptr, 0, 0, [](Session& s, const QString&) { return Capture(s); }}};
+    {nullptr, 0, 0, false, [](Session& s, const QString&) { return Capture(s); }}};
 constexpr CommandForm kLight[] = {
-    {"on", 0, 0,
+    {"on", 0, 0, false,
      [](Session& s, const QString&) { return Service(s, cmdLichtOn_Click, "light on"); }},
-    {"off", 0, 0,
+    {"off", 0, 0, false,
      [](Session& s, const QString&) { return Service(s, cmdLichtOff_Click, "light off"); }}};
-constexpr CommandForm kClock[] = {{nullptr, 0, 0, [](Session& s, const QString&) {
+constexpr CommandForm kClock[] = {{nullptr, 0, 0, false, [](Session& s, const QString&) {
                                      return Service(s, cmdUhrzeit_Click, "clock");
                                    }}};
-constexpr CommandForm kFactoryReset[] = {{nullptr, 0, 0, [](Session& s, const QString&) {
+constexpr CommandForm kFactoryReset[] = {{nullptr, 0, 0, false, [](Session& s, const QString&) {
                                             return Service(s, cmdWerseinstellungen_Click,
                                                            "factory reset");
                                           }}};
 constexpr CommandForm kResult[] = {
-    {nullptr, 0, 0, [](Session& s, const QString&) { return Result(s); }}};
+    {nullptr, 0, 0, false, [](Session& s, const QString&) { return Result(s); }}};
 
-constexpr const char* kTestBookOptions[] = {"faults", "csv", "force"};
+constexpr const char* kTestBookOptions[] = {"faults", "csv", "force", "texts"};
 constexpr const char* kCaptureOptions[] = {"idle"};
 constexpr const char* kFactoryResetOptions[] = {"yes"};
 
@@ -357,12 +398,14 @@ constexpr CommandHelp kTextsHelp[] = {
      "with FILE, save them as a location text file to FILE"},
     {"texts upload FILE", "send the location text file FILE to the unit"}};
 constexpr CommandHelp kTestBookHelp[] = {
-    {"testbook [--faults] [--csv FILE] [--force]",
+    {"testbook [--faults] [--csv FILE] [--texts FILE] [--force]",
      "fetch a test book entry; writes the entry file in the data folder\n"
      "(only the addresses with a fault with --faults) and prints its name;\n"
-     "--csv FILE also writes the entry as CSV to FILE. An entry file of\n"
-     "that name holding something else (the other view, another entry of\n"
-     "the same minute) is kept (exit 3) unless --force replaces it"}};
+     "--csv FILE also writes the entry as CSV to FILE, its locations from\n"
+     "the location text file --texts FILE, else from VU1_Orte.txt in the\n"
+     "data folder when there is one. An entry file of that name holding\n"
+     "something else (the other view, another entry of the same minute)\n"
+     "is kept (exit 3) unless --force replaces it"}};
 constexpr CommandHelp kCaptureHelp[] = {
     {"capture [--idle S]",
      "capture print jobs to the capture file and standard output until\n"
@@ -379,16 +422,16 @@ constexpr CommandHelp kResultHelp[] = {
      "VU1_Result.txt in the data folder"}};
 
 constexpr Command kCommands[] = {
-    {"find", kFind, {}, nullptr, nullptr, kFindHelp},
-    {"texts", kTexts, {}, nullptr, nullptr, kTextsHelp},
-    {"testbook", kTestBook, kTestBookOptions, nullptr, nullptr, kTestBookHelp},
-    {"capture", kCapture, kCaptureOptions, nullptr, nullptr, kCaptureHelp},
-    {"light", kLight, {}, nullptr, nullptr, kLightHelp},
-    {"clock", kClock, {}, nullptr, nullptr, kClockHelp},
-    {"factory-reset", kFactoryReset, kFactoryResetOptions, "yes",
+    {"find", kFind, {}, true, nullptr, nullptr, kFindHelp},
+    {"texts", kTexts, {}, false, nullptr, nullptr, kTextsHelp},
+    {"testbook", kTestBook, kTestBookOptions, true, nullptr, nullptr, kTestBookHelp},
+    {"capture", kCapture, kCaptureOptions, true, nullptr, nullptr, kCaptureHelp},
+    {"light", kLight, {}, false, nullptr, nullptr, kLightHelp},
+    {"clock", kClock, {}, false, nullptr, nullptr, kClockHelp},
+    {"factory-reset", kFactoryReset, kFactoryResetOptions, false, "yes",
      "factory-reset refused: it returns the unit to its factory settings; add --yes to do it",
      kFactoryResetHelp},
-    {"result", kResult, {}, nullptr, nullptr, kResultHelp},
+    {"result", kResult, {}, true, nullptr, nullptr, kResultHelp},
 };
 
 }  // namespace

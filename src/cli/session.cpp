@@ -11,6 +11,7 @@
 #include "cli/terminal_text.h"
 #include "events/form1_events.h"
 #include "host/qt_text.h"
+#include "host/set_password.h"
 #include "link/commands.h"
 #include "link/port_search.h"
 #include "platform/win1252.h"
@@ -40,6 +41,7 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
     : options_(std::move(options)),
       out_(out),
       err_(err),
+      report_(options_.fileToStandardOutput ? err : out),
       op_(err),
       log_(err, options_.verbose),
       running_(PortsOf(options_), std::filesystem::path(dataDir.toStdU16String()), op_, log_) {
@@ -147,7 +149,8 @@ int Session::waitFailed(Wait how, const std::string& what) {
     case Wait::kLost:
       return fail(kExitPort, "the line was lost: " + lostReason_);
     case Wait::kInterrupted:
-      return fail(kExitUnit, "interrupted while waiting for " + what + "; port closed");
+      // finish() closes the port before the program ends with this code.
+      return fail(host::kExitInterrupted, "interrupted while waiting for " + what);
     case Wait::kDone:
       break;
   }

@@ -70,6 +70,9 @@ class Session : public QObject {
   FileStore& files() { return running_.files(); }
   std::FILE* out() const { return out_; }
   std::FILE* err() const { return err_; }
+  // Where the lines go that say what a command did ("999 location texts downloaded to ..."):
+  // standard output, or the error stream when standard output carries a file given as "-".
+  std::FILE* report() const { return report_; }
   // Becomes readable when SIGINT or SIGTERM came (-1 when the pipe could not be made): for a
   // blocking read outside the event loop to poll beside its input.
   int interruptFd() const;
@@ -82,6 +85,7 @@ class Session : public QObject {
   CliOptions options_;
   std::FILE* out_;
   std::FILE* err_;
+  std::FILE* report_;
   CliOperator op_;
   CliLog log_;
   host::RunningTool running_;

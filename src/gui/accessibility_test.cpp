@@ -2,12 +2,16 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include "gui/controls.h"
 #include "gui/ext_pc_window.h"
 #include "gui/main_window.h"
 #include "gui/password_dialog.h"
@@ -76,6 +80,47 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
     SCOPED_TRACE(window->objectName().toStdString());
     ExpectNamedControls(*window);
   }
+}
+
+// Alt and a letter open every menu and choose every entry; a screen reader announces the entry
+// by its caption without the mark of the access key.
+TEST_F(AccessibilityTest, EveryMenuAndEntryHasAnAccessKey) {
+  MainWindow main(shell);
+  ExtPcWindow extPc(shell);
+  for (QMainWindow* window : std::initializer_list<QMainWindow*>{&main, &extPc}) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    QStringList menuKeys;
+    for (QAction* top : window->menuBar()->actions()) {
+      QMenu* menu = top->menu();
+      ASSERT_NE(menu, nullptr);
+      SCOPED_TRACE(menu->title().toStdString());
+      const QKeySequence menuKey = QKeySequence::mnemonic(menu->title());
+      EXPECT_FALSE(menuKey.isEmpty());
+      EXPECT_FALSE(menuKeys.contains(menuKey.toString())) << "a second menu with this key";
+      menuKeys << menuKey.toString();
+
+      QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(menu);
+      ASSERT_NE(announced, nullptr);
+      const QList<QAction*> entries = menu->actions();
+      ASSERT_EQ(announced->childCount(), entries.size());
+      for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i]->isSeparator()) continue;
+        const QString text = entries[i]->text();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(QKeySequence::mnemonic(text).isEmpty());
+        EXPECT_EQ(announced->child(i)->text(QAccessible::Name), WithoutMnemonic(text));
+      }
+    }
+  }
+}
+
+TEST(MnemonicTest, PortEntriesTakeTheirLastDigitAndCaptionsReadWithoutTheMark) {
+  EXPECT_EQ(PortCaption(1), QStringLiteral("COM&1"));
+  EXPECT_EQ(PortCaption(10), QStringLiteral("COM1&0"));
+  EXPECT_EQ(PortCaption(15), QStringLiteral("COM1&5"));
+  EXPECT_EQ(WithoutMnemonic(QStringLiteral("Ortstexte &laden")), QStringLiteral("Ortstexte laden"));
+  EXPECT_EQ(WithoutMnemonic(QStringLiteral("A && B")), QStringLiteral("A & B"));
+  EXPECT_EQ(WithoutMnemonic(QStringLiteral("Ende&")), QStringLiteral("Ende&"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "gui/controls.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 namespace vu1::gui {
 
 QGroupBox* Frame(const char* name, const QString& caption) {
@@ -22,6 +25,28 @@ QProgressBar* ProgressBar(const char* name) {
   bar->setValue(0);
   bar->setTextVisible(false);
   return bar;
+}
+
+QString PortCaption(int n) {
+  QString caption = QStringLiteral("COM%1").arg(n);
+  caption.insert(caption.size() - 1, QLatin1Char('&'));
+  return caption;
+}
+
+QString WithoutMnemonic(const QString& caption) {
+  QString plain;
+  plain.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return plain;
+}
+
+void CloseOnEscape(QWidget& window) {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 }
 
 bool DrawShown(QWidget& window, const WindowShown& state, uint64_t& drawnShows) {

@@ -36,6 +36,16 @@ QPushButton* Button(const char* name, const QString& caption);
 QLabel* Label(const char* name, const QString& text);
 QProgressBar* ProgressBar(const char* name);
 
+// The caption of the menu entry for port n, "COM1" to "COM15", with its last digit as the access
+// key ("COM&1", "COM1&0"); entries that share a digit take turns as the key is pressed again.
+QString PortCaption(int n);
+
+// A caption as the operator reads it: without the "&" that marks its access key ("&&" is "&").
+QString WithoutMnemonic(const QString& caption);
+
+// Escape closes window (a window of its own), as its close button does.
+void CloseOnEscape(QWidget& window);
+
 // Shows or hides window as the core's state says; a show() the core counted since drawnShows
 // brings an open window to the front. Returns true when the window was just shown.
 bool DrawShown(QWidget& window, const WindowShown& state, uint64_t& drawnShows);

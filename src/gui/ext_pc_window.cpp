@@ -22,6 +22,7 @@ ExtPcWindow::ExtPcWindow(host::Shell& shell, QWidget* parent)
       *this, tool_, std::initializer_list<Job>{Job::kPortOpen, Job::kGetResult, Job::kExtCommand},
       false);
   wire();
+  CloseOnEscape(*this);
   connect(&shell_, &host::Shell::changed, this, &ExtPcWindow::draw);
   draw();
 }
@@ -66,10 +67,10 @@ void ExtPcWindow::build() {
   layout->addWidget(frame2, 1);
   setCentralWidget(central);
 
-  w_.mnuComPort = Named(menuBar()->addMenu(QStringLiteral("COM Port")), "mnuComPort");
+  w_.mnuComPort = Named(menuBar()->addMenu(QStringLiteral("&COM Port")), "mnuComPort");
   w_.mnuComPort->setToolTipsVisible(true);
   for (int n = 1; n <= kExtPortMenuEntries; ++n) {
-    QAction* entry = w_.mnuComPort->addAction(QStringLiteral("COM%1").arg(n));
+    QAction* entry = w_.mnuComPort->addAction(PortCaption(n));
     entry->setObjectName(QStringLiteral("mnuCom%1").arg(n));
     entry->setCheckable(true);
     w_.mnuCom[size_t(n)] = entry;

@@ -22,7 +22,8 @@ namespace vu1::gui {
 // frame "VU1 " with rtfVU1 (the result file as plain text, read-only, monospaced), and its own
 // "COM Port" menu COM1 to COM15, whose entries tell the device behind each number when the menu
 // opens. It draws the core's Form3 state after every input (shown, not modal, at every show the
-// core asks for) and turns clicks into the core's handlers. Closing it runs Form3_Unload.
+// core asks for) and turns clicks into the core's handlers. Closing it (Escape too) runs
+// Form3_Unload.
 class ExtPcWindow : public QMainWindow {
   Q_OBJECT
 

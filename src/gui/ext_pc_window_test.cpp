@@ -8,6 +8,7 @@
 #include <map>
 
 #include "extpc/ext_pc_commands.h"
+#include "gui/controls.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
 #include "support/tool_fixture.h"
@@ -67,11 +68,11 @@ TEST_F(ExtPcWindowTest, ControlsAndCaptions) {
   EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));
 
   ASSERT_EQ(form3.menuBar()->actions().size(), 1);
-  EXPECT_EQ(w.mnuComPort->title(), QStringLiteral("COM Port"));
+  EXPECT_EQ(WithoutMnemonic(w.mnuComPort->title()), QStringLiteral("COM Port"));
   const QList<QAction*> entries = w.mnuComPort->actions();
   ASSERT_EQ(entries.size(), 15);
   for (int n = 1; n <= 15; ++n) {
-    EXPECT_EQ(entries[n - 1]->text(), QStringLiteral("COM%1").arg(n));
+    EXPECT_EQ(WithoutMnemonic(entries[n - 1]->text()), QStringLiteral("COM%1").arg(n));
     EXPECT_TRUE(entries[n - 1]->isCheckable());
     EXPECT_FALSE(entries[n - 1]->isChecked());
   }

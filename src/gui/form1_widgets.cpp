@@ -1,9 +1,13 @@
 #include "gui/form1_widgets.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "gui/controls.h"
@@ -12,6 +16,27 @@
 namespace vu1::gui {
 
 namespace {
+
+// Room for a window's frame and title bar, which the window system adds around the window.
+constexpr QSize kFrameAllowance(8, 40);
+
+// A status label: whatever it says wraps within its frame and never widens the window, whose
+// smallest size is set by the fixed captions.
+QLabel* StatusLabel(const char* name) {
+  QLabel* label = Label(name, QStringLiteral("- -"));
+  label->setWordWrap(true);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return label;
+}
+
+// A panel for the frames beside the grid or the printer text, added to layout: it keeps the width
+// its frames ask for and leaves the rest of a wider window to the grid or the text.
+QWidget* SidePanel(QBoxLayout& layout) {
+  auto* panel = new QWidget;
+  panel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  layout.addWidget(panel);
+  return panel;
+}
 
 QAction* Entry(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -29,18 +54,33 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   w.MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   w.MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   w.MSFlexGrid1->setWordWrap(false);
+  // The text column fills the grid; the grid is never so narrow that a whole location text
+  // would not show beside the address.
+  w.MSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
+  const QFontMetrics metrics(w.MSFlexGrid1->font());
+  // The address, the text with the cell's margins, the scroll bar and the view's frame.
+  w.MSFlexGrid1->setMinimumWidth(kAddressColumnPx +
+                                 metrics.averageCharWidth() * kLocationTextChars + 12 +
+                                 w.MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                 2 * w.MSFlexGrid1->frameWidth());
   layout->addWidget(w.MSFlexGrid1, 1);
 
-  auto* right = new QGridLayout;
-  layout->addLayout(right);
+  // Beside the grid two columns of frames: status and service, then the editor and the
+  // transfers.
+  auto* right = new QHBoxLayout(SidePanel(*layout));
+  right->setContentsMargins(0, 0, 0, 0);
+  auto* first = new QVBoxLayout;
+  auto* second = new QVBoxLayout;
+  right->addLayout(first);
+  right->addLayout(second);
 
   QGroupBox* frame4 = Frame("Frame4", QStringLiteral("Status "));
   auto* statusLayout = new QVBoxLayout(frame4);
-  w.lblStatus = Label("lblStatus", QStringLiteral("- -"));
-  w.lblCOM = Label("lblCOM", QStringLiteral("- -"));
+  w.lblStatus = StatusLabel("lblStatus");
+  w.lblCOM = StatusLabel("lblCOM");
   statusLayout->addWidget(w.lblStatus);
   statusLayout->addWidget(w.lblCOM);
-  right->addWidget(frame4, 0, 0, 1, 2);
+  first->addWidget(frame4);
 
   QGroupBox* frame2 = Frame("Frame2", QStringLiteral("Service "));
   auto* serviceLayout = new QVBoxLayout(frame2);
@@ -58,22 +98,29 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
     serviceLayout->addWidget(b);
   }
   serviceLayout->addStretch();
-  right->addWidget(frame2, 1, 0, 2, 1);
+  first->addWidget(frame2);
+  first->addStretch();
 
   QGroupBox* frame3 = Frame("Frame3", QStringLiteral("EDIT "));
   auto* editLayout = new QGridLayout(frame3);
   w.lblAdress = Label("lblAdress", QStringLiteral("Adresse : "));
   w.txtOrt =
       Captioned(new QLineEdit, "txtOrt", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse"));
+  // Wide enough for a whole location text.
+  w.txtOrt->setMinimumWidth(w.txtOrt->fontMetrics().averageCharWidth() * kLocationTextChars + 12);
+  w.lblZeichen = Label("lblZeichen", QStringLiteral("0/%1").arg(kLocationTextChars));
+  w.lblZeichen->setToolTip(
+      QStringLiteral("Ein Ortstext hat h\u00f6chstens %1 Zeichen").arg(kLocationTextChars));
   w.Command2 = Button("Command2", QStringLiteral("ENTER"));
   QLabel* label1 = Label("Label1", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse eingeben "
                                                   "und mit <ENTER> best\u00e4tigen"));
   label1->setWordWrap(true);
-  editLayout->addWidget(w.lblAdress, 0, 0, 1, 2);
+  editLayout->addWidget(w.lblAdress, 0, 0, 1, 3);
   editLayout->addWidget(w.txtOrt, 1, 0);
-  editLayout->addWidget(w.Command2, 1, 1);
-  editLayout->addWidget(label1, 2, 0, 1, 2);
-  right->addWidget(frame3, 1, 1);
+  editLayout->addWidget(w.lblZeichen, 1, 1);
+  editLayout->addWidget(w.Command2, 1, 2);
+  editLayout->addWidget(label1, 2, 0, 1, 3);
+  second->addWidget(frame3);
 
   QGroupBox* frame1 = Frame("Frame1", QStringLiteral("Ortstexte "));
   auto* textsLayout = new QVBoxLayout(frame1);
@@ -86,16 +133,16 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   textsLayout->addWidget(frame9);
   textsLayout->addWidget(w.cmdSendOrts);
   textsLayout->addWidget(w.cmdUploadOrtstexte);
-  right->addWidget(frame1, 2, 1);
-  right->setRowStretch(3, 1);
+  second->addWidget(frame1);
+  second->addStretch();
   return tab;
 }
 
 QWidget* BuildPrinterTab(Form1Widgets& w) {
   auto* tab = new QWidget;
   auto* layout = new QHBoxLayout(tab);
-  auto* left = new QVBoxLayout;
-  layout->addLayout(left);
+  auto* left = new QVBoxLayout(SidePanel(*layout));
+  left->setContentsMargins(0, 0, 0, 0);
 
   QGroupBox* frame5 = Frame("Frame5", QStringLiteral("Pr\u00fcfbuch "));
   auto* bookLayout = new QVBoxLayout(frame5);
@@ -118,14 +165,15 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
   w.Option1->setChecked(true);
   viewLayout->addWidget(w.Option1, 0, 0);
   viewLayout->addWidget(label2, 0, 1);
-  viewLayout->addWidget(w.Option2, 1, 0);
-  viewLayout->addWidget(label3, 1, 1);
-  viewLayout->setColumnStretch(1, 1);
+  viewLayout->addWidget(w.Option2, 0, 2);
+  viewLayout->addWidget(label3, 0, 3);
+  viewLayout->setColumnMinimumWidth(2, 24);
+  viewLayout->setColumnStretch(3, 1);
   bookLayout->addWidget(frame7);
 
   QGroupBox* frame8 = Frame("Frame8", QStringLiteral("Status "));
   auto* bookStatusLayout = new QVBoxLayout(frame8);
-  w.lblStatus1 = Label("lblStatus1", QStringLiteral("- -"));
+  w.lblStatus1 = StatusLabel("lblStatus1");
   bookStatusLayout->addWidget(w.lblStatus1);
   bookLayout->addWidget(frame8);
 
@@ -135,15 +183,18 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
   bookProgressLayout->addWidget(w.STprogressBar2);
   bookLayout->addWidget(frame6);
   left->addWidget(frame5);
+  left->addStretch();
 
+  // Beside the test book, the emulator's status over what the unit printed.
+  auto* right = new QVBoxLayout;
+  layout->addLayout(right, 1);
   QGroupBox* frame11 = Frame("Frame11", QStringLiteral("Status "));
-  auto* emulatorLayout = new QVBoxLayout(frame11);
+  auto* emulatorLayout = new QHBoxLayout(frame11);
   w.cmdPortOpen = Button("cmdPortOpen", QStringLiteral("Emulator Ein"));
   w.lblEmulator = Label("lblEmulator", QStringLiteral("Emulator ist ein"));
   emulatorLayout->addWidget(w.cmdPortOpen);
-  emulatorLayout->addWidget(w.lblEmulator);
-  left->addWidget(frame11);
-  left->addStretch();
+  emulatorLayout->addWidget(w.lblEmulator, 1);
+  right->addWidget(frame11);
 
   QGroupBox* frame10 = Frame("Frame10", QStringLiteral("VU1 Ausgabe "));
   auto* outputLayout = new QVBoxLayout(frame10);
@@ -153,35 +204,37 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
   w.rtfDrucker->setFont(FixedPitchFont());
   w.rtfDrucker->setUndoRedoEnabled(false);
   outputLayout->addWidget(w.rtfDrucker);
-  layout->addWidget(frame10, 1);
+  right->addWidget(frame10, 1);
   return tab;
 }
 
 void BuildMenus(QMainWindow& window, Form1Widgets& w) {
   QMenuBar* bar = window.menuBar();
-  QMenu* file = Named(bar->addMenu(QStringLiteral("Ortstexte")), "mnuFile");
-  w.mnuNeu = Entry(file, "mnuNeu", QStringLiteral("Ortstexte initialisieren"));
-  w.mnuOpen = Entry(file, "mnuOpen", QStringLiteral("Ortstexte laden"));
-  w.mnuSave = Entry(file, "mnuSave", QStringLiteral("Ortstexte speichern"));
+  QMenu* file = Named(bar->addMenu(QStringLiteral("&Ortstexte")), "mnuFile");
+  w.mnuNeu = Entry(file, "mnuNeu", QStringLiteral("Ortstexte &initialisieren"));
+  w.mnuOpen = Entry(file, "mnuOpen", QStringLiteral("Ortstexte &laden"));
+  w.mnuSave = Entry(file, "mnuSave", QStringLiteral("Ortstexte &speichern"));
+  w.mnuOpen->setShortcut(QKeySequence::Open);
+  w.mnuSave->setShortcut(QKeySequence::Save);
   file->addSeparator()->setObjectName(QStringLiteral("mnuTrenn"));
-  w.mnuEnd = Entry(file, "mnuEnd", QStringLiteral("Beenden"));
+  w.mnuEnd = Entry(file, "mnuEnd", QStringLiteral("&Beenden"));
 
-  w.mnuComPort = Named(bar->addMenu(QStringLiteral("COM Port")), "mnuComPort");
+  w.mnuComPort = Named(bar->addMenu(QStringLiteral("&COM Port")), "mnuComPort");
   w.mnuComPort->setToolTipsVisible(true);
-  w.mnuAutomatisch = Entry(w.mnuComPort, "mnuAutomatisch", QStringLiteral("Automatisch"));
+  w.mnuAutomatisch = Entry(w.mnuComPort, "mnuAutomatisch", QStringLiteral("&Automatisch"));
   w.mnuAutomatisch->setCheckable(true);
   w.mnuAutomatisch->setChecked(true);
   for (int n = 1; n < int(w.mnuCom.size()); ++n) {
     const QByteArray name = "mnuCom" + QByteArray::number(n);
-    w.mnuCom[size_t(n)] = Entry(w.mnuComPort, name.constData(), QStringLiteral("COM%1").arg(n));
+    w.mnuCom[size_t(n)] = Entry(w.mnuComPort, name.constData(), PortCaption(n));
     w.mnuCom[size_t(n)]->setCheckable(true);
   }
   w.mnuComPort->addSeparator();
-  w.mnuMonitor = Entry(w.mnuComPort, "mnuMonitor", QStringLiteral("Monitor\u2026"));
+  w.mnuMonitor = Entry(w.mnuComPort, "mnuMonitor", QStringLiteral("&Monitor\u2026"));
 
-  QMenu* printer = Named(bar->addMenu(QStringLiteral("VU1 Druckeremulator")), "mnuAdr");
-  w.mnuDatenSave = Entry(printer, "mnuDatenSave", QStringLiteral("Daten speichern"));
-  w.mnuUebersicht = Entry(printer, "mnuUebersicht", QStringLiteral("\u00dcbersicht\u2026"));
+  QMenu* printer = Named(bar->addMenu(QStringLiteral("&VU1 Druckeremulator")), "mnuAdr");
+  w.mnuDatenSave = Entry(printer, "mnuDatenSave", QStringLiteral("&Daten speichern"));
+  w.mnuUebersicht = Entry(printer, "mnuUebersicht", QStringLiteral("&\u00dcbersicht\u2026"));
 }
 
 }  // namespace
@@ -193,23 +246,28 @@ Form1Widgets BuildForm1(QMainWindow& window) {
 
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 0);  // the tabs have a frame of their own
   w.SSTab1 = Named(new QTabWidget, "SSTab1");
   w.SSTab1->addTab(BuildLocationTab(w), QStringLiteral("VU1 Ortstexte "));
   w.SSTab1->addTab(BuildPrinterTab(w), QStringLiteral("VU1 Druckeremulator"));
   layout->addWidget(w.SSTab1, 1);
 
-  auto* bottom = new QHBoxLayout;
+  // Command1 and the clock stand in the status bar at the window's foot, which the window's
+  // job status bar fills in; the clock goes to its right end there.
   w.Command1 = Button("Command1", QStringLiteral("Command1"));
   w.STclock1 = Label("STclock1", QString());
   w.STclock1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  bottom->addWidget(w.Command1);
-  bottom->addStretch();
-  bottom->addWidget(w.STclock1);
-  layout->addLayout(bottom);
+  window.statusBar()->addWidget(w.Command1);
   window.setCentralWidget(central);
 
   BuildMenus(window, w);
-  window.resize(968, 564 + window.menuBar()->sizeHint().height());
+  // The size the window was drawn for, within the screen it opens on, its frame included (a
+  // laptop's screen at a scale of 150 % has less room).
+  QSize size(968, 564 + window.menuBar()->sizeHint().height());
+  if (const QScreen* screen = window.screen()) {
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(kFrameAllowance));
+  }
+  window.resize(size.expandedTo(window.minimumSizeHint()));
   return w;
 }
 

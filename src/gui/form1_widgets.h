@@ -30,6 +30,7 @@ struct Form1Widgets {
   QPushButton* cmdLichtOff = nullptr;
   QPushButton* cmdUnconnect = nullptr;
   QLineEdit* txtOrt = nullptr;
+  QLabel* lblZeichen = nullptr;  // beside txtOrt: how many of the 30 characters are used
   QPushButton* Command2 = nullptr;
   QLabel* lblAdress = nullptr;
   QProgressBar* STprogressBar1 = nullptr;
@@ -61,12 +62,17 @@ struct Form1Widgets {
   QAction* mnuUebersicht = nullptr;
 };
 
-// Text width of the location text column: 8000 twips at 15 twips per pixel.
-inline constexpr int kLocationColumnPx = 533;
+// Width of the address column of the grid; the location text column takes the rest.
+inline constexpr int kAddressColumnPx = 70;
+// Characters of a location text towards the unit and in files.
+inline constexpr int kLocationTextChars = 30;
 
 // Builds the whole control tree of Form1 (tabs, frames, buttons, labels, grid, printer text,
 // progress bars, menus, clock label) into window with the captions the operator knows, and
-// returns the controls. Labels show plain text only. Nothing is wired here.
+// returns the controls. Labels show plain text only. Nothing is wired here. The grid and the
+// printer text take whatever room the window has beyond what the frames beside them need.
+// Every menu and entry has an access key; "Ortstexte laden" and "Ortstexte speichern" have the
+// system's usual shortcuts for open and save.
 Form1Widgets BuildForm1(QMainWindow& window);
 
 }  // namespace vu1::gui

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +86,37 @@ TEST_F(LocationEditorGuiTest, EnterKeyStoresThirtyOfThirtyOneCharacters) {
   QTest::keyClick(w().txtOrt, Qt::Key_Enter);  // the key pad's Enter counts too
   EXPECT_EQ(cell(1), host::ToWin1252(thirty.left(30)));
   EXPECT_EQ(w().txtOrt->text(), thirty.left(30));
+}
+
+TEST_F(LocationEditorGuiTest, TheCounterShowsTheCharactersUsedAndWarnsBeyondThirty) {
+  const QLabel* counter = w().lblZeichen;
+  const QColor normal = counter->palette().color(QPalette::WindowText);
+  const auto warns = [&] {
+    return counter->font().bold() && counter->palette().color(QPalette::WindowText) != normal;
+  };
+  clickRow(4);
+  EXPECT_EQ(counter->text(), QStringLiteral("16/30"));  // "Keine Ortsangabe"
+  struct Case {
+    QString typed;
+    QString shown;
+    bool warning;
+  };
+  const Case cases[] = {
+      {QString(), QStringLiteral("0/30"), false},
+      {QStringLiteral("Halle €"), QStringLiteral("7/30"), false},  // the euro sign: one byte
+      {QString(30, QLatin1Char('x')), QStringLiteral("30/30"), false},
+      {QString(31, QLatin1Char('x')), QStringLiteral("31/30"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    retype(c.typed);
+    EXPECT_EQ(counter->text(), c.shown);
+    EXPECT_EQ(warns(), c.warning);
+  }
+  // Text the tool puts into the box is counted as well.
+  shell.deliver([](Tool& t) { t.form1.txtOrt = "Flur"; });
+  EXPECT_EQ(counter->text(), QStringLiteral("4/30"));
+  EXPECT_FALSE(warns());
 }
 
 TEST_F(LocationEditorGuiTest, CharactersOutsideWindows1252AreRefused) {

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
+#include "gui/german_qt.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/password_dialog.h"
@@ -52,9 +55,16 @@ void PrintError(const QString& message) {
   std::fprintf(stderr, "vu1tool: %s\n", qPrintable(message));
 }
 
-// Reads the command line; --help prints the options and ends the process. Empty (after
-// printing why) when an option is wrong.
-std::optional<Options> ReadOptions(const QCoreApplication& app) {
+// Ends the reading of the command line with a usage error: its one line on stderr, exit code 2.
+std::optional<Options> UsageError(const QString& why, int* exitCode) {
+  std::fputs(qPrintable(vu1::host::UsageLine(QStringLiteral("vu1tool"), why)), stderr);
+  *exitCode = 2;
+  return std::nullopt;
+}
+
+// Reads the command line ("--opt=value" is "--opt value"). Empty when the program ends at once
+// with *exitCode: 0 after --help or --version has printed its text, 2 after a usage error.
+std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
   QCommandLineParser parser;
   using vu1::host::ShellSystem;
   parser.setApplicationDescription(
@@ -66,7 +76,9 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                vu1::host::StoredPassword::DefaultSettingsFile(),
                vu1::host::SettingsLocation(ShellSystem::kOther),
                vu1::host::SettingsLocation(ShellSystem::kWindows)));
-  parser.addHelpOption();
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Shows this help."));
+  parser.addOption(help);
   const vu1::host::CommonOptions common;
   common.addTo(parser);
   const QCommandLineOption list(
@@ -84,19 +96,25 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
                      "file %1.")
           .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
   parser.addOptions({list, simulate, setPassword});
-  parser.process(app);
-  if (!parser.positionalArguments().isEmpty()) {
-    PrintError(QStringLiteral("unexpected argument \"%1\" (see --help)")
-                   .arg(parser.positionalArguments().front()));
+  if (!parser.parse(app.arguments())) return UsageError(vu1::host::ParseError(parser), exitCode);
+  *exitCode = 0;
+  if (parser.isSet(help)) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
     return std::nullopt;
+  }
+  if (common.versionAsked(parser)) {
+    std::fputs(qPrintable(vu1::host::VersionLine(QStringLiteral("vu1tool"))), stdout);
+    return std::nullopt;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return UsageError(
+        QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()),
+        exitCode);
   }
 
   QString error;
   std::optional<vu1::host::PortMap> ports = common.ports(parser, &error);
-  if (!ports) {
-    PrintError(error);
-    return std::nullopt;
-  }
+  if (!ports) return UsageError(error, exitCode);
   return Options{std::move(*ports),  common.dataDir(parser), common.trace(parser),
                  parser.isSet(list), parser.isSet(simulate), parser.isSet(setPassword)};
 }
@@ -105,11 +123,11 @@ std::optional<Options> ReadOptions(const QCoreApplication& app) {
 // print (to try the printer emulator) or hang up (to see a lost line). It is not part of the
 // tool's own menus and is there only while simulating.
 void AddSimulatorMenu(QMainWindow& window, vu1::sim::PtySimulator& unit) {
-  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Simulated unit"));
+  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Simulated unit"));
   menu->setObjectName(QStringLiteral("mnuSimulator"));
-  QObject::connect(menu->addAction(QStringLiteral("Print sample report")), &QAction::triggered,
+  QObject::connect(menu->addAction(QStringLiteral("&Print sample report")), &QAction::triggered,
                    [&unit] { unit.printSample(); });
-  QObject::connect(menu->addAction(QStringLiteral("Print report from file...")),
+  QObject::connect(menu->addAction(QStringLiteral("Print report from &file...")),
                    &QAction::triggered, [&window, &unit] {
                      const QString path = QFileDialog::getOpenFileName(
                          &window, QStringLiteral("Report for the simulated unit to print"));
@@ -123,7 +141,7 @@ void AddSimulatorMenu(QMainWindow& window, vu1::sim::PtySimulator& unit) {
                      }
                    });
   menu->addSeparator();
-  QObject::connect(menu->addAction(QStringLiteral("Hang up")), &QAction::triggered,
+  QObject::connect(menu->addAction(QStringLiteral("&Hang up")), &QAction::triggered,
                    [&unit] { unit.hangUp(); });
 }
 
@@ -136,8 +154,9 @@ int main(int argc, char** argv) {
   {
     // The command line is read without a display, so --help and --list-ports work anywhere.
     QCoreApplication core(argc, argv);
-    options = ReadOptions(core);
-    if (!options) return 2;
+    int exitCode = 0;
+    options = ReadOptions(core, &exitCode);
+    if (!options) return exitCode;
     if (options->setPassword) {
       vu1::host::StoredPassword password;
       return vu1::host::SetPasswordCommand(STDIN_FILENO, stderr, password);
@@ -165,6 +184,17 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The desktop entry of the installed tool, so the desktop matches the window to its entry and
+  // icon; the icon itself comes from the icon theme once the tool is installed.
+  QGuiApplication::setDesktopFileName(QStringLiteral("de.vu1.vu1tool"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vu1tool")));
+  // Loaded only now: the command line above keeps Qt's English words.
+  vu1::gui::GermanQtTranslator german;
+  if (!vu1::gui::InstallGermanQtTexts(german)) {
+    log.line("Qt's German translation qtbase_de is missing in " +
+             vu1::gui::GermanQtTranslator::DefaultFolder().toStdString() +
+             " (Debian: qt6-translations-l10n): dialogs show Qt's English words");
+  }
   const QString dataDir = QDir(options->dataDir).absolutePath();
   if (!QDir().mkpath(dataDir)) {
     PrintError(QStringLiteral("cannot create the data folder %1").arg(dataDir));
@@ -197,6 +227,8 @@ int main(int argc, char** argv) {
                    &vu1::gui::MonitorWindow::showAndRaise);
   vu1::gui::PasswordDialog form2(shell, &window);
   vu1::gui::ExtPcWindow form3(shell);
+  window.places().manage(monitor, window);
+  window.places().manage(form3, window);
   if (simulator) AddSimulatorMenu(window, *simulator);
   // Queued: the failure is found inside the input that wrote the bytes; the box comes after it.
   QObject::connect(
@@ -212,5 +244,7 @@ int main(int argc, char** argv) {
   if (traceNotCreated) {
     vu1::gui::ShowTraceFailure(&window, options->trace, vu1::gui::TraceFailure::kNotCreated);
   }
-  return app.exec();
+  const int exitCode = app.exec();
+  window.places().rememberOpen();
+  return exitCode;
 }

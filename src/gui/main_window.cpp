@@ -1,8 +1,13 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QPalette>
+#include <QStatusBar>
 #include <QTime>
 #include <QValidator>
 #include <QWindow>
@@ -49,6 +54,9 @@ class Win1252Validator : public QValidator {
   }
 };
 
+// The counter of a location text's characters once there are too many.
+const QColor kOverLimitColor(0xc0, 0x00, 0x00);
+
 void DrawBar(QProgressBar* bar, const ProgressBar& state) {
   // A maximum of 0 would turn the bar into a busy indicator.
   const int max = state.max > 0 ? state.max : 1;
@@ -64,6 +72,7 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
       tool_(shell.tool()),
       w_(BuildForm1(*this)),
       settingsFile_(host::StoredPassword::DefaultSettingsFile()),
+      places_(settingsFile_),
       statusBar_(*this, tool_,
                  {Job::kPortSearch, Job::kConnect, Job::kPortOpen, Job::kTextsDownload,
                   Job::kTextsUpload, Job::kTextsLoad, Job::kTextsSave, Job::kTestBook,
@@ -79,7 +88,10 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
   // A new table shape resets the view's columns; the widths are the grid's own.
   connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::setGridColumnWidths);
   setGridColumnWidths();
+  connect(w_.txtOrt, &QLineEdit::textChanged, this, &MainWindow::showCharacterCount);
 
+  // The clock at the right end of the status bar, after the connection.
+  statusBar()->addPermanentWidget(w_.STclock1);
   wire();
   connect(&shell_, &host::Shell::changed, this, &MainWindow::draw);
   connect(&clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
@@ -88,8 +100,13 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
   draw();
 
   // Keys go to the window's QWindow before any widget; watching it sees each key-down once.
+  // A key that is a shortcut (Ctrl+O, Ctrl+S, Alt and a menu's letter) never gets there: Qt
+  // hands it to the action or the menu bar instead, where it is watched too.
   winId();
   windowHandle()->installEventFilter(this);
+  w_.mnuOpen->installEventFilter(this);
+  w_.mnuSave->installEventFilter(this);
+  menuBar()->installEventFilter(this);
 }
 
 void MainWindow::wire() {
@@ -167,6 +184,7 @@ void MainWindow::openOverview() {
   if (!overview_) {
     overview_ = std::make_unique<OverviewWindow>(shell_, settingsFile_);
     overview_->setAttribute(Qt::WA_QuitOnClose, false);
+    places_.manage(*overview_, *this);
   }
   overview_->open();
 }
@@ -174,8 +192,8 @@ void MainWindow::openOverview() {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::setGridColumnWidths() {
-  w_.MSFlexGrid1->setColumnWidth(0, 70);
-  w_.MSFlexGrid1->setColumnWidth(1, kLocationColumnPx);
+  // The text column stretches over the rest of the grid by itself.
+  w_.MSFlexGrid1->setColumnWidth(0, kAddressColumnPx);
 }
 
 void MainWindow::refreshPortTips() {
@@ -184,6 +202,20 @@ void MainWindow::refreshPortTips() {
 
 void MainWindow::showClock() {
   w_.STclock1->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+}
+
+void MainWindow::showCharacterCount() {
+  // Bytes, as the unit and the files count them; the box holds Windows-1252 characters only.
+  const qsizetype used = qsizetype(host::ToWin1252(w_.txtOrt->text()).size());
+  const bool over = used > kLocationTextChars;
+  w_.lblZeichen->setText(QStringLiteral("%1/%2").arg(used).arg(kLocationTextChars));
+  // Red and bold while the text is longer than a location text can be.
+  QPalette palette = w_.lblZeichen->parentWidget()->palette();
+  if (over) palette.setColor(QPalette::WindowText, kOverLimitColor);
+  w_.lblZeichen->setPalette(palette);
+  QFont font = w_.lblZeichen->parentWidget()->font();
+  font.setBold(over);
+  w_.lblZeichen->setFont(font);
 }
 
 void MainWindow::draw() {
@@ -246,12 +278,21 @@ void MainWindow::draw() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == w_.txtOrt && event->type() == QEvent::KeyPress) return txtOrtKeyPress(event);
   if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const int code = KeyDownCode(*key);
-    const int shift = ShiftState(key->modifiers());
-    shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
+    keyDown(*static_cast<QKeyEvent*>(event));
+  } else if (event->type() == QEvent::Shortcut && watched != windowHandle()) {
+    const QKeySequence keys = static_cast<QShortcutEvent*>(event)->key();
+    if (!keys.isEmpty()) {
+      const QKeyCombination combination = keys[0];
+      keyDown(QKeyEvent(QEvent::KeyPress, combination.key(), combination.keyboardModifiers()));
+    }
   }
   return QMainWindow::eventFilter(watched, event);  // the controls still get the key
+}
+
+void MainWindow::keyDown(const QKeyEvent& key) {
+  const int code = KeyDownCode(key);
+  const int shift = ShiftState(key.modifiers());
+  shell_.deliver([code, shift](Tool& t) { Form_KeyDown(t, code, shift); });
 }
 
 bool MainWindow::txtOrtKeyPress(QEvent* event) {

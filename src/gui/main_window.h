@@ -12,6 +12,7 @@
 #include "gui/form1_widgets.h"
 #include "gui/job_status.h"
 #include "gui/location_model.h"
+#include "gui/window_places.h"
 #include "host/shell.h"
 
 namespace vu1::gui {
@@ -41,9 +42,15 @@ class MainWindow : public QMainWindow {
   // The controls, for the program's later wiring and for tests.
   const Form1Widgets& widgets() const { return w_; }
 
-  // The settings file in which the window "Übersicht" keeps the installation's name (the
-  // program's settings file unless a test names another); set before the window first opens.
-  void setSettingsFile(const QString& path) { settingsFile_ = path; }
+  // The settings file in which the window "Übersicht" keeps the installation's name and the
+  // windows of their own their size and place (the program's settings file unless a test names
+  // another); set before a window of its own first opens.
+  void setSettingsFile(const QString& path) {
+    settingsFile_ = path;
+    places_.setSettingsFile(path);
+  }
+  // Where the windows that belong to this one open and what is remembered of them.
+  WindowPlaces& places() { return places_; }
   // The window "Übersicht" after it was first opened; nullptr before.
   OverviewWindow* overviewWindow() const { return overview_.get(); }
 
@@ -60,9 +67,12 @@ class MainWindow : public QMainWindow {
   void setGridColumnWidths();
   void refreshPortTips();
   void showClock();
+  void showCharacterCount();
   void openOverview();
   // A key for txtOrt, before the box sees it; true when it is swallowed.
   bool txtOrtKeyPress(QEvent* event);
+  // Hands a key-down of the window to its key handler.
+  void keyDown(const QKeyEvent& key);
 
   // Remembered values of what was drawn last; empty before the first draw.
   struct Drawn {
@@ -83,6 +93,7 @@ class MainWindow : public QMainWindow {
   QTimer clockTimer_;
   bool closing_ = false;  // a close the core asked for is under way
   QString settingsFile_;
+  WindowPlaces places_;
   std::unique_ptr<OverviewWindow> overview_;  // a window of its own, closed with this one
   JobStatusBar statusBar_;
 };

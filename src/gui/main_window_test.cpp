@@ -5,13 +5,17 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 #include "events/dispatcher.h"
+#include "gui/controls.h"
 #include "gui/gui_test_support.h"
 #include "support/tool_fixture.h"
 #include "texts/location_table.h"
@@ -158,18 +162,37 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
     ASSERT_NE(menu, nullptr);
     Entries entries;
     for (QAction* a : menu->actions()) {
-      entries.emplace_back(a->objectName(), a->isSeparator() ? QStringLiteral("-") : a->text());
+      entries.emplace_back(a->objectName(),
+                           a->isSeparator() ? QStringLiteral("-") : WithoutMnemonic(a->text()));
     }
-    actual.emplace_back(menu->objectName(), menu->title(), entries);
+    actual.emplace_back(menu->objectName(), WithoutMnemonic(menu->title()), entries);
   }
   EXPECT_EQ(actual, expected);
+}
+
+TEST_F(MainWindowTest, CtrlOAndCtrlSLoadAndSaveTheLocationTexts) {
+  EXPECT_EQ(window.widgets().mnuOpen->shortcut(), QKeySequence(QKeySequence::Open));
+  EXPECT_EQ(window.widgets().mnuSave->shortcut(), QKeySequence(QKeySequence::Save));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.widgets().MSFlexGrid1, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(op.openDialogs.size(), 1u);  // cancelled by the fake operator
+  QTest::keyClick(window.widgets().MSFlexGrid1, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(op.saveDialogs.size(), 1u);
 }
 
 TEST_F(MainWindowTest, WindowSizeAndTheTwoButtonsThatStartDisabled) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(window.width(), 968);
-  EXPECT_EQ(window.height() - window.menuBar()->height(), 564);
+  // The size it was drawn for where the screen holds it with its frame, else the screen's room
+  // (never below the smallest size that keeps every caption whole).
+  const QSize room = window.screen()->availableGeometry().size();
+  const QSize smallest = window.minimumSizeHint();
+  EXPECT_EQ(window.width(), std::max(std::min(968, room.width() - 8), smallest.width()));
+  EXPECT_EQ(
+      window.height(),
+      std::max(std::min(564 + window.menuBar()->height(), room.height() - 40), smallest.height()));
 
   for (const QPushButton* b : {window.widgets().Command1, window.widgets().cmdUnconnect}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -278,6 +301,33 @@ TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) 
   EXPECT_EQ(txtOrt->text(), before + QStringLiteral("x"));
 }
 
+// Every key-down reaches the key handler, also one that Qt takes as a shortcut of an entry or a
+// menu's access key; the entry still does its work.
+TEST_F(MainWindowTest, ShortcutKeysReachTheKeyHandlerToo) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    size_t openDialogs, saveDialogs;  // asked for so far, after the key
+  };
+  const Case cases[] = {{Qt::Key_O, Qt::ControlModifier, 1, 0},
+                        {Qt::Key_S, Qt::ControlModifier, 1, 1},
+                        {Qt::Key_C, Qt::AltModifier, 1, 1}};  // opens "COM Port"
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+    shell.deliver([](Tool& t) { t.form1.lblStatus = " other "; });
+    QTest::keyClick(window.windowHandle(), c.key, c.modifiers);
+    EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral(" Test "));
+    EXPECT_EQ(op.openDialogs.size(), c.openDialogs);
+    EXPECT_EQ(op.saveDialogs.size(), c.saveDialogs);
+  }
+  EXPECT_TRUE(window.widgets().mnuComPort->isVisible());
+  window.widgets().mnuComPort->close();
+}
+
 TEST_F(MainWindowTest, PrinterTextIsPlainAndLoadedOnlyWhenItChanges) {
   QPlainTextEdit* rtf = window.widgets().rtfDrucker;
   EXPECT_TRUE(rtf->isReadOnly());
@@ -316,7 +366,7 @@ TEST_F(MainWindowTest, GridShowsTheLocationTable) {
   EXPECT_EQ(model->index(998, 0).data().toString(), QStringLiteral("999"));
   EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral(" Keine Ortsangabe "));
   EXPECT_FALSE(model->flags(model->index(5, 0)) & Qt::ItemIsSelectable);  // fixed column
-  EXPECT_EQ(view->columnWidth(1), kLocationColumnPx);
+  EXPECT_EQ(view->columnWidth(0), kAddressColumnPx);
   EXPECT_EQ(view->currentIndex(), model->index(0, 1));
 
   QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
@@ -340,8 +390,94 @@ TEST_F(MainWindowTest, GridKeepsItsColumnWidthsWhenTheTableIsBuiltAnew) {
   ASSERT_EQ(window.widgets().MSFlexGrid1->model()->columnCount(), 0);
   shell.deliver(InitLocationTable);
   ASSERT_EQ(window.widgets().MSFlexGrid1->model()->rowCount(), 999);
-  EXPECT_EQ(window.widgets().MSFlexGrid1->columnWidth(1), kLocationColumnPx);
+  EXPECT_EQ(window.widgets().MSFlexGrid1->columnWidth(0), kAddressColumnPx);
   EXPECT_EQ(window.widgets().MSFlexGrid1->currentIndex().row(), 0);  // address 1
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QTableView* grid = window.widgets().MSFlexGrid1;
+  EXPECT_TRUE(test::WaitUntil([grid] {
+    return grid->columnWidth(0) + grid->columnWidth(1) == grid->viewport()->width();
+  })) << grid->columnWidth(1)
+      << " beside a view of " << grid->viewport()->width();
+}
+
+TEST_F(MainWindowTest, TheGridTakesTheRoomTheWindowGains) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QTableView* grid = window.widgets().MSFlexGrid1;
+  const QWidget* service = window.findChild<QWidget*>(QStringLiteral("Frame2"));
+  const QWidget* edit = window.findChild<QWidget*>(QStringLiteral("Frame3"));
+  const auto settled = [&](QSize size) {
+    window.resize(size);
+    return test::WaitUntil([&] {
+      return window.size() == size &&
+             grid->columnWidth(0) + grid->columnWidth(1) == grid->viewport()->width();
+    });
+  };
+  // From the size every control asks for on, the grid takes all the window gains.
+  const QSize asked = window.sizeHint().expandedTo(window.minimumSizeHint());
+  ASSERT_TRUE(settled(asked));
+  const int text = grid->columnWidth(1);
+  const int gridHeight = grid->height();
+  const QRect serviceAt = service->geometry();
+  const QRect editAt = edit->geometry();
+
+  ASSERT_TRUE(settled(asked + QSize(300, 200)));
+  EXPECT_EQ(grid->columnWidth(1), text + 300);
+  EXPECT_EQ(grid->height(), gridHeight + 200);
+  // The frames beside the grid keep their size and their order, service left of the editor.
+  EXPECT_EQ(service->size(), serviceAt.size());
+  EXPECT_EQ(edit->size(), editAt.size());
+  EXPECT_LT(service->x(), edit->x());
+  EXPECT_GT(service->mapTo(&window, QPoint()).x(), grid->mapTo(&window, QPoint()).x());
+}
+
+// A laptop's 1366×768 screen at a scale of 150 % has 910×512 to give, less a task bar and the
+// window's frame; at its smallest the window fits there with every caption whole.
+TEST_F(MainWindowTest, AtItsSmallestTheWindowFitsALaptopAtOneAndAHalfWithEveryCaptionWhole) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QSize smallest = window.minimumSizeHint();
+  EXPECT_LE(smallest.width(), 910 - 8);
+  EXPECT_LE(smallest.height(), 512 - 32 - 40);
+  shell.deliver([](Tool& t) {
+    t.form1.lblStatus = " Ortstexte Download abgebrochen, die Datei C:\\VU1_Orte.txt fehlt ";
+  });
+  EXPECT_EQ(window.minimumSizeHint(), smallest) << "a status text widened the window";
+
+  window.resize(smallest);
+  ASSERT_TRUE(test::WaitUntil([&] { return window.width() == window.minimumWidth(); }));
+  EXPECT_LE(window.height(), 512 - 32 - 40) << "the wrapped texts made it taller";
+  const auto whole = [](const QWidget* w, const QString& caption, int room) {
+    return w->fontMetrics().horizontalAdvance(caption) <= room;
+  };
+  QTabWidget* tabs = window.widgets().SSTab1;
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    tabs->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(tabs->tabText(tab).toStdString());
+    EXPECT_TRUE(whole(tabs->tabBar(), tabs->tabText(tab), tabs->tabBar()->tabRect(tab).width()));
+    for (const QWidget* w : tabs->currentWidget()->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      SCOPED_TRACE(w->objectName().toStdString());
+      if (auto* frame = qobject_cast<const QGroupBox*>(w)) {
+        EXPECT_TRUE(whole(frame, frame->title(), frame->width() - 8));
+      } else if (auto* button = qobject_cast<const QPushButton*>(w)) {
+        EXPECT_TRUE(whole(button, button->text(), button->width() - 4));
+      } else if (auto* label = qobject_cast<const QLabel*>(w); label && !label->wordWrap()) {
+        EXPECT_TRUE(whole(label, label->text(), label->width()));
+      }
+    }
+  }
+  const QTableView* grid = window.widgets().MSFlexGrid1;
+  EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().averageCharWidth() * kLocationTextChars);
+  // Every menu in the bar, none pushed into an overflow.
+  const QMenuBar* bar = window.menuBar();
+  for (QAction* menu : bar->actions()) {
+    EXPECT_LE(bar->actionGeometry(menu).right(), bar->width()) << menu->text().toStdString();
+  }
+  EXPECT_TRUE(whole(window.widgets().STclock1, QStringLiteral("00:00:00"),
+                    window.widgets().STclock1->width()));
 }
 
 TEST_F(MainWindowTest, ProgressBarsAndLabelsFollowTheCore) {
@@ -407,7 +543,7 @@ TEST(MainWindowPortMenuTest, EntriesTellTheDeviceBehindTheNumberWhenTheMenuOpens
   port.names[2] = "/dev/ttyUSB0";
   emit w.mnuComPort->aboutToShow();
   EXPECT_EQ(w.mnuCom[2]->statusTip(), QStringLiteral("/dev/ttyUSB0"));
-  EXPECT_EQ(w.mnuCom[2]->text(), QStringLiteral("COM2"));
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[2]->text()), QStringLiteral("COM2"));
   EXPECT_TRUE(w.mnuCom[3]->statusTip().contains(QStringLiteral("no device")));
 
   port.names[3] = "/dev/ttyS0";  // plugged in while the tool runs

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "gui/controls.h"
 #include "gui/fixed_font.h"
 #include "monitor/traffic_format.h"
 #include "platform/win1252.h"
@@ -56,6 +57,7 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   });
   connect(clear_, &QPushButton::clicked, this, &MonitorWindow::clearAll);
   connect(save_, &QPushButton::clicked, this, &MonitorWindow::saveWithDialog);
+  CloseOnEscape(*this);
 }
 
 void MonitorWindow::showAndRaise() {

@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "gui/controls.h"
@@ -112,6 +114,13 @@ void OverviewWindow::build() {
 void OverviewWindow::wire() {
   connect(w_.cboVerlauf, &QComboBox::activated, this, &OverviewWindow::showItem);
   connect(w_.cmdAktualisieren, &QPushButton::clicked, this, &OverviewWindow::reload);
+  w_.cmdAktualisieren->setShortcut(QKeySequence(Qt::Key_F5));
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    w_.txtSuchen->setFocus(Qt::ShortcutFocusReason);
+    w_.txtSuchen->selectAll();
+  });
+  CloseOnEscape(*this);
   connect(w_.chkNurFehler, &QCheckBox::toggled, this, &OverviewWindow::showRows);
   connect(w_.txtSuchen, &QLineEdit::textChanged, this, &OverviewWindow::showRows);
   connect(w_.tblUebersicht->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -28,7 +28,8 @@ namespace vu1::gui {
 // one is written), their type, date, range and file, and the counts; then "nur Fehler", a search
 // box and the table, sorted by a click on a column's caption. The location texts follow the
 // table of the main window as it changes. "CSV speichern" and "PDF speichern" save the rows
-// shown; the installation's name for the report is kept in the settings file.
+// shown; the installation's name for the report is kept in the settings file. F5 reads the list
+// again ("Aktualisieren"), Ctrl+F goes to the search box, Escape closes the window.
 class OverviewWindow : public QWidget {
   Q_OBJECT
 

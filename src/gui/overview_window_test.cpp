@@ -10,15 +10,18 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "events/dispatcher.h"
+#include "gui/gui_test_support.h"
 #include "gui/main_window.h"
 #include "gui/report_pdf.h"
 #include "sim/sim_unit.h"
 #include "support/tool_fixture.h"
+#include "testbook/book_download.h"
 #include "texts/location_table.h"
 
 namespace vu1::gui {
@@ -148,6 +151,45 @@ TEST_F(OverviewWindowTest, KeepsTheInstallationNameAndTellsWhenNothingIsThere) {
 
   OverviewWindow again(shell, settingsDir.filePath(QStringLiteral("vu1tool.ini")));
   EXPECT_EQ(again.widgets().txtAnlage->text(), QStringLiteral("Klinikum S\u00fcd, Haus B"));
+}
+
+TEST_F(OverviewWindowTest, OpensCentredOverTheMainWindowAndAnswersItsKeys) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.move(30, 20);
+  QTest::mouseClick(window.widgets().cmdUebersicht, Qt::LeftButton);
+  OverviewWindow* w = window.overviewWindow();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  // Over the main window, as centred as the screen allows.
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_EQ(w->pos(),
+            WindowPlaces::CentredOver(window.frameGeometry(), w->frameGeometry().size(), screen));
+  EXPECT_TRUE(screen.contains(w->frameGeometry()));
+
+  // Ctrl+F goes to the search box, ready to type over what it holds.
+  w->widgets().txtSuchen->setText(QStringLiteral("Keller"));
+  w->widgets().tblUebersicht->setFocus();
+  QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(w->widgets().txtSuchen->hasFocus());
+  EXPECT_EQ(w->widgets().txtSuchen->selectedText(), QStringLiteral("Keller"));
+
+  // F5 reads the list again: an entry downloaded while the window stood hidden appears.
+  EXPECT_EQ(w->widgets().cboVerlauf->count(), 0);
+  w->hide();
+  ASSERT_TRUE(test::WaitUntil([w] { return !w->isActiveWindow(); }));
+  shell.deliver(cmdDownloadTestBook_Click);  // not by a click, which would raise the main window
+  exchange();
+  ASSERT_EQ(tool.g.testBook.entryFilesWritten, 1u);
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_EQ(w->widgets().cboVerlauf->count(), 0);
+  QTest::keyClick(w, Qt::Key_F5);
+  EXPECT_TRUE(test::Eventually([w] { return w->widgets().cboVerlauf->count(); }, 1));
+
+  QTest::keyClick(w->widgets().txtSuchen, Qt::Key_Escape);
+  EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(OverviewWindowTest, AFileTooLargeToBeTheToolsIsNamedInTheStatusLine) {

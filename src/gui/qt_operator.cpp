@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 #include "host/qt_path.h"
@@ -77,6 +80,24 @@ bool IsPattern(const QString& name) {
 
 }  // namespace
 
+void ShowWholeNames(QFileDialog& dialog) {
+  // The tool's longest names ("VU1_Emulator_2013.01.14_06.31.02.txt") in the dialog's font, with
+  // room for the icon; the dialog as wide as that needs beside the list of places and the size,
+  // type and date columns (about 420 pixels), within the screen.
+  const int nameWidth = dialog.fontMetrics().horizontalAdvance(
+                            QStringLiteral("VU1_Emulator_2013.01.14_06.31.02.txt")) +
+                        48;
+  dialog.setViewMode(QFileDialog::Detail);
+  if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    files->setColumnWidth(0, nameWidth);
+  }
+  int width = std::max(dialog.width(), std::max(kFileDialogMinWidth, nameWidth + 420));
+  if (const QScreen* screen = dialog.screen()) {
+    width = std::min(width, screen->availableGeometry().width());
+  }
+  dialog.resize(width, dialog.height());
+}
+
 QStringList QtNameFilters(const std::string& filter) {
   const QStringList parts = host::FromWin1252(filter).split(QLatin1Char('|'));
   if (parts.size() < 2) return {parts.value(0).trimmed()};
@@ -96,12 +117,17 @@ QString DialogFolder(const std::string& initialDir, const QString& dataDir) {
   return rest.isEmpty() ? dataDir : QDir(dataDir).filePath(rest);
 }
 
+QWidget* QtOperator::dialogParent() const {
+  // Over the window the operator works in ("Übersicht", the external PC window), else the main
+  // window.
+  QWidget* active = QApplication::activeWindow();
+  return active ? active : parent_.data();
+}
+
 int QtOperator::msgBox(const std::string& text, int flags, const std::string& title,
                        const std::string& detail) {
   if (beforeModal_) beforeModal_();
-  // Over the window the operator works in (the external PC window, say), else the main window.
-  QWidget* active = QApplication::activeWindow();
-  QMessageBox box(active ? active : parent_.data());
+  QMessageBox box(dialogParent());
   box.setWindowTitle(host::FromWin1252(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(host::PlainTextFromWin1252(text));
@@ -128,7 +154,7 @@ std::optional<OperatorPath> QtOperator::showOpen(const FileDialogSpec& request) 
 
 std::optional<OperatorPath> QtOperator::showFileDialog(const FileDialogSpec& request, bool save) {
   if (beforeModal_) beforeModal_();
-  QFileDialog dialog(parent_, host::FromWin1252(request.title));
+  QFileDialog dialog(dialogParent(), host::FromWin1252(request.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The tool asks about an existing file itself, with its own words.
@@ -140,6 +166,7 @@ std::optional<OperatorPath> QtOperator::showFileDialog(const FileDialogSpec& req
   // A preset such as "*.txt" is a pattern, not a name: Qt would save a file by that very name.
   const QString preset = host::FromWin1252(request.fileName);
   if (!preset.isEmpty() && !IsPattern(preset)) dialog.selectFile(preset);
+  ShowWholeNames(dialog);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);

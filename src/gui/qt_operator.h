@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,18 @@ QStringList QtNameFilters(const std::string& filter);
 // it; any other text is a folder of the operator's own, used as it stands.
 QString DialogFolder(const std::string& initialDir, const QString& dataDir);
 
+// The narrowest a file dialog opens, in pixels, so that the tool's file names show whole.
+inline constexpr int kFileDialogMinWidth = 800;
+
+// Opens dialog (Qt's own, not the system's) in the detail view with the name column wide enough
+// for the tool's file names, and the dialog at least kFileDialogMinWidth wide, within its screen.
+void ShowWholeNames(QFileDialog& dialog);
+
 // The operator through Qt: QMessageBox for the message boxes (Windows flags: buttons in the low
 // bits, icon 16/32/48/64, default button 256/512; answers 1 OK, 2 Cancel, 3 Abort, 4 Retry,
-// 5 Ignore, 6 Yes, 7 No), QFileDialog for open and save. The dialogs are modal over the parent
-// window and run nested event loops; the shell holds back input meanwhile.
+// 5 Ignore, 6 Yes, 7 No), QFileDialog for open and save. The dialogs are modal over the window
+// the operator works in (the active window, else the parent window) and run nested event loops;
+// the shell holds back input meanwhile.
 class QtOperator : public Operator {
  public:
   explicit QtOperator(QString dataDir) : dataDir_(std::move(dataDir)) {}
@@ -40,6 +49,8 @@ class QtOperator : public Operator {
 
  private:
   std::optional<OperatorPath> showFileDialog(const FileDialogSpec& request, bool save);
+  // The window the operator works in, else the main window.
+  QWidget* dialogParent() const;
 
   QString dataDir_;
   QPointer<QWidget> parent_;

@@ -8,8 +8,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <algorithm>
 
 #include "gui/gui_test_support.h"
 #include "host/qt_path.h"
@@ -158,6 +161,59 @@ TEST_F(QtOperatorTest, SaveDialogIsPreparedAsAskedAndReturnsTheChosenPath) {
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(op.showSave(request));
+}
+
+TEST_F(QtOperatorTest, DialogsOpenOverTheWindowInUseWideEnoughForTheToolsNames) {
+  QWidget mainWindow;
+  QWidget overview;
+  for (QWidget* w : {&mainWindow, &overview}) {
+    w->resize(300, 200);
+    w->show();
+  }
+  overview.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&overview));
+  QtOperator op(QDir::tempPath());
+  op.setParentWidget(&mainWindow);
+
+  QWidget* boxParent = nullptr;
+  WhenModal([&](QWidget* modal) {
+    boxParent = modal->parentWidget();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  op.msgBox("x", kMsgCritical, "VU1 Tool", "");
+  EXPECT_EQ(boxParent, &overview);
+
+  overview.activateWindow();  // where the box was answered
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&overview));
+  QWidget* dialogParent = nullptr;
+  int width = 0, nameColumn = 0, nameWidth = 0;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialogParent = dialog->parentWidget();
+    width = dialog->width();
+    const auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(files, nullptr);
+    nameColumn = files->columnWidth(0);
+    nameWidth = files->fontMetrics().horizontalAdvance(
+        QStringLiteral("VU1_Emulator_2013.01.14_06.31.02.txt"));
+    dialog->reject();
+  });
+  op.showSave(FileDialogSpec{"CSV speichern", "*.csv", "csv", "c:\\", "*.csv"});
+  EXPECT_EQ(dialogParent, &overview);
+  EXPECT_GE(width, std::min(kFileDialogMinWidth, overview.screen()->availableGeometry().width()));
+  EXPECT_GT(nameColumn, nameWidth);
+
+  // With no window active the main window is the parent.
+  overview.hide();
+  mainWindow.hide();
+  QApplication::setActiveWindow(nullptr);
+  WhenModal([&](QWidget* modal) {
+    boxParent = modal->parentWidget();
+    qobject_cast<QDialog*>(modal)->reject();
+  });
+  op.msgBox("x", kMsgCritical, "VU1 Tool", "");
+  EXPECT_EQ(boxParent, &mainWindow);
 }
 
 TEST_F(QtOperatorTest, TheWindowIsBroughtUpToDateBeforeEveryDialog) {

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "host/platform_shell.h"
+#include "vu1_version.h"
 
 namespace vu1::host {
 
@@ -21,11 +22,12 @@ CommonOptions::CommonOptions()
              QStringLiteral("Writes every byte sent to and received from the unit to FILE (UTF-8 "
                             "text, replaced when it exists): one line of up to 16 bytes each, with "
                             "the time in milliseconds, the direction, hex and text, control codes "
-                            "named as <ETX>."),
-             QStringLiteral("FILE")) {}
+                            "named as <ETX>; - is standard output."),
+             QStringLiteral("FILE")),
+      version_(QStringLiteral("version"), QStringLiteral("Prints the program's version.")) {}
 
 void CommonOptions::addTo(QCommandLineParser& parser) const {
-  parser.addOptions({port_, dataDir_, trace_});
+  parser.addOptions({port_, dataDir_, trace_, version_});
 }
 
 std::optional<PortMap> CommonOptions::ports(const QCommandLineParser& parser,
@@ -35,5 +37,33 @@ std::optional<PortMap> CommonOptions::ports(const QCommandLineParser& parser,
 }
 
 QString CommonOptions::DefaultDataDir() { return host::DefaultDataDir(); }
+
+QString VersionLine(const QString& program) {
+  return program + QLatin1Char(' ') + QStringLiteral(VU1_VERSION) + QLatin1Char('\n');
+}
+
+QString ParseError(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (unknown.isEmpty()) return parser.errorText();
+  const QString& name = unknown.front();
+  return QStringLiteral("unknown option %1%2")
+      .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+}
+
+QString UsageLine(const QString& program, const QString& why) {
+  QString text;
+  for (const QChar c : why) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+      text += QStringLiteral("<%1>").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    } else {
+      text += c;
+    }
+  }
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  // Qt's own texts start a sentence; ours never start with a capital that matters
+  // ("COM2 is given twice" keeps its capitals: only a capital followed by a small letter is one).
+  if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) text[0] = text[0].toLower();
+  return QStringLiteral("%1: %2 (see %1 --help)\n").arg(program, text);
+}
 
 }  // namespace vu1::host

@@ -9,13 +9,17 @@
 
 namespace vu1::host {
 
-// The options vu1tool and vu1ctl share: --port COMn=DEVICE (repeatable), --data-dir DIR and
-// --trace FILE. Added to a parser with addTo(); read after the parser has processed the line.
+// The options vu1tool and vu1ctl share: --port COMn=DEVICE (repeatable), --data-dir DIR,
+// --trace FILE ("-": standard output) and --version. Added to a parser with addTo(); read after
+// the parser has parsed the line. The parser takes "--opt=value" as "--opt value".
 class CommonOptions {
  public:
   CommonOptions();
 
   void addTo(QCommandLineParser& parser) const;
+
+  // True when --version was given: the program prints VersionLine() and exits 0.
+  bool versionAsked(const QCommandLineParser& parser) const { return parser.isSet(version_); }
 
   // The port map: exactly the --port values when any are given, else the system's ports. Empty
   // with *error set when a value is malformed or a number is given twice.
@@ -32,6 +36,20 @@ class CommonOptions {
   QCommandLineOption port_;
   QCommandLineOption dataDir_;
   QCommandLineOption trace_;
+  QCommandLineOption version_;
 };
+
+// What --version prints: "<program> <version of this build>" and a line end.
+QString VersionLine(const QString& program);
+
+// Why parser.parse() failed, for UsageLine: "unknown option --bogus" (as the user would type it),
+// or Qt's own text for a missing or unexpected value.
+QString ParseError(const QCommandLineParser& parser);
+
+// The one line a usage error prints on standard error: "<program>: <why> (see <program> --help)"
+// and a line end. why may be a text of QCommandLineParser ("Unknown option 'bogus'."), which is
+// made to fit the sentence (small first letter, no full stop), or quote what the user typed:
+// control characters in it are shown by their hex value ("<0A>"), so the message stays one line.
+QString UsageLine(const QString& program, const QString& why);
 
 }  // namespace vu1::host

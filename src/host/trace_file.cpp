@@ -1,5 +1,7 @@
 #include "host/trace_file.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "monitor/traffic_format.h"
@@ -10,10 +12,16 @@ namespace vu1::host {
 std::unique_ptr<TraceFile> TraceFile::start(const QString& path, TrafficRecord& record,
                                             QString* error) {
   std::unique_ptr<TraceFile> trace(new TraceFile(record));
+  // "-": standard output, left open for the program's other output.
+  const bool toStdout = path == QLatin1String("-");
+  trace->name_ = toStdout ? QStringLiteral("standard output") : path;
   trace->file_.setFileName(path);
-  if (!trace->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    *error =
-        QStringLiteral("cannot create the trace file %1: %2").arg(path, trace->file_.errorString());
+  const bool opened = toStdout ? trace->file_.open(STDOUT_FILENO, QIODevice::WriteOnly,
+                                                   QFileDevice::DontCloseHandle)
+                               : trace->file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  if (!opened) {
+    *error = QStringLiteral("cannot create the trace file %1: %2")
+                 .arg(trace->name_, trace->file_.errorString());
     return nullptr;
   }
   TraceFile* self = trace.get();
@@ -27,8 +35,7 @@ void TraceFile::write(const TrafficEntry& entry) {
   if (!ok()) return;
   const std::string line = Win1252ToUtf8(FormatEntry(entry, record_.originMs())) + "\n";
   if (file_.write(line.data(), qint64(line.size())) != qint64(line.size()) || !file_.flush()) {
-    error_ =
-        QStringLiteral("trace file %1 not written: %2").arg(file_.fileName(), file_.errorString());
+    error_ = QStringLiteral("trace file %1 not written: %2").arg(name_, file_.errorString());
     if (onFailed_) onFailed_();
   }
 }

@@ -13,8 +13,8 @@ namespace vu1::host {
 // flushed as it is recorded, so that a trace survives a crash up to its last byte.
 class TraceFile {
  public:
-  // Creates (replaces) path and hooks it to record, which must outlive it. Empty with *error set
-  // (the system's reason) when path cannot be created.
+  // Creates (replaces) path and hooks it to record, which must outlive it; path "-" is standard
+  // output. Empty with *error set (the system's reason) when path cannot be created.
   static std::unique_ptr<TraceFile> start(const QString& path, TrafficRecord& record,
                                           QString* error);
   ~TraceFile();
@@ -33,6 +33,7 @@ class TraceFile {
 
   TrafficRecord& record_;
   QFile file_;
+  QString name_;  // the path, or "standard output"
   QString error_;
   std::function<void()> onFailed_;
 };

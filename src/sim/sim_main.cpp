@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
 #include "sim/sim_testbook.h"
+#include "vu1_version.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ constexpr const char* kUsage =
     "  --testbook-entry N  the entry the unit offers when the tool asks (1 = oldest); by\n"
     "                      default the newest\n"
     "  --help        show this text\n"
+    "  --version     show the version\n"
+    "  --opt=VALUE is the same as --opt VALUE.\n"
     "\n"
     "The external PC commands are answered as follows (TEXT is sent as it stands):\n"
     "  --ext-connect TEXT     answer to Connect \"CE\" (default u: connected)\n"
@@ -119,68 +123,113 @@ bool setExtResult(std::string_view value, vu1::sim::SimOptions* sim) {
   return true;
 }
 
-// Returns 0 when the program is to run, -1 when --help has been answered (exit 0), or 2 for a
-// usage error, already reported on stderr.
+// What a usage error quotes of the command line, one line whatever was typed: control
+// characters by their hex value ("<0A>").
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A usage error: one line on stderr that says what is wrong and where the usage is; returns 2.
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "vu1-sim: %s (see vu1-sim --help)\n", printable(why).c_str());
+  return 2;
+}
+
+// Takes the value of one option; 0, or 2 after reporting a usage error.
+int setOption(std::string_view name, const std::string& value, Options* options) {
+  if (name == "--link") {
+    if (value.empty()) return usageError("--link needs a path");
+    options->link = value;
+  } else if (name == "--print") {
+    options->printFile = value;
+  } else if (name == "--texts") {
+    std::string error;
+    if (!vu1::sim::loadLocationTextFile(value, &options->sim.locationTexts, &error)) {
+      std::fprintf(stderr, "vu1-sim: %s\n", printable(error).c_str());
+      return 2;
+    }
+  } else if (name == "--testbook") {
+    options->testBookFile = value;
+  } else if (name == "--testbook-entry") {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 65535) {
+      return usageError("--testbook-entry wants a number from 1 to 65535");
+    }
+    options->sim.testBookOffer = n;
+  } else if (name == "--ext-connect" || name == "--ext-status" || name == "--ext-check") {
+    if (value.empty()) return usageError(std::string(name) + " needs a text to answer");
+    (name == "--ext-connect"  ? options->sim.extConnect
+     : name == "--ext-status" ? options->sim.extStatus
+                              : options->sim.extCheck) = value;
+  } else if (name == "--ext-result") {
+    if (!setExtResult(value, &options->sim)) {
+      return usageError("--ext-result '" + value + "': expected ADDR=CODE, ADDR 1 to 999");
+    }
+  }
+  return 0;
+}
+
+// Returns 0 when the program is to run, -1 when --help or --version has been answered (exit 0),
+// or 2 for a usage error, already reported on stderr in one line. "--opt=value" is
+// "--opt value".
 int parseArguments(int argc, char** argv, Options* options) {
+  static constexpr std::string_view kValued[] = {
+      "--link",        "--print",      "--texts",     "--testbook",  "--testbook-entry",
+      "--ext-connect", "--ext-status", "--ext-check", "--ext-result"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return -1;
-    } else if (arg == "--link" && hasValue) {
-      options->link = argv[++i];
-    } else if (arg == "--print" && hasValue) {
-      options->printFile = argv[++i];
-    } else if (arg == "--texts" && hasValue) {
-      std::string error;
-      if (!vu1::sim::loadLocationTextFile(argv[++i], &options->sim.locationTexts, &error)) {
-        std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
-        return 2;
-      }
-    } else if (arg == "--testbook" && hasValue) {
-      options->testBookFile = argv[++i];
-    } else if (arg == "--testbook-entry" && hasValue) {
-      const std::string_view value = argv[++i];
-      int n = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 65535) {
-        std::fprintf(stderr, "vu1-sim: --testbook-entry wants a number from 1 to 65535\n\n%s",
-                     kUsage);
-        return 2;
-      }
-      options->sim.testBookOffer = n;
-    } else if (arg == "--tq2") {
-      options->sim.tq2 = true;
-    } else if (arg == "--silent") {
-      options->sim.silent = true;
-    } else if (arg == "--unpaced") {
-      options->sim.paced = false;
-    } else if ((arg == "--ext-connect" || arg == "--ext-status" || arg == "--ext-check") &&
-               hasValue) {
-      const std::string text = argv[++i];
-      if (text.empty()) {
-        std::fprintf(stderr, "vu1-sim: %s needs a text to answer\n\n%s", argv[i - 1], kUsage);
-        return 2;
-      }
-      (arg == "--ext-connect"  ? options->sim.extConnect
-       : arg == "--ext-status" ? options->sim.extStatus
-                               : options->sim.extCheck) = text;
-    } else if (arg == "--ext-result" && hasValue) {
-      if (!setExtResult(argv[++i], &options->sim)) {
-        std::fprintf(stderr, "vu1-sim: --ext-result '%s': expected ADDR=CODE, ADDR 1 to 999\n\n%s",
-                     argv[i], kUsage);
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "vu1-sim: unexpected argument '%s'\n\n%s", argv[i], kUsage);
-      return 2;
     }
+    if (arg == "--version") {
+      std::fputs("vu1-sim " VU1_VERSION "\n", stdout);
+      return -1;
+    }
+    if (arg == "--tq2") {
+      options->sim.tq2 = true;
+      continue;
+    }
+    if (arg == "--silent") {
+      options->sim.silent = true;
+      continue;
+    }
+    if (arg == "--unpaced") {
+      options->sim.paced = false;
+      continue;
+    }
+    if (!arg.starts_with("--")) return usageError("unexpected argument '" + std::string(arg) + "'");
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
+      const bool known = name == "--help" || name == "--version" || name == "--tq2" ||
+                         name == "--silent" || name == "--unpaced";
+      return usageError(known ? std::string(name) + " takes no value"
+                              : "unknown option " + std::string(name));
+    }
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = std::string(arg.substr(equals + 1));
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return usageError(std::string(name) + " needs a value");
+    }
+    if (const int status = setOption(name, value, options)) return status;
   }
-  if (options->link.empty()) {
-    std::fprintf(stderr, "vu1-sim: --link PATH is required\n\n%s", kUsage);
-    return 2;
-  }
+  if (options->link.empty()) return usageError("--link PATH is required");
   return 0;
 }
 

@@ -309,8 +309,8 @@ TEST_F(SimMain, UsageAndBadArguments) {
   const Case cases[] = {
       {{"--help"}, 0, "usage: vu1-sim --link PATH"},
       {{}, 2, "--link PATH is required"},
-      {{"--link"}, 2, "unexpected argument '--link'"},
-      {{"--link", "x", "--bogus"}, 2, "unexpected argument '--bogus'"},
+      {{"--link"}, 2, "--link needs a value"},
+      {{"--link", "x", "--bogus"}, 2, "unknown option --bogus"},
       {{"--link", "x", "--print", "/nonexistent/bericht.txt"}, 1, "/nonexistent/bericht.txt"},
       {{"--help"}, 0, "--testbook FILE"},
       {{"--link", "x", "--testbook", "/nonexistent/buch.txt"}, 1, "/nonexistent/buch.txt"},

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/save_after_asking.h"
 #include "texts/location_table.h"
+#include "texts/location_transfer.h"
 
 namespace vu1 {
 
@@ -24,17 +26,6 @@ std::string FileLine(Tool& t, int address) {
   std::replace_if(
       line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
   return line;
-}
-
-// The whole table as a location text file: one line of FileLine per address, each ended by CR LF.
-std::string FileOfTable(Tool& t) {
-  std::string file;
-  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
-  for (int address = 1; address <= kAddressCount; ++address) {
-    file += FileLine(t, address);
-    file += "\r\n";
-  }
-  return file;
 }
 
 // Saves the table through the save dialog; caption is the caption of the overwrite question.
@@ -76,6 +67,16 @@ bool ChangesMayBeDropped(Tool& t) {
 }
 
 }  // namespace
+
+std::string FileOfTable(Tool& t) {
+  std::string file;
+  file.reserve(size_t(kAddressCount) * (kLocationFieldChars + 2));
+  for (int address = 1; address <= kAddressCount; ++address) {
+    file += FileLine(t, address);
+    file += "\r\n";
+  }
+  return file;
+}
 
 void mnuNeu_Click(Tool& t) {
   if (ChangesMayBeDropped(t)) InitLocationTable(t);
@@ -160,6 +161,44 @@ int LoadLocationTexts(Tool& t, std::string_view content) {
   }
   ShowInEditor(t, CurrentLocationText(t));
   return address - 1;
+}
+
+Status LoadDownloadFile(Tool& t, int* loaded) {
+  std::string content;
+  uint64_t fileBytes = 0;
+  const Status s =
+      ReadWholeFile(t.files, kDownloadFile, &content, kMaxLocationFileBytes, &fileBytes);
+  const auto refused = [](const std::string& why) {
+    return Status::Error(Status::Kind::kInvalid, "VU1_Orte.txt " + why);
+  };
+  if (fileBytes > kMaxLocationFileBytes) {
+    return refused("has " + std::to_string(fileBytes) + " bytes, more than a download can have (" +
+                   std::to_string(kMaxLocationFileBytes) + ")");
+  }
+  if (!s.ok()) return s;
+  // Checked whole before the table changes: a file the tool did not write this way sets nothing.
+  std::vector<std::string_view> records;
+  for (size_t pos = 0; pos < content.size();) {
+    const size_t end = content.find("\r\n", pos);
+    if (end == std::string::npos) return refused("does not end with CR LF");
+    if (content[pos] != ' ') {
+      return refused("line " + std::to_string(records.size() + 1) + " does not begin with a blank");
+    }
+    if (records.size() == size_t(kAddressCount)) {
+      return refused("has more than " + std::to_string(kAddressCount) + " lines");
+    }
+    const std::string_view record = std::string_view(content).substr(pos + 1, end - pos - 1);
+    if (record.find('\r') != std::string_view::npos) {
+      return refused("line " + std::to_string(records.size() + 1) + " holds a CR inside");
+    }
+    records.push_back(record);
+    pos = end + 2;
+  }
+  int address = 1;
+  for (const std::string_view record : records) SetLocationText(t, address++, record);
+  ShowInEditor(t, CurrentLocationText(t));
+  if (loaded) *loaded = int(records.size());
+  return Status::Ok();
 }
 
 Status SaveLocationTexts(Tool& t, const OperatorPath& path) {

@@ -43,6 +43,18 @@ Status LoadLocationTextFile(Tool& t, const OperatorPath& path, int* loaded = nul
 // addresses beyond the last line keep their texts. The editor then shows the selected row's
 // text (ShowInEditor). Returns the number of addresses set.
 int LoadLocationTexts(Tool& t, std::string_view content);
+// Fills the table from the download file "C:\VU1_Orte.txt" as the download filled it: line k, a
+// blank and the record of address k as the unit sent it, sets address k; addresses beyond the
+// last line keep their texts. A record holds no CR, so every CR LF ends one, and a line feed or
+// NUL inside a record stays. A file that is no such file (over kMaxLocationFileBytes, a line
+// without its blank or with a CR inside, a last line without CR LF, more than 999 lines) is refused
+// whole with kInvalid and the table stays as it was; a file that cannot be read (missing:
+// kNotFound, a symbolic link) fails as the file store says. *loaded (when given) becomes the number
+// of addresses set. vu1ctl's testbook takes the location texts of its CSV from it.
+Status LoadDownloadFile(Tool& t, int* loaded = nullptr);
+// The whole table as a location text file, as "Ortstexte speichern" writes it: one line per
+// address, its 30-character field with a blank for every CR, LF and NUL, each ended by CR LF.
+std::string FileOfTable(Tool& t);
 // Writes the whole table as a location text file to path, replacing the file only once the new
 // one is complete; textsChanged becomes False when it was. A CR, LF or NUL inside a text is
 // written as a blank, so that the file has exactly one line per address; the table keeps them.

@@ -195,6 +195,55 @@ TEST_F(LocationFilesTest, AFileLargerThanTheBoundIsRefusedWithAClearText) {
   EXPECT_EQ(files.freeFile(), 1);
 }
 
+// The download file read back as the download wrote it: a blank and the record, CR LF; a line
+// feed or NUL inside a record stays part of it. Anything else is refused whole.
+TEST_F(LocationFilesTest, TheDownloadFileFillsTheTableOnlyWhenItIsOneTheToolWrote) {
+  EXPECT_EQ(LoadDownloadFile(tool).kind(), Status::Kind::kNotFound);
+
+  writeFile("VU1_Orte.txt", " Flur\nKeller  \r\n" + " Tor\0 1\r\n"s + " \r\n Halle\r\n");
+  int loaded = 0;
+  ASSERT_TRUE(LoadDownloadFile(tool, &loaded).ok());
+  EXPECT_EQ(loaded, 4);
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(1, 1), " Flur\nKeller  ");
+  EXPECT_EQ(tool.form1.MSFlexGrid1.cell(2, 1), " Tor\0 1"s);
+  EXPECT_EQ(LocationText(tool, 3), "");
+  EXPECT_EQ(LocationText(tool, 4), "Halle");
+  EXPECT_EQ(LocationText(tool, 5), "Keine Ortsangabe");  // beyond the file: as it was
+
+  std::string full;
+  for (int a = 1; a <= 999; ++a) full += " Ort " + std::to_string(a) + "\r\n";
+  const struct {
+    const char* name;
+    std::string content;
+    const char* why;
+  } refused[] = {
+      {"no blank", " Flur\r\nTor\r\n", "line 2 does not begin with a blank"},
+      {"cut off", " Flur\r\n Tor", "does not end with CR LF"},
+      {"lone CR", " Flur\r Tor\r\n", "line 1 holds a CR inside"},
+      {"1000 lines", full + " mehr\r\n", "has more than 999 lines"},
+      {"too large", " " + std::string(kMaxLocationFileBytes, 'x') + "\r\n", "bytes, more than"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    writeFile("VU1_Orte.txt", c.content);
+    const Status s = LoadDownloadFile(tool);
+    EXPECT_EQ(s.kind(), Status::Kind::kInvalid);
+    EXPECT_NE(s.message().find(c.why), std::string::npos) << s.message();
+    EXPECT_EQ(LocationText(tool, 4), "Halle");  // the table as it was
+  }
+  writeFile("VU1_Orte.txt", full);
+  ASSERT_TRUE(LoadDownloadFile(tool, &loaded).ok());
+  EXPECT_EQ(loaded, 999);
+  EXPECT_EQ(LocationText(tool, 999), "Ort 999");
+
+  std::filesystem::remove(files.dataDir() / "VU1_Orte.txt");
+  std::filesystem::create_symlink(files.dataDir() / "other.txt", files.dataDir() / "VU1_Orte.txt");
+  writeFile("other.txt", " Fremd\r\n");
+  EXPECT_FALSE(LoadDownloadFile(tool).ok());
+  EXPECT_EQ(LocationText(tool, 1), "Ort 1");
+  EXPECT_EQ(files.freeFile(), 1);
+}
+
 TEST_F(LocationFilesTest, OverwriteAskedAndCancelKeepsTheFile) {
   writeFile("da.txt", "alt\r\n");
   edit(1, "neu");

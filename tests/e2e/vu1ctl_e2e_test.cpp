@@ -23,6 +23,7 @@
 
 #include "e2e/pty_peer.h"
 #include "e2e/tool_on_link.h"
+#include "e2e/vu1ctl_run.h"
 #include "gui/gui_test_support.h"
 #include "link/port_search.h"
 #include "sim/pty_simulator.h"
@@ -30,88 +31,6 @@
 
 namespace vu1::gui::test {
 namespace {
-
-struct CtlRun {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-  qint64 ms = 0;
-};
-
-// Runs vu1ctl with args to its end (at most 30 s); input goes to its stdin. Its settings live
-// below configHome.
-CtlRun RunCtl(const QStringList& args, const QByteArray& input = {}, const QString& configHome = {},
-              const std::function<void(QProcess&, QByteArray&)>& whileRunning = {}) {
-  QProcess ctl;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (!configHome.isEmpty()) env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-  ctl.setProcessEnvironment(env);
-  CtlRun run;
-  QObject::connect(&ctl, &QProcess::readyReadStandardError,
-                   [&] { run.err += ctl.readAllStandardError(); });
-  QObject::connect(&ctl, &QProcess::readyReadStandardOutput,
-                   [&] { run.out += ctl.readAllStandardOutput(); });
-  QElapsedTimer since;
-  since.start();
-  ctl.start(QStringLiteral(VU1_CTL_PATH), args);
-  if (!ctl.waitForStarted()) return run;
-  ctl.write(input);
-  ctl.closeWriteChannel();
-  if (whileRunning) whileRunning(ctl, run.err);
-  const bool ended = WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 30000);
-  if (!ended) {
-    ctl.kill();
-    ctl.waitForFinished();
-    return run;
-  }
-  run.ms = since.elapsed();
-  run.out += ctl.readAllStandardOutput();
-  run.err += ctl.readAllStandardError();
-  run.exitCode = ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
-  return run;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// The simulated unit with a record of what it received and answered.
-class Vu1ctlTest : public ::testing::Test {
- protected:
-  void start(sim::SimOptions options = WithUnit::Unpaced()) {
-    std::string error;
-    unit = sim::PtySimulator::start(
-        options,
-        [this](std::string_view line) {
-          std::lock_guard<std::mutex> lock(mutex);
-          unitLog += std::string(line) + "\n";
-        },
-        &error);
-    ASSERT_TRUE(unit) << error;
-    ASSERT_TRUE(dir.isValid());
-  }
-  QString device() const { return QString::fromStdString(unit->devicePath()); }
-  QString data(const QString& name = {}) const {
-    return name.isEmpty() ? dir.path() : QDir(dir.path()).filePath(name);
-  }
-  // The usual options: the unit's device, the data folder, a short time-out.
-  QStringList with(const QStringList& command) const {
-    return QStringList{QStringLiteral("--device"),   device(),
-                       QStringLiteral("--data-dir"), data(),
-                       QStringLiteral("--timeout"),  QStringLiteral("2")} +
-           command;
-  }
-  std::string received() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return unitLog;
-  }
-
-  std::unique_ptr<sim::PtySimulator> unit;
-  QTemporaryDir dir;
-  std::mutex mutex;
-  std::string unitLog;
-};
 
 TEST_F(Vu1ctlTest, FindNamesThePortTheDeviceAndTheModel) {
   start();
@@ -208,9 +127,10 @@ TEST_F(Vu1ctlTest, ALinePulledInATransferIsAPortError) {
 TEST_F(Vu1ctlTest, HelpDocumentsTheCommandsAndExitCodes) {
   const CtlRun run = RunCtl({QStringLiteral("--help")});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* text : {"texts upload FILE", "testbook [--faults] [--csv FILE] [--force]",
-                           "capture [--idle S]", "factory-reset --yes", "--timeout <S>",
-                           "--trace <FILE>", "Exit codes:", "3  port or file error"}) {
+  for (const char* text :
+       {"texts upload FILE", "testbook [--faults] [--csv FILE] [--texts FILE] [--force]",
+        "capture [--idle S]", "factory-reset --yes", "--timeout <S>", "--trace <FILE>",
+        "Exit codes:", "3  port or file error"}) {
     EXPECT_TRUE(run.out.contains(text)) << text << "\n" << run.out.toStdString();
   }
 }

@@ -46,7 +46,7 @@ TEST(Vu1ToolCommandLineTest, ListPortsPrintsExactlyTheGivenMap) {
   EXPECT_EQ(run.out, QStringLiteral("COM3 /dev/pts/9\nCOM12 /dev/ttyUSB3\n"));
 }
 
-TEST(Vu1ToolCommandLineTest, WrongOptionsEndTheProgramWithAReason) {
+TEST(Vu1ToolCommandLineTest, WrongOptionsEndTheProgramWithAReasonAndExitCode2) {
   struct Case {
     QStringList args;
     QString says;
@@ -63,7 +63,7 @@ TEST(Vu1ToolCommandLineTest, WrongOptionsEndTheProgramWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     const ToolRun run = RunTool(c.args);
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
   }
 }

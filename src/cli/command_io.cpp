@@ -1,0 +1,101 @@
+#include "cli/command_io.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/terminal_text.h"
+#include "host/qt_path.h"
+#include "host/qt_text.h"
+#include "platform/win1252.h"
+#include "report/result_reader.h"
+#include "texts/location_files.h"
+#include "texts/location_transfer.h"
+
+namespace vu1::cli {
+
+std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+void Print(Session& s, const std::string& line) {
+  std::fprintf(s.report(), "%s\n", ForStream(s.report(), line).c_str());
+  std::fflush(s.report());
+}
+
+void Emit(Session& s, const JsonLine& record) {
+  const std::string line = record.line();
+  std::fwrite(line.data(), 1, line.size(), s.out());
+  std::fflush(s.out());
+}
+
+int WriteToStandardOutput(Session& s, std::string_view bytes, const std::string& what) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), s.out()) == bytes.size() &&
+                       std::fflush(s.out()) == 0;
+  if (!written) {
+    return s.fail(kExitPort,
+                  "cannot write " + what + " to standard output: " + std::strerror(errno));
+  }
+  Print(s, what + " written to standard output");
+  return kExitDone;
+}
+
+bool IsStandardOutput(const QString& file) { return file == QLatin1String(kStandardOutput); }
+
+void EmitAddresses(Session& s, const TestResults& results, const OverviewView& view) {
+  const Overview overview = JoinOverview(results, LocationTexts(s.tool().form1.MSFlexGrid1));
+  for (const int i : ViewRows(overview, view)) {
+    const OverviewRow& row = overview.rows[size_t(i)];
+    if (!row.result.tested) continue;
+    Emit(s, JsonLine("address")
+                .add("address", row.address)
+                .add("location", host::FromWin1252(row.location))
+                .add("code",
+                     row.result.code < 0 ? std::nullopt : std::optional<int64_t>(row.result.code))
+                .add("result", host::FromWin1252(CellText(row, kColResult)))
+                .add("fault", row.fault));
+  }
+}
+
+std::optional<OperatorPath> ChosenPath(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  return host::ToOperatorPath(QFileInfo(path).absoluteFilePath());
+}
+
+int NoFileName(Session& s, const QString& path) {
+  return s.fail(kExitUsage, "\"" + path.toStdString() + "\" cannot be a file name");
+}
+
+int LoadLocationsForRecords(Session& s) {
+  Tool& t = s.tool();
+  const QString& texts = s.options().texts;
+  if (!texts.isEmpty()) {
+    const std::optional<OperatorPath> path = ChosenPath(texts);
+    if (!path) return NoFileName(s, texts);
+    const Status st = LoadLocationTextFile(t, *path);
+    if (!st.ok()) {
+      return s.fail(kExitPort, "cannot read " + path->utf8() + ": " + Utf8(st.message()));
+    }
+    return kExitDone;
+  }
+  const Status st = LoadDownloadFile(t);
+  if (st.ok() || st.kind() == Status::Kind::kNotFound) return kExitDone;
+  return s.fail(kExitPort, "cannot take the location texts of " + s.whereIs(kDownloadFile) + ": " +
+                               Utf8(st.message()) + " (--texts FILE names others)");
+}
+
+int ReadBack(Session& s, const std::string& file, const DateTime* written, TestResults* results) {
+  std::string content;
+  const Status st = ReadWholeFile(s.tool().files, file, &content);
+  if (!st.ok()) {
+    return s.fail(kExitPort, "cannot read " + s.whereIs(file) + ": " + Utf8(st.message()));
+  }
+  std::string why;
+  std::optional<TestResults> read =
+      written ? ParseResultFile(content, *written, &why) : ParseEntryFile(content, &why);
+  if (!read) return s.fail(kExitUnit, s.whereIs(file) + " holds no test results: " + Utf8(why));
+  *results = std::move(*read);
+  return kExitDone;
+}
+
+}  // namespace vu1::cli

@@ -1,0 +1,183 @@
+// vu1_screenshots: renders the tool's windows with a simulated unit into PNG files, for the README
+// and the AppStream metainfo. Run by scripts/screenshots.sh on a virtual X display; not part of
+// the test suite and not installed.
+//
+//   vu1_screenshots OUTDIR [PREFIX]
+//
+// Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
+// -monitor.png (each window as the window system shows it, without the frame) and -screen.png
+// (the whole screen with the main window, so a reader sees whether it fits). Exits 1 when a step
+// does not end as it should.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/tool.h"
+#include "events/form1_events.h"
+#include "gui/ext_pc_window.h"
+#include "gui/main_window.h"
+#include "gui/monitor_window.h"
+#include "gui/overview_window.h"
+#include "gui/qt_operator.h"
+#include "host/port_map.h"
+#include "host/running_tool.h"
+#include "platform/log.h"
+#include "sim/pty_simulator.h"
+
+namespace {
+
+using vu1::Job;
+using vu1::Outcome;
+
+bool Fail(const char* what) {
+  std::fprintf(stderr, "vu1_screenshots: %s\n", what);
+  return false;
+}
+
+// Runs the event loop until done() holds; false after timeoutMs.
+template <typename Done>
+bool WaitFor(Done done, int timeoutMs = 60000) {
+  QElapsedTimer since;
+  since.start();
+  while (!done()) {
+    if (since.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Lets pending paints and layouts happen.
+void Settle() {
+  QElapsedTimer since;
+  since.start();
+  while (since.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget& window, const QString& file) {
+  window.raise();
+  window.activateWindow();
+  Settle();
+  if (!window.grab().save(file)) return Fail("cannot write a screenshot");
+  std::printf("%s\n", qPrintable(file));
+  return true;
+}
+
+// Location texts of a small building, the rest of the 999 addresses without one.
+std::vector<std::string> SampleTexts() {
+  std::vector<std::string> texts(999, "Keine Ortsangabe");
+  const char* const named[] = {"Treppenhaus Nord EG",
+                               "Treppenhaus Nord 1.OG",
+                               "Flur 1.OG West",
+                               "Flur 1.OG Ost",
+                               "Technikraum UG",
+                               "Ausgang Tiefgarage",
+                               "Kantine Notausgang",
+                               "Treppenhaus S\xFC"
+                               "d EG",
+                               "Lager Halle 2",
+                               "B\xFC"
+                               "ro 2.14"};
+  for (size_t i = 0; i < std::size(named); ++i) texts[i] = named[i];
+  return texts;
+}
+
+bool Run(const QString& outDir, const QString& prefix) {
+  QTemporaryDir data;
+  if (!data.isValid()) return Fail("no temporary data folder");
+  vu1::sim::SimOptions sim;
+  sim.paced = false;  // the pictures, not the line's pace
+  sim.locationTexts = SampleTexts();
+  std::string error;
+  auto unit = vu1::sim::PtySimulator::start(
+      sim, [](std::string_view) {}, &error);
+  if (!unit) return Fail("the simulated unit did not start");
+
+  vu1::host::PortMap ports;
+  ports.set(1, QString::fromStdString(unit->devicePath()));
+  vu1::gui::QtOperator op(data.path());
+  vu1::StderrLog log;
+  vu1::host::RunningTool running(std::move(ports),
+                                 std::filesystem::path(data.path().toStdU16String()), op, log);
+  vu1::Tool& tool = running.tool();
+  vu1::host::Shell& shell = running.shell();
+  vu1::gui::MainWindow window(shell);
+  window.setSettingsFile(data.filePath(QStringLiteral("settings.ini")));
+  op.setParentWidget(&window);
+  vu1::gui::MonitorWindow monitor(running.traffic(), &window);
+  vu1::gui::ExtPcWindow form3(shell);
+  shell.deliver(vu1::Form_Load);
+  window.show();
+
+  const auto done = [&tool](Job job) { return tool.jobs.latest(job).outcome == Outcome::kDone; };
+  if (!WaitFor([&] { return done(Job::kConnect); })) return Fail("the unit did not connect");
+  window.widgets().cmdUploadOrtstexte->click();  // "Download (VU1 -> PC)"
+  if (!WaitFor([&] { return done(Job::kTextsDownload); })) return Fail("no text download");
+  window.widgets().cmdDownloadTestBook->click();
+  if (!WaitFor([&] { return done(Job::kTestBook); })) return Fail("no test-book entry");
+
+  const QString base = QDir(outDir).filePath(prefix + QStringLiteral("-"));
+  window.widgets().SSTab1->setCurrentIndex(0);
+  if (!Save(window, base + QStringLiteral("main-ortstexte.png"))) return false;
+  if (QScreen* screen = window.screen()) {
+    Settle();
+    if (!screen->grabWindow(0).save(base + QStringLiteral("screen.png")))
+      return Fail("cannot write the screen");
+    std::printf("%s\n", qPrintable(base + QStringLiteral("screen.png")));
+  }
+
+  window.widgets().SSTab1->setCurrentIndex(1);
+  window.widgets().cmdPortOpen->click();  // "Emulator Ein"
+  Settle();
+  unit->printSample();
+  if (!WaitFor([&] { return done(Job::kPrintJob); })) return Fail("no print job");
+  if (!Save(window, base + QStringLiteral("main-druckeremulator.png"))) return false;
+
+  window.widgets().mnuUebersicht->trigger();
+  vu1::gui::OverviewWindow* overview = window.overviewWindow();
+  if (!overview || !WaitFor([&] { return overview->isVisible(); })) return Fail("no overview");
+  if (!Save(*overview, base + QStringLiteral("uebersicht.png"))) return false;
+  overview->close();
+
+  monitor.showAndRaise();
+  if (!Save(monitor, base + QStringLiteral("monitor.png"))) return false;
+  monitor.close();
+
+  shell.deliver([](vu1::Tool& t) { t.form3.window.show(); });
+  if (!WaitFor([&] { return form3.isVisible(); })) return Fail("no external PC window");
+  form3.widgets().mnuCom[1]->trigger();  // the window's own port: COM1, the simulated unit
+  Settle();
+  form3.widgets().btConnect->click();
+  if (!WaitFor([&] { return done(Job::kExtCommand); })) return Fail("no answer to Connect");
+  form3.widgets().btGetResult->click();
+  if (!WaitFor([&] { return done(Job::kGetResult); })) return Fail("no Get Result");
+  if (!Save(form3, base + QStringLiteral("ext-pc.png"))) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // A step that waits for a box nobody closes must not hold the script for ever.
+  QTimer::singleShot(180000, [] {
+    std::fprintf(stderr, "vu1_screenshots: timed out\n");
+    std::_Exit(1);
+  });
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() < 2 || args.size() > 3) {
+    std::fprintf(stderr, "usage: vu1_screenshots OUTDIR [PREFIX]\n");
+    return 2;
+  }
+  if (!QDir().mkpath(args[1])) return Fail("cannot create OUTDIR"), 1;
+  return Run(args[1], args.size() == 3 ? args[2] : QStringLiteral("vu1tool")) ? 0 : 1;
+}
