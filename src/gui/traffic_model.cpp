@@ -22,6 +22,7 @@ void TrafficModel::catchUp(const TrafficRecord& record) {
     const TrafficEntry* now = record.find(last.entry.seq);
     if (now && (now->size != last.entry.size || now->nameCount != last.entry.nameCount)) {
       last.entry = *now;
+      last.meaning = host::FromWin1252(NamesText(record, *now));
       const int row = int(rows_.size()) - 1;
       emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
     }
@@ -40,8 +41,10 @@ void TrafficModel::catchUp(const TrafficRecord& record) {
   }
   const int first = int(rows_.size());
   beginInsertRows({}, first, first + int(added) - 1);
-  if (missed > 0) rows_.push_back({TrafficEntry{}, missed});
-  for (const TrafficEntry* e : fresh) rows_.push_back({*e, 0});
+  if (missed > 0) rows_.push_back({TrafficEntry{}, QString(), missed});
+  for (const TrafficEntry* e : fresh) {
+    rows_.push_back({*e, host::FromWin1252(NamesText(record, *e)), 0});
+  }
   endInsertRows();
 }
 
@@ -80,7 +83,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     case kText:
       return host::FromWin1252(BytesText(e.bytes()));
     case kMeaning:
-      return host::FromWin1252(NamesText(e));
+      return row.meaning;
     default:
       return {};
   }

@@ -39,9 +39,9 @@ class TrafficModel : public QAbstractTableModel {
  private:
   struct Row {
     TrafficEntry entry;
+    QString meaning;      // the names of the frames that ended in it
     uint64_t missed = 0;  // a note row for this many lines dropped; entry unused
   };
-  void append(const Row& row);
 
   int64_t originMs_;
   std::deque<Row> rows_;

@@ -70,6 +70,11 @@ class FrameNamer {
  public:
   // Takes the next byte that went dir; returns the frame it completes, or an empty name.
   FrameName next(Direction dir, char byte);
+  // False while bytes that go dir can neither complete a frame nor change what the namer
+  // expects (the unit's bytes when no request awaits an answer): they need not be read.
+  bool reads(Direction dir) const {
+    return dir == Direction::kSent || awaiting_ != Awaiting::kNothing;
+  }
 
  private:
   // What the tool is in the middle of sending.

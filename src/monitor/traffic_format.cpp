@@ -63,11 +63,12 @@ std::string TimeText(const TrafficEntry& entry, int64_t originMs) {
   return std::to_string(entry.ms - originMs) + " ms";
 }
 
-std::string NamesText(const TrafficEntry& entry) {
+std::string NamesText(const TrafficRecord& record, const TrafficEntry& entry) {
   std::string names;
-  for (size_t i = 0; i < entry.nameCount && i < kTrafficLineBytes; ++i) {
+  if (entry.nameCount == 0) return names;
+  for (const FrameName name : record.namesOf(entry)) {
     if (!names.empty()) names += ", ";
-    names += FrameText(entry.names[i]);
+    names += FrameText(name);
   }
   return names;
 }
@@ -81,9 +82,9 @@ std::string FormatPiece(int64_t ms, int64_t originMs, Direction dir, std::string
   return head + hex + "  " + BytesText(bytes);
 }
 
-std::string FormatEntry(const TrafficEntry& entry, int64_t originMs) {
-  std::string line = FormatPiece(entry.ms, originMs, entry.dir, entry.bytes());
-  const std::string names = NamesText(entry);
+std::string FormatEntry(const TrafficRecord& record, const TrafficEntry& entry) {
+  std::string line = FormatPiece(entry.ms, record.originMs(), entry.dir, entry.bytes());
+  const std::string names = NamesText(record, entry);
   if (names.empty()) return line;
   const size_t textStart = line.size() - BytesText(entry.bytes()).size();
   line.resize(std::max(line.size(), textStart + kTrafficLineBytes), ' ');
@@ -97,7 +98,7 @@ std::string DroppedNote(uint64_t count) {
 std::string FormatHistory(const TrafficRecord& record) {
   std::string out;
   if (record.droppedBytes() > 0) out += DroppedNote(record.droppedBytes()) + "\n";
-  for (const TrafficEntry& e : record.entries()) out += FormatEntry(e, record.originMs()) + "\n";
+  for (const TrafficEntry& e : record.entries()) out += FormatEntry(record, e) + "\n";
   return out;
 }
 

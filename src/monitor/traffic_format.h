@@ -25,8 +25,9 @@ const char* DirectionText(Direction dir);
 
 // The time of the entry in milliseconds since originMs: "120 ms".
 std::string TimeText(const TrafficEntry& entry, int64_t originMs);
-// The names of the frames that ended in the entry, separated by ", "; empty when none did.
-std::string NamesText(const TrafficEntry& entry);
+// The names of the frames that ended in the entry (a line record holds), separated by ", ";
+// empty when none did.
+std::string NamesText(const TrafficRecord& record, const TrafficEntry& entry);
 
 // One line of the trace file: the time in milliseconds since originMs, the direction, the bytes
 // in hex (padded to a full line's width) and as text, e.g.
@@ -36,7 +37,7 @@ std::string FormatPiece(int64_t ms, int64_t originMs, Direction dir, std::string
 
 // One line of the history: as FormatPiece, then, when frames ended in it, their names after
 // the text (padded to a full line's width of plain characters) and two blanks.
-std::string FormatEntry(const TrafficEntry& entry, int64_t originMs);
+std::string FormatEntry(const TrafficRecord& record, const TrafficEntry& entry);
 
 // The line that stands for count bytes of older traffic that were dropped.
 std::string DroppedNote(uint64_t count);

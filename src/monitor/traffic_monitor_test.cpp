@@ -42,13 +42,13 @@ TEST(TrafficFormatTest, LineHasTimeDirectionHexTextAndTheFramesNamed) {
   record.record(Direction::kSent, std::string("\x03@\x04", 3), 1120);
   record.record(Direction::kReceived, "\x09", 1130);
   ASSERT_EQ(record.entries().size(), 2u);
-  EXPECT_EQ(FormatEntry(record.entries()[0], 1000),
+  EXPECT_EQ(FormatEntry(record, record.entries()[0]),
             "      120 ms  PC->VU1  03 40 04" + std::string(41, ' ') + "<ETX>@<EOT>" +
                 std::string(5, ' ') + "  Verbindungsanfrage");
   EXPECT_EQ(TimeText(record.entries()[1], 1000), "130 ms");
   EXPECT_EQ(HexText(record.entries()[1].bytes()), "09");
   EXPECT_EQ(BytesText(record.entries()[1].bytes()), "<HT>");
-  EXPECT_EQ(NamesText(record.entries()[1]), "VU1 verbunden");
+  EXPECT_EQ(NamesText(record, record.entries()[1]), "VU1 verbunden");
 }
 
 // Bytes of one direction share a line while no pause longer than kLinePauseMs (beyond the time
@@ -88,7 +88,7 @@ TEST(TrafficRecordTest, GroupsBytesByDirectionPauseAndSixteenBytes) {
   TrafficRecord record(0);
   for (char c : {'\x03', '!', '\x04'}) record.record(Direction::kSent, std::string(1, c), 7);
   ASSERT_EQ(record.entries().size(), 1u);
-  EXPECT_EQ(NamesText(record.entries()[0]), "Licht Ein");
+  EXPECT_EQ(NamesText(record, record.entries()[0]), "Licht Ein");
   EXPECT_EQ(record.find(0), &record.entries()[0]);
   EXPECT_EQ(record.find(1), nullptr);
 
@@ -99,7 +99,7 @@ TEST(TrafficRecordTest, GroupsBytesByDirectionPauseAndSixteenBytes) {
   ASSERT_EQ(record.entries().size(), 2u);
   EXPECT_EQ(record.bytesSince(mark, Direction::kSent), "\x03$\x04");
   EXPECT_EQ(record.bytesSince(mark, Direction::kReceived), "x");
-  EXPECT_EQ(NamesText(record.entries()[0]), "Licht Ein, Werkseinstellungen");
+  EXPECT_EQ(NamesText(record, record.entries()[0]), "Licht Ein, Werkseinstellungen");
 }
 
 TEST(TrafficRecordTest, HistoryKeepsTheNewestTrafficAndNotesWhatWasDropped) {
@@ -188,11 +188,11 @@ TEST_F(TrafficTapTest, RecordsWhatThePortTookAndWhatTheToolReceived) {
   ReceiveChunk(t, "\x09");
 
   ASSERT_EQ(record.entries().size(), 2u);
-  EXPECT_EQ(FormatEntry(record.entries()[0], record.originMs()).substr(0, 33),
+  EXPECT_EQ(FormatEntry(record, record.entries()[0]).substr(0, 33),
             "        0 ms  PC->VU1  03 40 04  ");
-  EXPECT_EQ(FormatEntry(record.entries()[1], record.originMs()),
-            "      250 ms  VU1->PC  09" + std::string(47, ' ') + "<HT>" + std::string(12, ' ') +
-                "  VU1 verbunden");
+  EXPECT_EQ(FormatEntry(record, record.entries()[1]), "      250 ms  VU1->PC  09" +
+                                                          std::string(47, ' ') + "<HT>" +
+                                                          std::string(12, ' ') + "  VU1 verbunden");
   EXPECT_EQ(port.written, std::string("\x03@\x04", 3));
   EXPECT_EQ(t.form1.lblStatus, " TQ-1 is connect ");
 }

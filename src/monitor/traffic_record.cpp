@@ -15,34 +15,45 @@ void TrafficRecord::record(Direction dir, std::string_view bytes, int64_t ms) {
       sink_(dir, bytes.substr(at, kTrafficLineBytes), ms);
     }
   }
-  const TrafficEntry* last = entries_.empty() ? nullptr : &entries_.back();
-  bool joins =
-      last && last->dir == dir && ms - last->lastMs <= kLinePauseMs + LineTimeMs(bytes.size());
   // Of a chunk larger than the whole history only its end is kept; the namer reads all of it.
-  const size_t skip = bytes.size() > limitBytes_ ? bytes.size() - limitBytes_ : 0;
-  droppedBytes_ += skip;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const FrameName name = namer_.next(dir, bytes[i]);
-    if (i >= skip) append(dir, bytes[i], name, ms, &joins);
+  if (bytes.size() > limitBytes_) {
+    const size_t skip = bytes.size() - limitBytes_;
+    if (namer_.reads(dir)) {
+      for (char c : bytes.substr(0, skip)) namer_.next(dir, c);
+    }
+    droppedBytes_ += skip;
+    bytes.remove_prefix(skip);
   }
-}
-
-void TrafficRecord::append(Direction dir, char byte, FrameName name, int64_t ms, bool* joins) {
-  if (!*joins || entries_.back().full()) {
-    while (entries_.size() >= limitLines_) dropOldest();
-    entries_.emplace_back(nextSeq_++, ms, dir);
-    *joins = true;
+  bool joins = !entries_.empty() && entries_.back().dir == dir &&
+               ms - entries_.back().lastMs <= kLinePauseMs + LineTimeMs(bytes.size());
+  while (!bytes.empty()) {
+    if (!joins || entries_.back().full()) {
+      while (entries_.size() >= limitLines_) dropOldest();
+      entries_.emplace_back(nextSeq_++, ms, dir);
+      joins = true;
+    }
+    TrafficEntry& line = entries_.back();
+    const size_t n = std::min(bytes.size(), kTrafficLineBytes - line.size);
+    // Never drops the newest line: it holds less than a line's worth, the limit at least that.
+    while (bytes_ + n > limitBytes_) dropOldest();
+    if (namer_.reads(dir)) {
+      for (size_t i = 0; i < n; ++i) {
+        if (const FrameName name = namer_.next(dir, bytes[i])) {
+          names_.push_back({line.seq, name});
+          ++line.nameCount;
+        }
+      }
+    }
+    bytes.copy(line.data + line.size, n);
+    line.size = uint8_t(line.size + n);
+    line.lastMs = ms;
+    bytes_ += n;
+    bytes.remove_prefix(n);
   }
-  // The newest line is never the one dropped: it holds less than a line, the limit at least one.
-  while (bytes_ + 1 > limitBytes_) dropOldest();
-  TrafficEntry& line = entries_.back();
-  line.data[line.size++] = byte;
-  line.lastMs = ms;
-  if (name) line.names[line.nameCount++] = name;
-  ++bytes_;
 }
 
 void TrafficRecord::dropOldest() {
+  while (!names_.empty() && names_.front().seq == entries_.front().seq) names_.pop_front();
   bytes_ -= entries_.front().size;
   droppedBytes_ += entries_.front().size;
   entries_.pop_front();
@@ -50,6 +61,7 @@ void TrafficRecord::dropOldest() {
 
 void TrafficRecord::clear() {
   entries_.clear();
+  names_.clear();
   bytes_ = 0;
   droppedBytes_ = 0;
 }
@@ -66,6 +78,14 @@ std::vector<const TrafficEntry*> TrafficRecord::since(uint64_t from, uint64_t* m
 const TrafficEntry* TrafficRecord::find(uint64_t seq) const {
   if (entries_.empty() || seq < entries_.front().seq || seq >= nextSeq_) return nullptr;
   return &entries_[size_t(seq - entries_.front().seq)];
+}
+
+std::vector<FrameName> TrafficRecord::namesOf(const TrafficEntry& entry) const {
+  std::vector<FrameName> out;
+  auto it = std::lower_bound(names_.begin(), names_.end(), entry.seq,
+                             [](const LineName& n, uint64_t seq) { return n.seq < seq; });
+  for (; it != names_.end() && it->seq == entry.seq; ++it) out.push_back(it->name);
+  return out;
 }
 
 TrafficMark TrafficRecord::mark() const {

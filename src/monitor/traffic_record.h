@@ -25,18 +25,17 @@ inline constexpr int64_t kLinePauseMs = 5;
 constexpr int64_t LineTimeMs(size_t n) { return (int64_t(n) * 10 * 1000 + 9599) / 9600; }
 
 // One line of the traffic record: up to kTrafficLineBytes bytes that went one way without a
-// pause, with the tool's monotonic time in milliseconds, and the frames of the protocol that
-// ended in it. Held inline, so that recording a line allocates nothing.
+// pause, with the tool's monotonic time in milliseconds, and how many frames of the protocol
+// ended in it (their names are kept beside, TrafficRecord::namesOf, since most lines have
+// none). Held inline, so that recording a line allocates nothing.
 struct TrafficEntry {
   uint64_t seq = 0;    // counts every entry ever recorded, from 0
   int64_t ms = 0;      // when its first bytes went
   int64_t lastMs = 0;  // when its latest bytes went
   Direction dir = Direction::kSent;
   uint8_t size = 0;
-  uint8_t nameCount = 0;
+  uint8_t nameCount = 0;  // a byte ends at most one frame
   char data[kTrafficLineBytes] = {};
-  // The frames whose last byte is in this line, in order; a byte ends at most one.
-  FrameName names[kTrafficLineBytes] = {};
 
   TrafficEntry() = default;
   TrafficEntry(uint64_t s, int64_t m, Direction d) : seq(s), ms(m), lastMs(m), dir(d) {}
@@ -94,19 +93,26 @@ class TrafficRecord {
   std::vector<const TrafficEntry*> since(uint64_t from, uint64_t* missed) const;
   // The entry with sequence number seq, or nullptr when it is not held (any more).
   const TrafficEntry* find(uint64_t seq) const;
+  // The frames that ended in entry, a line the record holds, in order.
+  std::vector<FrameName> namesOf(const TrafficEntry& entry) const;
   // Where the next byte goes; for bytesSince.
   TrafficMark mark() const;
   // The bytes that went dir after mark, as far as the history still holds them.
   std::string bytesSince(TrafficMark mark, Direction dir) const;
 
  private:
-  void append(Direction dir, char byte, FrameName name, int64_t ms, bool* joins);
   void dropOldest();
 
   int64_t originMs_;
   size_t limitBytes_;
   size_t limitLines_;
   std::deque<TrafficEntry> entries_;
+  // The names of the frames in entries_, by the sequence number of their line, in order.
+  struct LineName {
+    uint64_t seq;
+    FrameName name;
+  };
+  std::deque<LineName> names_;
   size_t bytes_ = 0;
   uint64_t droppedBytes_ = 0;
   uint64_t nextSeq_ = 0;
