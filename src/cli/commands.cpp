@@ -16,6 +16,7 @@
 #include "host/qt_text.h"
 #include "host/secret.h"
 #include "host/set_password.h"
+#include "monitor/traffic_format.h"
 #include "monitor/traffic_record.h"
 #include "platform/win1252.h"
 #include "printer/printer_emulator.h"
@@ -33,23 +34,6 @@ namespace vu1::cli {
 namespace {
 
 using Wait = Session::Wait;
-
-// The bytes recorded as sent from sequence number from on, in hex ("03 21 04").
-std::string SentSince(const TrafficRecord& record, uint64_t from) {
-  uint64_t missed = 0;
-  std::string hex;
-  for (const TrafficEntry* e : record.since(from, &missed)) {
-    if (e->dir != Direction::kSent) continue;
-    for (char c : e->bytes()) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      const auto b = static_cast<unsigned char>(c);
-      if (!hex.empty()) hex += ' ';
-      hex += kDigits[b >> 4];
-      hex += kDigits[b & 15];
-    }
-  }
-  return hex;
-}
 
 // Runs handler as its control does and returns the report of job that it made (its latest).
 const JobReport& DeliverJob(Session& s, void (*handler)(Tool&), Job job) {
@@ -286,11 +270,11 @@ int Capture(Session& s) {
 int Service(Session& s, void (*handler)(Tool&), const std::string& what) {
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
-  const uint64_t from = s.traffic().nextSeq();
+  const TrafficMark from = s.traffic().mark();
   const JobReport& sent = DeliverJob(s, handler, Job::kServiceCommand);
   if (sent.outcome == Outcome::kPortError) return s.fail(kExitPort, "not sent: " + Utf8(sent.why));
   if (sent.outcome != Outcome::kDone) return s.jobFailed(sent, what);
-  Print(s, what + ": sent " + SentSince(s.traffic(), from));
+  Print(s, what + ": sent " + HexText(s.traffic().bytesSince(from, Direction::kSent)));
   return kExitDone;
 }
 

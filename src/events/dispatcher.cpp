@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/wire.h"
 #include "extpc/ext_pc_answers.h"
 #include "link/commands.h"
 #include "monitor/traffic_record.h"
@@ -61,40 +62,40 @@ void CollectLine(Tool& t, char c) {
 // The general modes 24, 98 and 99.
 void GeneralHandling(Tool& t, char c) {
   GlobalState& g = t.g;
-  switch (static_cast<unsigned char>(c)) {
-    case 165:
-    case 99:
+  switch (c) {
+    case kUnitIgnoredToo:
+    case kUnitIgnored:
       return;
-    case 1:
+    case kUnitTq2:
       t.form1.lblStatus = " TQ-2 erkannt ";
       ConnectAnswered(t, "TQ-2");
       g.lineCharCount = 0;
       g.lineBuffer.clear();
       return;
-    case 2:
+    case kUnitBlankStatus:
       t.form1.lblStatus = "  ";
       return;
-    case 3:
+    case kUnitEndReached:
       if (g.receiveMode != mode::kConnect) {
         t.form1.lblStatus = " Ende erreicht ";
         t.timers.setInterval(TimerId::Timer2, 1700);
         t.timers.setEnabled(TimerId::Timer2, true);
       }
       return;
-    case 5:
+    case kUnitRecordFollows:
       g.receiveMode = mode::kLocationRecord;
       return;
-    case 6:
+    case kUnitTextsEnd:
       EndLocationDownload(t);
       return;
-    case 7:
+    case kUnitProbeAnswer:
       g.portAnswered = true;
       t.form1.lblStatus = " COM Port found ";
       return;
-    case 8:
+    case kUnitRecordTaken:
       LocationRecordTaken(t);
       return;
-    case 9:
+    case kUnitConnected:
       t.form1.lblStatus = " TQ-1 is connect ";
       t.timers.setEnabled(TimerId::Timer3, false);
       ConnectAnswered(t, "TQ-1");
@@ -121,7 +122,7 @@ void COM1_OnComm(Tool& t, char c) {
     return;
   }
   if (g.receiveMode == mode::kSearch) {
-    if (c == '\x07') g.portAnswered = true;
+    if (c == kUnitProbeAnswer) g.portAnswered = true;
     return;
   }
   GeneralHandling(t, c);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/wire.h"
 #include "extpc/result_file.h"
 
 namespace vu1 {
@@ -41,8 +42,9 @@ std::optional<int> DecimalNumber(std::string_view piece) {
 
 void ConnectAnswer(Tool& t) {
   const std::string& piece = t.g.inputString;
-  t.form3.lblStatus1 = piece == "u" ? "VU1 is connected" : "VU1 is not connected" + piece;
-  Answered(t, piece == "u", "the unit answered that it is not connected");
+  const bool connected = piece == std::string_view(&kExtConnected, 1);
+  t.form3.lblStatus1 = connected ? "VU1 is connected" : "VU1 is not connected" + piece;
+  Answered(t, connected, "the unit answered that it is not connected");
 }
 
 void StatusAnswer(Tool& t) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/wire.h"
 #include "extpc/result_file.h"
 #include "link/commands.h"
 #include "link/port_search.h"
@@ -33,12 +34,11 @@ void WriteChar(Tool& t, char c) {
   t.log.line("external PC command not sent: " + s.message());
 }
 
-// Writes the command's two characters; the job (started before) ends with a port error when one
-// of them did not go out.
-void SendCommand(Tool& t, Job job, char first, char second) {
+// Writes the command's characters, one write each; the job (started before) ends with a port error
+// when one of them did not go out.
+void SendCommand(Tool& t, Job job, std::string_view command) {
   const uint64_t failures = t.g.writeFailures;
-  WriteChar(t, first);
-  WriteChar(t, second);
+  for (char c : command) WriteChar(t, c);
   if (t.g.writeFailures == failures || !t.jobs.running(job)) return;
   JobReport r = t.jobs.latest(job);
   r.outcome = Outcome::kPortError;
@@ -57,14 +57,14 @@ void btConnect_Click(Tool& t) {
   if (!ExtPortReady(t, Job::kExtCommand, "Connect")) return;
   t.g.receiveMode = mode::kExtConnect;
   StartCommand(t, "Connect");
-  SendCommand(t, Job::kExtCommand, 'C', 'E');
+  SendCommand(t, Job::kExtCommand, kExtConnect);
 }
 
 void btGetStatus_Click(Tool& t) {
   if (!ExtPortReady(t, Job::kExtCommand, "Get Status")) return;
   t.g.receiveMode = mode::kExtStatus;
   StartCommand(t, "Get Status");
-  SendCommand(t, Job::kExtCommand, 'G', 'S');
+  SendCommand(t, Job::kExtCommand, kExtGetStatus);
 }
 
 void btGetResult_Click(Tool& t) {
@@ -79,7 +79,7 @@ void btGetResult_Click(Tool& t) {
                .what = "Get Result",
                .file = kResultFile});
   DropStaleInput(t);
-  SendCommand(t, Job::kGetResult, 'G', 'R');
+  SendCommand(t, Job::kGetResult, kExtGetResult);
 }
 
 void btstartCheck_Click(Tool& t) {
@@ -87,7 +87,7 @@ void btstartCheck_Click(Tool& t) {
   t.g.receiveMode = mode::kExtStartCheck;
   t.form3.lblStatus1 = " Start Check";
   StartCommand(t, "Start Check");
-  SendCommand(t, Job::kExtCommand, 'S', 'C');
+  SendCommand(t, Job::kExtCommand, kExtStartCheck);
 }
 
 void Form3_mnuCom_Click(Tool& t, int n) {

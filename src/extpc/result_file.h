@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "app/tool.h"
+#include "app/wire.h"
 
 namespace vu1 {
 
 inline constexpr const char* kResultFile = "C:\\VU1_Result.txt";
-inline constexpr int kResultCount = 999;  // one result code per address 1 to 999
 inline constexpr int kLastResultElement = kResultCount - 1;
 
 // The fault text of a result code character: "A" is fault code 0, "B" 1, and so on. A code below

@@ -2,8 +2,11 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <string>
 
@@ -18,46 +21,83 @@ namespace {
 
 constexpr int kTickMs = 200;
 
+// The choices of the direction box, in its order.
+constexpr const char* kBoth = "PC->VU1 und VU1->PC";
+
 }  // namespace
 
 MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
     : QWidget(parent, Qt::Window),
       record_(record),
-      view_(new QPlainTextEdit),
+      model_(record.originMs()),
+      view_(new QTableView),
       pause_(new QPushButton(QStringLiteral("Pause"))),
       clear_(new QPushButton(QStringLiteral("L\u00f6schen"))),
-      save_(new QPushButton(QStringLiteral("Speichern"))) {
+      save_(new QPushButton(QStringLiteral("Speichern"))),
+      direction_(new QComboBox) {
   setObjectName(QStringLiteral("frmMonitor"));
   setWindowTitle(QStringLiteral("Monitor"));
-  view_->setObjectName(QStringLiteral("txtMonitor"));
-  view_->setReadOnly(true);
-  view_->setUndoRedoEnabled(false);
-  view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view_->setMaximumBlockCount(int(kTrafficHistoryLines) + 1);
+  filter_.setSourceModel(&model_);
+  view_->setObjectName(QStringLiteral("grdMonitor"));
+  view_->setModel(&filter_);
   view_->setFont(FixedPitchFont());
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setWordWrap(false);
+  view_->verticalHeader()->hide();
+  // Fixed row heights and column widths: the view never measures its tens of thousands of rows.
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 2);
+  const int ch = view_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  QHeaderView* columns = view_->horizontalHeader();
+  columns->setSectionResizeMode(QHeaderView::Interactive);
+  columns->resizeSection(TrafficModel::kTime, 11 * ch);
+  columns->resizeSection(TrafficModel::kDirection, 9 * ch);
+  columns->resizeSection(TrafficModel::kHex, int(kTrafficLineBytes * 3 + 1) * ch);
+  columns->resizeSection(TrafficModel::kText, int(kTrafficLineBytes + 8) * ch);
+  columns->setStretchLastSection(true);
+
   pause_->setObjectName(QStringLiteral("cmdPause"));
   pause_->setCheckable(true);
   clear_->setObjectName(QStringLiteral("cmdLoeschen"));
   save_->setObjectName(QStringLiteral("cmdSpeichern"));
+  direction_->setObjectName(QStringLiteral("cboRichtung"));
+  direction_->addItem(QString::fromLatin1(kBoth));
+  direction_->addItem(QString::fromLatin1(DirectionText(Direction::kSent)));
+  direction_->addItem(QString::fromLatin1(DirectionText(Direction::kReceived)));
+  auto* directionLabel = new QLabel(QStringLiteral("&Richtung:"));
+  directionLabel->setBuddy(direction_);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(pause_);
   buttons->addWidget(clear_);
   buttons->addWidget(save_);
   buttons->addStretch();
+  buttons->addWidget(directionLabel);
+  buttons->addWidget(direction_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(view_, 1);
   layout->addLayout(buttons);
-  resize(900, 480);
+  resize(1000, 480);
 
   tick_.setInterval(kTickMs);
   connect(&tick_, &QTimer::timeout, this, &MonitorWindow::catchUp);
   connect(pause_, &QPushButton::toggled, this, [this](bool paused) {
+    pause_->setText(paused ? QStringLiteral("Weiter") : QStringLiteral("Pause"));
     if (!paused) catchUp();
   });
   connect(clear_, &QPushButton::clicked, this, &MonitorWindow::clearAll);
   connect(save_, &QPushButton::clicked, this, &MonitorWindow::saveWithDialog);
   CloseOnEscape(*this);
+  connect(direction_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index == 1) {
+      filter_.setDirection(Direction::kSent);
+    } else if (index == 2) {
+      filter_.setDirection(Direction::kReceived);
+    } else {
+      filter_.setDirection(std::nullopt);
+    }
+  });
 }
 
 void MonitorWindow::showAndRaise() {
@@ -79,23 +119,17 @@ void MonitorWindow::hideEvent(QHideEvent* event) {
 
 void MonitorWindow::catchUp() {
   if (pause_->isChecked()) return;
-  uint64_t missed = 0;
-  const std::vector<const TrafficEntry*> fresh = record_.since(shownUpTo_, &missed);
-  if (fresh.empty() && missed == 0) return;
-  std::string batch;
-  if (missed > 0) {
-    batch += "--- " + std::to_string(missed) + " lines of older traffic dropped ---\n";
-  }
-  for (const TrafficEntry* e : fresh) batch += FormatEntry(*e, record_.originMs()) + "\n";
-  batch.pop_back();  // appendPlainText adds the line break itself
-  view_->appendPlainText(QString::fromUtf8(Win1252ToUtf8(batch)));
-  shownUpTo_ = record_.nextSeq();
+  // Follow the newest line only while the operator has not scrolled up to read.
+  QScrollBar* bar = view_->verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
+  const int rows = filter_.rowCount();
+  model_.catchUp(record_);
+  if (atEnd && filter_.rowCount() != rows) view_->scrollToBottom();
 }
 
 void MonitorWindow::clearAll() {
   record_.clear();
-  view_->clear();
-  shownUpTo_ = record_.nextSeq();
+  model_.clear(record_);
 }
 
 bool MonitorWindow::saveTo(const QString& path, QString* error) const {
@@ -110,9 +144,14 @@ bool MonitorWindow::saveTo(const QString& path, QString* error) const {
 }
 
 void MonitorWindow::saveWithDialog() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Monitor speichern"),
-                                                    QString(), QStringLiteral("*.txt"));
-  if (path.isEmpty()) return;
+  QFileDialog dialog(this, QStringLiteral("Monitor speichern"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("Textdateien (*.txt)"));
+  // A name typed without an extension gets the one the filter shows.
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().constFirst();
   QString error;
   if (!saveTo(path, &error)) {
     QMessageBox::critical(this, QStringLiteral("VU1 Tool"),

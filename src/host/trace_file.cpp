@@ -25,15 +25,16 @@ std::unique_ptr<TraceFile> TraceFile::start(const QString& path, TrafficRecord& 
     return nullptr;
   }
   TraceFile* self = trace.get();
-  record.setSink([self](const TrafficEntry& entry) { self->write(entry); });
+  record.setSink(
+      [self](Direction dir, std::string_view bytes, int64_t ms) { self->write(dir, bytes, ms); });
   return trace;
 }
 
 TraceFile::~TraceFile() { record_.setSink(nullptr); }
 
-void TraceFile::write(const TrafficEntry& entry) {
+void TraceFile::write(Direction dir, std::string_view bytes, int64_t ms) {
   if (!ok()) return;
-  const std::string line = Win1252ToUtf8(FormatEntry(entry, record_.originMs())) + "\n";
+  const std::string line = Win1252ToUtf8(FormatPiece(ms, record_.originMs(), dir, bytes)) + "\n";
   if (file_.write(line.data(), qint64(line.size())) != qint64(line.size()) || !file_.flush()) {
     error_ = QStringLiteral("trace file %1 not written: %2").arg(name_, file_.errorString());
     if (onFailed_) onFailed_();

@@ -9,8 +9,9 @@
 
 namespace vu1::host {
 
-// --trace FILE: every entry of a traffic record as a line of FILE (UTF-8, LF), written and
-// flushed as it is recorded, so that a trace survives a crash up to its last byte.
+// --trace FILE: every write and received chunk of a traffic record as a line of FILE (in lines of
+// up to 16 bytes; UTF-8, LF), written and flushed as it is recorded, so that a trace survives a
+// crash up to its last byte.
 class TraceFile {
  public:
   // Creates (replaces) path and hooks it to record, which must outlive it; path "-" is standard
@@ -29,7 +30,7 @@ class TraceFile {
 
  private:
   explicit TraceFile(TrafficRecord& record) : record_(record) {}
-  void write(const TrafficEntry& entry);
+  void write(Direction dir, std::string_view bytes, int64_t ms);
 
   TrafficRecord& record_;
   QFile file_;

@@ -15,9 +15,9 @@ void WritePort(Tool& t, std::string_view bytes) {
 }
 
 void WriteFramed(Tool& t, char command) {
-  WritePort(t, std::string_view(&kStx, 1));
+  WritePort(t, std::string_view(&kFrameStart, 1));
   WritePort(t, std::string_view(&command, 1));
-  WritePort(t, std::string_view(&kEtx, 1));
+  WritePort(t, std::string_view(&kFrameEnd, 1));
 }
 
 void DropStaleInput(Tool& t) {

@@ -4,19 +4,9 @@
 #include <string_view>
 
 #include "app/tool.h"
+#include "app/wire.h"
 
 namespace vu1 {
-
-// Command characters of the framed commands (3, command, 4).
-inline constexpr char kStx = '\x03';
-inline constexpr char kEtx = '\x04';
-inline constexpr char kCmdConnect = '@';
-inline constexpr char kCmdUnconnect = '&';
-inline constexpr char kCmdLightOn = '!';
-inline constexpr char kCmdLightOff = '\xA7';  // the paragraph sign
-inline constexpr char kCmdFactorySettings = '$';
-inline constexpr char kCmdClock = '%';
-inline constexpr char kSearchProbe = '\x06';
 
 // The unit answers a connect request within this time or not at all (Timer3).
 inline constexpr int kConnectTimeoutMs = 500;

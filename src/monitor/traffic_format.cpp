@@ -1,5 +1,6 @@
 #include "monitor/traffic_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vu1 {
@@ -40,22 +41,54 @@ std::string ByteText(unsigned char byte) {
 
 const char* DirectionText(Direction dir) { return dir == Direction::kSent ? "PC->VU1" : "VU1->PC"; }
 
-std::string FormatEntry(const TrafficEntry& entry, int64_t originMs) {
-  char head[48];
-  std::snprintf(head, sizeof head, "%9lld ms  %s  ", static_cast<long long>(entry.ms - originMs),
-                DirectionText(entry.dir));
-  std::string line = head;
-  std::string hex;
+std::string BytesText(std::string_view bytes) {
   std::string text;
-  for (char c : entry.bytes()) {
+  for (char c : bytes) text += ByteText(static_cast<unsigned char>(c));
+  return text;
+}
+
+std::string HexText(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    char buf[4];
-    std::snprintf(buf, sizeof buf, hex.empty() ? "%02X" : " %02X", byte);
-    hex += buf;
-    text += ByteText(byte);
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
   }
-  hex.resize(kHexWidth, ' ');
-  return line + hex + "  " + text;
+  return hex;
+}
+
+std::string TimeText(const TrafficEntry& entry, int64_t originMs) {
+  return std::to_string(entry.ms - originMs) + " ms";
+}
+
+std::string NamesText(const TrafficRecord& record, const TrafficEntry& entry) {
+  std::string names;
+  if (entry.nameCount == 0) return names;
+  for (const FrameName name : record.namesOf(entry)) {
+    if (!names.empty()) names += ", ";
+    names += FrameText(name);
+  }
+  return names;
+}
+
+std::string FormatPiece(int64_t ms, int64_t originMs, Direction dir, std::string_view bytes) {
+  char head[48];
+  std::snprintf(head, sizeof head, "%9lld ms  %s  ", static_cast<long long>(ms - originMs),
+                DirectionText(dir));
+  std::string hex = HexText(bytes);
+  hex.resize(std::max(hex.size(), kHexWidth), ' ');
+  return head + hex + "  " + BytesText(bytes);
+}
+
+std::string FormatEntry(const TrafficRecord& record, const TrafficEntry& entry) {
+  std::string line = FormatPiece(entry.ms, record.originMs(), entry.dir, entry.bytes());
+  const std::string names = NamesText(record, entry);
+  if (names.empty()) return line;
+  const size_t textStart = line.size() - BytesText(entry.bytes()).size();
+  line.resize(std::max(line.size(), textStart + kTrafficLineBytes), ' ');
+  return line + "  " + names;
 }
 
 std::string DroppedNote(uint64_t count) {
@@ -65,7 +98,7 @@ std::string DroppedNote(uint64_t count) {
 std::string FormatHistory(const TrafficRecord& record) {
   std::string out;
   if (record.droppedBytes() > 0) out += DroppedNote(record.droppedBytes()) + "\n";
-  for (const TrafficEntry& e : record.entries()) out += FormatEntry(e, record.originMs()) + "\n";
+  for (const TrafficEntry& e : record.entries()) out += FormatEntry(record, e) + "\n";
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "monitor/traffic_record.h"
 
@@ -14,14 +15,29 @@ namespace vu1 {
 // "<DEL>"), a byte Windows-1252 leaves undefined or shows as nothing (81 8D 8F 90 9D, A0, AD) by
 // its name or hex value ("<81>", "<NBSP>"), any other byte as its Windows-1252 character.
 std::string ByteText(unsigned char byte);
+// The bytes as text, ByteText for each.
+std::string BytesText(std::string_view bytes);
+// The bytes in hex, separated by blanks: "03 40 04".
+std::string HexText(std::string_view bytes);
 
 // "PC->VU1" for bytes sent, "VU1->PC" for bytes received.
 const char* DirectionText(Direction dir);
 
-// One line: the time in milliseconds since originMs, the direction, the bytes in hex (padded to a
-// full line's width) and as text, e.g.
-// "      120 ms  PC->VU1  03 40 04 <45 blanks> <ETX>@<EOT>".
-std::string FormatEntry(const TrafficEntry& entry, int64_t originMs);
+// The time of the entry in milliseconds since originMs: "120 ms".
+std::string TimeText(const TrafficEntry& entry, int64_t originMs);
+// The names of the frames that ended in the entry (a line record holds), separated by ", ";
+// empty when none did.
+std::string NamesText(const TrafficRecord& record, const TrafficEntry& entry);
+
+// One line of the trace file: the time in milliseconds since originMs, the direction, the bytes
+// in hex (padded to a full line's width) and as text, e.g.
+// "      120 ms  PC->VU1  03 40 04 <45 blanks> <ETX>@<EOT>". bytes must not be longer than
+// kTrafficLineBytes.
+std::string FormatPiece(int64_t ms, int64_t originMs, Direction dir, std::string_view bytes);
+
+// One line of the history: as FormatPiece, then, when frames ended in it, their names after
+// the text (padded to a full line's width of plain characters) and two blanks.
+std::string FormatEntry(const TrafficRecord& record, const TrafficEntry& entry);
 
 // The line that stands for count bytes of older traffic that were dropped.
 std::string DroppedNote(uint64_t count);

@@ -7,10 +7,10 @@ namespace vu1 {
 std::optional<std::string> ClockCommand(const DateTime& t) {
   if (t.year < 2000 || t.year > 2255) return std::nullopt;
   const int data[] = {t.hour, t.minute, t.second, t.day, t.month, t.year - 2000, t.weekday};
-  std::string bytes{kStx, kCmdClock};
+  std::string bytes{kFrameStart, kCmdClock};
   for (int v : data) bytes += static_cast<char>(static_cast<unsigned char>(v));
   bytes += kCmdClock;
-  bytes += kEtx;
+  bytes += kFrameEnd;
   return bytes;
 }
 

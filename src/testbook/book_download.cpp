@@ -3,18 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "app/wire.h"
 #include "link/commands.h"
 #include "testbook/entry_decoder.h"
 
 namespace vu1 {
 
 namespace {
-
-constexpr char kRequest = '\x12';  // 18
-constexpr char kSelect = '\x13';   // 19
-constexpr int kEndMarker = 255;
-constexpr int32_t kHeaderPieces = 4;  // a reply without its end after four pieces is given up
-constexpr int32_t kHeaderValueBytes = 2;
 
 // The code of a received piece or of a slot of rxChars (0 to 255); 0 for an empty one.
 int Code(const std::string& piece) {
@@ -51,7 +46,7 @@ void SelectEntry(Tool& t) {
   }
   g.receiveMode = mode::kTestBookEntry;
   DropStaleInput(t);
-  WriteCode(t, kSelect);
+  WritePort(t, std::string_view(&kBookSelect, 1));
   WriteCode(t, 0);
   WriteCode(t, g.testBook.entryCount);
 }
@@ -65,18 +60,18 @@ void cmdDownloadTestBook_Click(Tool& t) {
   t.form1.lblStatus1 = "- -";
   StartJob(t, {.job = Job::kTestBook, .port = t.port.selectedPort()});
   DropStaleInput(t);
-  WritePort(t, std::string_view(&kRequest, 1));
+  WritePort(t, std::string_view(&kBookRequest, 1));
 }
 
 void CollectTestBookHeader(Tool& t) {
   GlobalState& g = t.g;
   // The value's two bytes come first, so a 13 among them is a value, not the end.
-  if (g.inputString == "\r" && g.rxIndex >= kHeaderValueBytes) {
+  if (g.inputString == std::string_view(&kBookHeaderEnd, 1) && g.rxIndex >= kBookHeaderValueBytes) {
     SelectEntry(t);
     return;
   }
   StorePiece(g);
-  if (g.rxIndex >= kHeaderPieces) {
+  if (g.rxIndex >= kBookHeaderPieces) {
     g.rxIndex = 0;
     g.receiveMode = mode::kIdle;
     EndJob(t, {.job = Job::kTestBook,
@@ -89,7 +84,7 @@ void CollectTestBookHeader(Tool& t) {
 
 void CollectTestBookEntry(Tool& t) {
   GlobalState& g = t.g;
-  if (Code(g.inputString) == kEndMarker) {
+  if (g.inputString == std::string_view(&kBookEntryEnd, 1)) {
     g.testBook.entryLength = g.rxIndex;
     g.rxIndex = 0;
     g.receiveMode = mode::kIdle;

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/wire.h"
+
 namespace vu1 {
 
 // The layout of a test-book entry as the unit sends it and of the entry file the tool writes.
 // Texts are Windows-1252. An umlaut followed by a letter is written as the octal escape of its
 // byte (\374 for u-umlaut): it ends after three digits, where a hex escape would swallow the "f"
 // of "Pr\374fung".
-
-inline constexpr int kEntryHeadingBytes = 12;  // bytes 0 to 11; the fault codes follow
 
 // The fields of an entry's first twelve bytes.
 struct EntryHeading {

@@ -6,12 +6,10 @@
 #include <string_view>
 
 #include "app/tool.h"
+#include "app/wire.h"
 
 namespace vu1 {
 
-inline constexpr int kAddressCount = 999;
-// Towards the unit and into files a location text is a field of this many characters.
-inline constexpr int kLocationFieldChars = 30;
 // Longest text the Enter key of the editor stores; a longer box text is set back first.
 inline constexpr size_t kEditorMaxChars = 30;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/wire.h"
 #include "link/commands.h"
 #include "texts/location_table.h"
 
@@ -10,7 +11,6 @@ namespace vu1 {
 namespace {
 
 // A record longer than this without its CR is abandoned.
-constexpr int32_t kMaxRecordChars = 33;
 constexpr int16_t kEndAddress = kAddressCount + 1;
 
 void StartProgress(ProgressBar& bar) {
@@ -60,7 +60,7 @@ void cmdUploadOrtstexte_Click(Tool& t) {
   const Status s = t.files.create(g.outFileNo, kDownloadFile);
   if (!s.ok()) DownloadFileFailed(t, s);
   DropStaleInput(t);
-  WritePort(t, "\x07");
+  WritePort(t, std::string_view(&kTextsRequest, 1));
   g.downloadCharCount = 0;
   StartProgress(t.form1.STprogressBar1);
   g.receiveMode = mode::kLocationDownload;
@@ -68,7 +68,7 @@ void cmdUploadOrtstexte_Click(Tool& t) {
 
 void CollectLocationTextChar(Tool& t) {
   GlobalState& g = t.g;
-  if (g.inputString != "\r") {
+  if (g.inputString != std::string_view(&kRecordEnd, 1)) {
     g.downloadRecord += g.inputString;
     ++g.downloadCharCount;
   } else {
@@ -113,7 +113,7 @@ void StartLocationTextUpload(Tool& t) {
   StartJob(t, {.job = Job::kTextsUpload, .total = kAddressCount, .port = t.port.selectedPort()});
   const uint64_t failures = t.g.writeFailures;
   t.form1.lblStatus = " Go ";
-  WritePort(t, "\x01");
+  WritePort(t, std::string_view(&kUploadStart, 1));
   t.form1.lblStatus = " Go 1";
   t.g.uploadLastSent = false;
   t.g.uploadCount = 0;
@@ -141,10 +141,10 @@ void SendNextLocationText(Tool& t) {
   for (size_t i = 0; i < size_t(kLocationFieldChars); ++i) {
     WritePort(t, std::string_view(g.uploadRecord).substr(i, 1));
   }
-  WritePort(t, "\x02");
+  WritePort(t, std::string_view(&kUploadRecordEnd, 1));
   if (g.transferAddress == kEndAddress) {
     t.form1.STprogressBar1.value = t.form1.STprogressBar1.max;
-    WritePort(t, "\x05");
+    WritePort(t, std::string_view(&kUploadEnd, 1));
     g.uploadLastSent = true;
   }
 }
