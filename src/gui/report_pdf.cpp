@@ -27,7 +27,7 @@ constexpr double kLine = 14;     // a line of the first page's block
 constexpr double kRowLine = 13;  // a row of the table
 constexpr double kSignatureBlock = 4 * 28;
 // Column widths of the table, summing to kContentWidth.
-constexpr std::array<double, kColumnCount> kColumns = {48, 231, 36, 150, 46};
+constexpr std::array<double, kReportColumnCount> kColumns = {48, 231, 36, 150, 46};
 
 QString Text(const std::string& win1252) { return host::FromWin1252(win1252); }
 
@@ -119,12 +119,12 @@ class Painter {
     p_.drawText(QRectF(kMargin, y, kContentWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter, text);
   }
 
-  void tableRow(double y, const std::array<QString, kColumnCount>& cells, bool caption, bool mark) {
+  void tableRow(double y, const std::array<QString, kReportColumnCount>& cells, bool caption, bool mark) {
     if (mark) p_.fillRect(QRectF(kMargin, y, kContentWidth, kRowLine), QColor(255, 214, 214));
     p_.setFont(caption || mark ? bold_ : normal_);
     const QFontMetricsF metrics(p_.font(), p_.device());
     double x = kMargin;
-    for (int c = 0; c < kColumnCount; ++c) {
+    for (int c = 0; c < kReportColumnCount; ++c) {
       const double w = kColumns[size_t(c)];
       const QString shown = metrics.elidedText(cells[size_t(c)], Qt::ElideRight, w - 6);
       p_.drawText(QRectF(x + 2, y, w - 4, kRowLine), Qt::AlignLeft | Qt::AlignVCenter, shown);
@@ -171,8 +171,8 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
     const std::vector<QString> infoLines = InfoLines(overview, info);
     const Pagination pages = Paginate(rows.size(), infoLines.size());
     Painter painter(writer, info, pages.pages());
-    std::array<QString, kColumnCount> captions;
-    for (int c = 0; c < kColumnCount; ++c) captions[size_t(c)] = Text(ColumnCaption(c));
+    std::array<QString, kReportColumnCount> captions;
+    for (int c = 0; c < kReportColumnCount; ++c) captions[size_t(c)] = Text(ColumnCaption(c));
 
     double y = 0;
     for (size_t page = 0; page < pages.rowsOfPage.size(); ++page) {
@@ -188,8 +188,8 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
       const auto [begin, end] = pages.rowsOfPage[page];
       for (size_t i = begin; i < end; ++i) {
         const OverviewRow& row = overview.rows[size_t(rows[i])];
-        std::array<QString, kColumnCount> cells;
-        for (int c = 0; c < kColumnCount; ++c) cells[size_t(c)] = Text(CellText(row, c));
+        std::array<QString, kReportColumnCount> cells;
+        for (int c = 0; c < kReportColumnCount; ++c) cells[size_t(c)] = Text(CellText(row, c));
         painter.tableRow(y, cells, false, row.fault);
         y += kRowLine;
       }
