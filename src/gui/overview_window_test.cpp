@@ -212,6 +212,23 @@ TEST_F(OverviewWindowTest, AFileTooLargeToBeTheToolsIsNamedInTheStatusLine) {
             QStringLiteral(" 2 Dateien zu gro\u00DF, nicht angezeigt "));
 }
 
+// What a poppler tool prints about a PDF; empty when it failed.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+  QProcess p;
+  p.start(tool, arguments);
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+// The text of a PDF through pdftotext, one form feed after each page.
+QString PdfText(const QString& pdf) {
+  return Poppler(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+bool HavePoppler() {
+  return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
 // Writes an entry file of the function test of day.month.year 06:30 as the tool writes it, over
 // addresses 1 to 300 in the "Standard" view, with lamp faults at the given addresses.
 void WriteEntry(vu1::test::TempFileStore& files, int day, int month, int year,
@@ -271,20 +288,38 @@ TEST_F(OverviewWindowTest, FollowsTheFaultsAcrossTheEntriesOfTheFolder) {
   EXPECT_EQ(
       csv.substr(csv.find("\r\n") + 2),
       "007;Treppenhaus EG;1;Leuchtmittelfehler;ja\r\n120;Keine Ortsangabe;3;Ladefehler!;ja\r\n");
-}
 
-// The text of a PDF through pdftotext, one form feed after each page; empty when it failed.
-QString PdfText(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
+  // The report: PDF/A-1b with its title, and the repeated faults in a section of their own.
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  w->widgets().txtAnlage->setText(QStringLiteral("Klinikum S\u00fcd"));
+  const OperatorPath pdfPath = OperatorPath::FromUtf8((files.dataDir() / "w.pdf").string());
+  op.saveAnswer = pdfPath;
+  w->widgets().cmdPdf->click();
+  const QString pdf = QString::fromStdString(pdfPath.utf8());
+  const QString info = Poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf}) +
+                       Poppler(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(
+      "Title:\\s+VU1 Pr\u00fcfbericht \u2013 Klinikum S\u00fcd \u2013 14.01.2013 06:30"))))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+VU1 Tool"))));
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1.4"))));
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("pdfaid:part(>|=\")1"))))
+      << info.toStdString();
+  const QString text = PdfText(pdf);
+  const qsizetype section = text.indexOf(QStringLiteral("Wiederholt fehlerhaft"));
+  ASSERT_GE(section, 0) << text.toStdString();
+  const QString rest = text.mid(section);
+  EXPECT_TRUE(rest.contains(
+      QStringLiteral("mindestens 2 der letzten 3 Pr\u00fcfungen (Pr\u00fcfungen im Verlauf : 4)")));
+  EXPECT_TRUE(rest.contains(
+      QRegularExpression(QStringLiteral("007\\s+Treppenhaus EG\\s+3\\s+13.11.2012\\s+14.01.2013"))))
+      << rest.toStdString();
+  EXPECT_TRUE(rest.contains(QRegularExpression(QStringLiteral("120\\s+Keine Ortsangabe\\s+2\\s"))));
+  EXPECT_FALSE(rest.contains(QStringLiteral("256 ")));
 }
 
 TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
-  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-    GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
-  }
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   downloadEntry();
   const std::vector<HistoryItem> items = ListHistory(files, log);
   ASSERT_EQ(items.size(), 1u);
