@@ -8,9 +8,10 @@
 namespace vu1::gui {
 
 // The rows of the overview that the operator sees, as a Qt table: the columns "Adresse",
-// "Ortsangabe", "Code", "Prüfresultat" and "Fehler" drawn from the core's cell texts, and every
-// row with a fault marked (a light red background and bold text). Texts are shown as they stand,
-// never as markup.
+// "Ortsangabe", "Code", "Prüfresultat" and "Fehler", then the address across the folder's tests
+// ("Fehler in Prüfungen", "Erster Fehler", "Letzter Fehler"), drawn from the core's cell texts, and
+// every row with a fault marked (a light red background and bold text). Texts are shown as they
+// stand, never as markup.
 class OverviewModel : public QAbstractTableModel {
   Q_OBJECT
 

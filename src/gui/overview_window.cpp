@@ -70,7 +70,14 @@ void OverviewWindow::build() {
   w_.txtSuchen = Captioned(new QLineEdit, "txtSuchen", QStringLiteral("Suchen"));
   searchLabel->setBuddy(w_.txtSuchen);
   w_.txtSuchen->setClearButtonEnabled(true);
+  w_.chkWiederholt = Captioned(new QCheckBox(QStringLiteral("wiederholt fehlerhaft")),
+                               "chkWiederholt", QStringLiteral("wiederholt fehlerhaft"));
+  w_.chkWiederholt->setToolTip(
+      QStringLiteral("Adressen mit Fehler in mindestens %1 der letzten %2 Pr\u00fcfungen")
+          .arg(kRepeatedFaultMin)
+          .arg(kRepeatedFaultWindow));
   filter->addWidget(w_.chkNurFehler);
+  filter->addWidget(w_.chkWiederholt);
   filter->addSpacing(20);
   filter->addWidget(searchLabel);
   filter->addWidget(w_.txtSuchen, 1);
@@ -91,6 +98,9 @@ void OverviewWindow::build() {
   w_.tblUebersicht->setColumnWidth(kColLocation, 330);
   w_.tblUebersicht->setColumnWidth(kColCode, 50);
   w_.tblUebersicht->setColumnWidth(kColResult, 200);
+  w_.tblUebersicht->setColumnWidth(kColFault, 50);
+  w_.tblUebersicht->setColumnWidth(kColFaultTests, 130);
+  w_.tblUebersicht->setColumnWidth(kColFirstFault, 100);
   layout->addWidget(w_.tblUebersicht, 1);
 
   QGroupBox* report = Frame("FrameBericht", QStringLiteral("Bericht "));
@@ -122,6 +132,7 @@ void OverviewWindow::wire() {
   });
   CloseOnEscape(*this);
   connect(w_.chkNurFehler, &QCheckBox::toggled, this, &OverviewWindow::showRows);
+  connect(w_.chkWiederholt, &QCheckBox::toggled, this, &OverviewWindow::showRows);
   connect(w_.txtSuchen, &QLineEdit::textChanged, this, &OverviewWindow::showRows);
   connect(w_.tblUebersicht->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) {
@@ -156,6 +167,7 @@ void OverviewWindow::reload() { fillHistory({}); }
 void OverviewWindow::fillHistory(const std::string& keepPath) {
   std::vector<std::string> tooLarge;
   history_ = ListHistory(tool_.files, tool_.log, &tooLarge);
+  faultHistory_ = FollowFaults(history_);
   w_.cboVerlauf->clear();
   int chosen = 0;
   for (size_t i = 0; i < history_.size(); ++i) {
@@ -207,7 +219,7 @@ void OverviewWindow::rejoin() {
     model_->show(nullptr, {});
     return;
   }
-  overview_ = JoinOverview(*results_, LocationTexts(tool_.form1.MSFlexGrid1));
+  overview_ = JoinOverview(*results_, LocationTexts(tool_.form1.MSFlexGrid1), &faultHistory_);
   const OverviewCounts& c = overview_->counts;
   QString counts = QStringLiteral("Gepr\u00fcft : %1   ohne Fehler : %2   mit Fehler : %3")
                        .arg(c.tested)
@@ -227,7 +239,7 @@ void OverviewWindow::rejoin() {
 
 OverviewView OverviewWindow::view() const {
   return OverviewView{w_.chkNurFehler->isChecked(), sortColumn_, descending_,
-                      host::ToWin1252(w_.txtSuchen->text())};
+                      host::ToWin1252(w_.txtSuchen->text()), w_.chkWiederholt->isChecked()};
 }
 
 void OverviewWindow::showRows() {

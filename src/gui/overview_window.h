@@ -25,8 +25,10 @@ namespace vu1::gui {
 // The window "Übersicht": the results of a test-book entry or of the external PC window beside
 // the location texts, address by address. At the top the results to show ("Verlauf": the files
 // in the data folder, newest first; the newest is shown when the window opens and whenever a new
-// one is written), their type, date, range and file, and the counts; then "nur Fehler", a search
-// box and the table, sorted by a click on a column's caption. The location texts follow the
+// one is written), their type, date, range and file, and the counts; then "nur Fehler",
+// "wiederholt fehlerhaft", a search box and the table, sorted by a click on a column's caption.
+// Beside each address's result the table follows its faults across the folder's test-book
+// entries: in how many there was one, and the first and last date. The location texts follow the
 // table of the main window as it changes. "CSV speichern" and "PDF speichern" save the rows
 // shown; the installation's name for the report is kept in the settings file. F5 reads the list
 // again ("Aktualisieren"), Ctrl+F goes to the search box, Escape closes the window.
@@ -39,6 +41,7 @@ class OverviewWindow : public QWidget {
     QLabel* lblQuelle = nullptr;
     QLabel* lblZaehler = nullptr;
     QCheckBox* chkNurFehler = nullptr;
+    QCheckBox* chkWiederholt = nullptr;
     QLineEdit* txtSuchen = nullptr;
     QLineEdit* txtAnlage = nullptr;
     QTableView* tblUebersicht = nullptr;
@@ -82,6 +85,7 @@ class OverviewWindow : public QWidget {
   Widgets w_;
   OverviewModel* model_;
   std::vector<HistoryItem> history_;
+  FaultHistory faultHistory_;
   std::optional<TestResults> results_;
   std::optional<Overview> overview_;
   int sortColumn_ = kColAddress;

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "events/dispatcher.h"
 #include "gui/gui_test_support.h"
@@ -22,6 +23,7 @@
 #include "sim/sim_unit.h"
 #include "support/tool_fixture.h"
 #include "testbook/book_download.h"
+#include "testbook/entry_format.h"
 #include "texts/location_table.h"
 
 namespace vu1::gui {
@@ -210,18 +212,114 @@ TEST_F(OverviewWindowTest, AFileTooLargeToBeTheToolsIsNamedInTheStatusLine) {
             QStringLiteral(" 2 Dateien zu gro\u00DF, nicht angezeigt "));
 }
 
-// The text of a PDF through pdftotext, one form feed after each page; empty when it failed.
-QString PdfText(const QString& pdf) {
+// What a poppler tool prints about a PDF; empty when it failed.
+QString Poppler(const QString& tool, const QStringList& arguments) {
   QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  p.start(tool, arguments);
   if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
   return QString::fromUtf8(p.readAllStandardOutput());
 }
+// The text of a PDF through pdftotext, one form feed after each page.
+QString PdfText(const QString& pdf) {
+  return Poppler(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+bool HavePoppler() {
+  return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
+// Writes an entry file of the function test of day.month.year 06:30 as the tool writes it, over
+// addresses 1 to 300 in the "Standard" view, with lamp faults at the given addresses.
+void WriteEntry(vu1::test::TempFileStore& files, int day, int month, int year,
+                const std::vector<int>& faulty) {
+  EntryHeading h;
+  h.hour = 6;
+  h.minute = 30;
+  h.day = day;
+  h.month = month;
+  h.year = year;
+  h.first = 1;
+  h.last = 300;
+  h.versionHigh = 2;
+  h.versionLow = 7;
+  const std::string name = EntryFileName(h);
+  std::string content;
+  for (const std::string& line : EntryHeadingLines(h, name)) content += line + "\r\n";
+  for (int a = h.first; a <= h.last; ++a) {
+    const bool fault = std::find(faulty.begin(), faulty.end(), a) != faulty.end();
+    content += AddressLine(a, FaultTextTable()[fault ? 1 : 0]) + "\r\n";
+  }
+  files.write(name.substr(3), content);
+}
+
+TEST_F(OverviewWindowTest, FollowsTheFaultsAcrossTheEntriesOfTheFolder) {
+  downloadEntry();  // 14.01.2013: faults at 7, 120, 256, 512, 998 and 999
+  WriteEntry(files, 13, 12, 2012, {7});
+  WriteEntry(files, 13, 11, 2012, {7, 120});
+  WriteEntry(files, 13, 10, 2012, {256});  // beyond the newest three
+  window.widgets().mnuUebersicht->trigger();
+  OverviewWindow* w = window.overviewWindow();
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->widgets().cboVerlauf->count(), 4);
+  const OverviewModel& m = w->model();
+  EXPECT_EQ(m.headerData(kColFaultTests, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("Fehler in Pr\u00fcfungen"));
+  const auto cells = [&](int row) {
+    QStringList c;
+    for (int col = kColFaultTests; col <= kColLastFault; ++col) {
+      c << m.index(row, col).data().toString();
+    }
+    return c.join(QChar('|')).toStdString();
+  };
+  EXPECT_EQ(cells(6), "3|13.11.2012|14.01.2013");
+  EXPECT_EQ(cells(255), "2|13.10.2012|14.01.2013");
+  EXPECT_EQ(cells(997), "1|14.01.2013|14.01.2013");
+  EXPECT_EQ(cells(0), "||");
+
+  w->widgets().chkWiederholt->click();
+  EXPECT_EQ(shownRows(*w),
+            (std::vector<std::string>{"007 Treppenhaus EG", "120 Keine Ortsangabe"}));
+  // The filter narrows the CSV as it does the table; the CSV keeps its columns.
+  const OperatorPath csvPath = OperatorPath::FromUtf8((files.dataDir() / "w.csv").string());
+  op.saveAnswer = csvPath;
+  w->widgets().cmdCsv->click();
+  const std::string csv = files.read("w.csv");
+  EXPECT_EQ(
+      csv.substr(csv.find("\r\n") + 2),
+      "007;Treppenhaus EG;1;Leuchtmittelfehler;ja\r\n120;Keine Ortsangabe;3;Ladefehler!;ja\r\n");
+
+  // The report: PDF/A-1b with its title, and the repeated faults in a section of their own.
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  w->widgets().txtAnlage->setText(QStringLiteral("Klinikum S\u00fcd"));
+  const OperatorPath pdfPath = OperatorPath::FromUtf8((files.dataDir() / "w.pdf").string());
+  op.saveAnswer = pdfPath;
+  w->widgets().cmdPdf->click();
+  const QString pdf = QString::fromStdString(pdfPath.utf8());
+  const QString info = Poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf}) +
+                       Poppler(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(
+      "Title:\\s+VU1 Pr\u00fcfbericht \u2013 Klinikum S\u00fcd \u2013 14.01.2013 06:30"))))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+VU1 Tool"))));
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1.4"))));
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("pdfaid:part(>|=\")1"))))
+      << info.toStdString();
+  const QString text = PdfText(pdf);
+  const qsizetype section = text.indexOf(QStringLiteral("Wiederholt fehlerhaft"));
+  ASSERT_GE(section, 0) << text.toStdString();
+  const QString rest = text.mid(section);
+  EXPECT_TRUE(rest.contains(
+      QStringLiteral("mindestens 2 der letzten 3 Pr\u00fcfungen (Pr\u00fcfungen im Verlauf : 4)")));
+  EXPECT_TRUE(rest.contains(
+      QRegularExpression(QStringLiteral("007\\s+Treppenhaus EG\\s+3\\s+13.11.2012\\s+14.01.2013"))))
+      << rest.toStdString();
+  EXPECT_TRUE(rest.contains(QRegularExpression(QStringLiteral("120\\s+Keine Ortsangabe\\s+2\\s"))));
+  EXPECT_FALSE(rest.contains(QStringLiteral("256 ")));
+}
 
 TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
-  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-    GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
-  }
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   downloadEntry();
   const std::vector<HistoryItem> items = ListHistory(files, log);
   ASSERT_EQ(items.size(), 1u);

@@ -7,7 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <array>
+#include <vector>
 
 #include "host/qt_text.h"
 #include "report/history.h"
@@ -23,13 +23,18 @@ constexpr double kMargin = 42;
 constexpr double kContentWidth = kPageWidth - 2 * kMargin;
 constexpr double kBodyTop = kMargin + 30;  // below the header
 constexpr double kBodyBottom = kPageHeight - kMargin;
-constexpr double kLine = 14;     // a line of the first page's block
+constexpr double kLine = 14;     // a line of text
 constexpr double kRowLine = 13;  // a row of the table
 constexpr double kSignatureBlock = 4 * 28;
-// Column widths of the table, summing to kContentWidth.
-constexpr std::array<double, kColumnCount> kColumns = {48, 231, 36, 150, 46};
 
 QString Text(const std::string& win1252) { return host::FromWin1252(win1252); }
+
+// "VU1 Prüfbericht – Klinikum Süd – 14.01.2013 06:30": what an archive lists the report by.
+QString ReportTitle(const Overview& ov, const ReportInfo& info) {
+  QString title = QStringLiteral("VU1 Pr\u00fcfbericht");
+  if (!info.installation.isEmpty()) title += QStringLiteral(" \u2013 ") + info.installation;
+  return title + QStringLiteral(" \u2013 ") + Text(DateTimeText(ov.results.date));
+}
 
 // The lines of the first page above the table.
 std::vector<QString> InfoLines(const Overview& ov, const ReportInfo& info) {
@@ -58,35 +63,60 @@ std::vector<QString> InfoLines(const Overview& ov, const ReportInfo& info) {
   return lines;
 }
 
-// Rows per page: the first page below its block, the others from the top; the signature block
-// goes below the last row or onto a page of its own.
-struct Pagination {
-  std::vector<std::pair<size_t, size_t>> rowsOfPage;  // [begin, end) into the shown rows
-  bool signatureOwnPage = false;
-  int pages() const { return int(rowsOfPage.size()) + (signatureOwnPage ? 1 : 0); }
+// What the report is made of, top to bottom: lines of text, table rows, and the signature block.
+struct Item {
+  enum Kind { kLine, kGap, kCaption, kRow, kSignature } kind = kLine;
+  QString text;  // kLine
+  bool bold = false;
+  std::vector<QString> cells;            // kCaption, kRow
+  const std::vector<double>* columns{};  // kCaption, kRow: their widths
+  bool mark = false;                     // kRow: a fault
 };
 
-double TableTop(bool firstPage, size_t infoLines) {
-  return kBodyTop + (firstPage ? double(infoLines) * kLine + kLine : 0);
+double Height(const Item& item) {
+  switch (item.kind) {
+    case Item::kCaption:
+    case Item::kRow:
+      return kRowLine;
+    case Item::kSignature:
+      return kSignatureBlock;
+    default:
+      return kLine;
+  }
 }
 
-Pagination Paginate(size_t rows, size_t infoLines) {
-  Pagination p;
-  size_t done = 0;
-  bool first = true;
-  do {
-    const double top = TableTop(first, infoLines) + kRowLine;  // the column captions
-    const size_t fits = size_t((kBodyBottom - top) / kRowLine);
-    const size_t take = std::min(fits, rows - done);
-    p.rowsOfPage.emplace_back(done, done + take);
-    done += take;
-    first = false;
-  } while (done < rows);
-  const size_t lastRows = p.rowsOfPage.back().second - p.rowsOfPage.back().first;
-  const double end =
-      TableTop(p.rowsOfPage.size() == 1, infoLines) + kRowLine + double(lastRows) * kRowLine;
-  p.signatureOwnPage = end + kSignatureBlock > kBodyBottom;
-  return p;
+struct Placed {
+  int page = 0;  // from 0
+  double y = 0;
+  const Item* item = nullptr;
+};
+
+// Places the items on pages from kBodyTop down. A table row that starts a page gets its table's
+// captions again above it; a caption never ends a page alone; the signature block stays whole.
+std::vector<Placed> Layout(const std::vector<Item>& items) {
+  std::vector<Placed> placed;
+  int page = 0;
+  double y = kBodyTop;
+  const Item* caption = nullptr;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (item.kind == Item::kCaption) caption = &item;
+    if (item.kind == Item::kLine || item.kind == Item::kGap) caption = nullptr;
+    // A caption needs its first row below it.
+    const double need = Height(item) + (item.kind == Item::kCaption ? kRowLine : 0);
+    if (y + need > kBodyBottom && y > kBodyTop) {
+      ++page;
+      y = kBodyTop;
+      if (item.kind == Item::kRow && caption) {
+        placed.push_back(Placed{page, y, caption});
+        y += kRowLine;
+      }
+    }
+    if (item.kind == Item::kGap && y == kBodyTop) continue;  // no gap at the top of a page
+    placed.push_back(Placed{page, y, &item});
+    y += Height(item);
+  }
+  return placed;
 }
 
 class Painter {
@@ -114,19 +144,38 @@ class Painter {
     p_.drawLine(QPointF(kMargin, kMargin + 22), QPointF(kMargin + kContentWidth, kMargin + 22));
   }
 
-  void line(double y, const QString& text, bool bold = false) {
+  void draw(double y, const Item& item) {
+    switch (item.kind) {
+      case Item::kLine:
+        line(y, item.text, item.bold);
+        break;
+      case Item::kCaption:
+      case Item::kRow:
+        tableRow(y, item);
+        break;
+      case Item::kSignature:
+        signature(y);
+        break;
+      case Item::kGap:
+        break;
+    }
+  }
+
+ private:
+  void line(double y, const QString& text, bool bold) {
     p_.setFont(bold ? bold_ : normal_);
     p_.drawText(QRectF(kMargin, y, kContentWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter, text);
   }
 
-  void tableRow(double y, const std::array<QString, kColumnCount>& cells, bool caption, bool mark) {
-    if (mark) p_.fillRect(QRectF(kMargin, y, kContentWidth, kRowLine), QColor(255, 214, 214));
-    p_.setFont(caption || mark ? bold_ : normal_);
+  void tableRow(double y, const Item& row) {
+    const bool caption = row.kind == Item::kCaption;
+    if (row.mark) p_.fillRect(QRectF(kMargin, y, kContentWidth, kRowLine), QColor(255, 214, 214));
+    p_.setFont(caption || row.mark ? bold_ : normal_);
     const QFontMetricsF metrics(p_.font(), p_.device());
     double x = kMargin;
-    for (int c = 0; c < kColumnCount; ++c) {
-      const double w = kColumns[size_t(c)];
-      const QString shown = metrics.elidedText(cells[size_t(c)], Qt::ElideRight, w - 6);
+    for (size_t c = 0; c < row.cells.size() && c < row.columns->size(); ++c) {
+      const double w = (*row.columns)[c];
+      const QString shown = metrics.elidedText(row.cells[c], Qt::ElideRight, w - 6);
       p_.drawText(QRectF(x + 2, y, w - 4, kRowLine), Qt::AlignLeft | Qt::AlignVCenter, shown);
       x += w;
     }
@@ -140,13 +189,12 @@ class Painter {
                               QStringLiteral("Unterschrift :")};
     y += 20;
     for (const QString& label : labels) {
-      line(y, label);
+      line(y, label, false);
       p_.drawLine(QPointF(kMargin + 110, y + kLine), QPointF(kMargin + 360, y + kLine));
       y += 28;
     }
   }
 
- private:
   QPainter p_;
   QPdfWriter& writer_;
   const ReportInfo& info_;
@@ -154,51 +202,92 @@ class Painter {
   QFont normal_, bold_, title_;
 };
 
+Item Line(const QString& text, bool bold = false) {
+  Item item;
+  item.text = text;
+  item.bold = bold;
+  return item;
+}
+
+Item Row(Item::Kind kind, const std::vector<double>& columns, std::vector<QString> cells,
+         bool mark = false) {
+  Item item;
+  item.kind = kind;
+  item.columns = &columns;
+  item.cells = std::move(cells);
+  item.mark = mark;
+  return item;
+}
+
+// The section of the addresses repeatedly faulty across the folder's tests, in address order.
+void RepeatedFaults(const Overview& ov, std::vector<Item>& items) {
+  static const std::vector<double> kRepeatedColumns = {48, 231, 92, 70, 70};  // kContentWidth
+  static constexpr int kShown[] = {kColAddress, kColLocation, kColFaultTests, kColFirstFault,
+                                   kColLastFault};
+  items.push_back(Item{Item::kGap});
+  items.push_back(Line(QStringLiteral("Wiederholt fehlerhaft"), true));
+  items.push_back(
+      Line(QStringLiteral("Adressen mit Fehler in mindestens %1 der letzten %2 Pr\u00fcfungen "
+                          "(Pr\u00fcfungen im Verlauf : %3)")
+               .arg(kRepeatedFaultMin)
+               .arg(kRepeatedFaultWindow)
+               .arg(ov.counts.testsFollowed)));
+  if (ov.counts.repeated == 0) {
+    items.push_back(Line(QStringLiteral("keine")));
+    return;
+  }
+  std::vector<QString> captions;
+  for (int c : kShown) captions.push_back(Text(ColumnCaption(c)));
+  items.push_back(Row(Item::kCaption, kRepeatedColumns, captions));
+  for (const OverviewRow& row : ov.rows) {
+    if (!row.faultHistory.repeated) continue;
+    std::vector<QString> cells;
+    for (int c : kShown) cells.push_back(Text(CellText(row, c)));
+    items.push_back(Row(Item::kRow, kRepeatedColumns, cells, row.fault));
+  }
+}
+
 }  // namespace
 
 QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
                      const ReportInfo& info) {
+  // Column widths of the table, summing to kContentWidth.
+  static const std::vector<double> kColumns = {48, 231, 36, 150, 46};
+  std::vector<Item> items;
+  const std::vector<QString> infoLines = InfoLines(overview, info);
+  for (size_t i = 0; i < infoLines.size(); ++i) items.push_back(Line(infoLines[i], i == 0));
+  items.push_back(Item{Item::kGap});
+  std::vector<QString> captions;
+  for (int c = 0; c < kReportColumnCount; ++c) captions.push_back(Text(ColumnCaption(c)));
+  items.push_back(Row(Item::kCaption, kColumns, captions));
+  for (int i : rows) {
+    const OverviewRow& row = overview.rows[size_t(i)];
+    std::vector<QString> cells;
+    for (int c = 0; c < kReportColumnCount; ++c) cells.push_back(Text(CellText(row, c)));
+    items.push_back(Row(Item::kRow, kColumns, cells, row.fault));
+  }
+  RepeatedFaults(overview, items);
+  items.push_back(Item{Item::kSignature});
+  const std::vector<Placed> placed = Layout(items);
+
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&buffer);
+    // Archived for years: PDF/A-1b, its fonts embedded, its metadata in the document.
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setResolution(72);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    writer.setTitle(QStringLiteral("VU1 Pr\u00fcfbericht"));
+    writer.setTitle(ReportTitle(overview, info));
     writer.setCreator(QStringLiteral("VU1 Tool"));
 
-    const std::vector<QString> infoLines = InfoLines(overview, info);
-    const Pagination pages = Paginate(rows.size(), infoLines.size());
-    Painter painter(writer, info, pages.pages());
-    std::array<QString, kColumnCount> captions;
-    for (int c = 0; c < kColumnCount; ++c) captions[size_t(c)] = Text(ColumnCaption(c));
-
-    double y = 0;
-    for (size_t page = 0; page < pages.rowsOfPage.size(); ++page) {
-      painter.header(int(page) + 1);
-      if (page == 0) {
-        for (size_t i = 0; i < infoLines.size(); ++i) {
-          painter.line(kBodyTop + double(i) * kLine, infoLines[i], i == 0);
-        }
-      }
-      y = TableTop(page == 0, infoLines.size());
-      painter.tableRow(y, captions, true, false);
-      y += kRowLine;
-      const auto [begin, end] = pages.rowsOfPage[page];
-      for (size_t i = begin; i < end; ++i) {
-        const OverviewRow& row = overview.rows[size_t(rows[i])];
-        std::array<QString, kColumnCount> cells;
-        for (int c = 0; c < kColumnCount; ++c) cells[size_t(c)] = Text(CellText(row, c));
-        painter.tableRow(y, cells, false, row.fault);
-        y += kRowLine;
-      }
+    Painter painter(writer, info, placed.back().page + 1);
+    int page = -1;
+    for (const Placed& p : placed) {
+      while (page < p.page) painter.header(++page + 1);
+      painter.draw(p.y, *p.item);
     }
-    if (pages.signatureOwnPage) {
-      painter.header(pages.pages());
-      y = kBodyTop;
-    }
-    painter.signature(y);
   }
   return bytes;
 }

@@ -28,13 +28,13 @@ std::string Field(const std::string& text) {
 
 std::string CsvReport(const Overview& overview, const OverviewView& view) {
   std::string csv;  // Windows-1252 until the end
-  for (int c = 0; c < kColumnCount; ++c) {
+  for (int c = 0; c < kReportColumnCount; ++c) {
     csv += (c ? ";" : "") + Field(ColumnCaption(c));
   }
   csv += "\r\n";
   for (int i : ViewRows(overview, view)) {
     const OverviewRow& row = overview.rows[size_t(i)];
-    for (int c = 0; c < kColumnCount; ++c) {
+    for (int c = 0; c < kReportColumnCount; ++c) {
       csv += (c ? ";" : "") + Field(CellText(row, c));
     }
     csv += "\r\n";

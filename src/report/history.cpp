@@ -70,7 +70,10 @@ std::vector<HistoryItem> ListHistory(FileStore& files, Log& log,
     }
     const std::optional<TestResults> r = Load(files, log, info.path, info.modified);
     if (!r) continue;
-    items.push_back(HistoryItem{info.path, r->source, r->date, r->typeText});
+    HistoryItem item{info.path, r->source, r->date, r->typeText, {}};
+    for (int a = 1; a <= kReportAddresses; ++a)
+      item.faults[size_t(a)] = IsFault(r->byAddress[size_t(a)]);
+    items.push_back(std::move(item));
   }
   std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
     if (Newer(a.date) != Newer(b.date)) return Newer(a.date) > Newer(b.date);
@@ -87,8 +90,11 @@ std::optional<TestResults> LoadHistoryItem(FileStore& files, Log& log, const His
 }
 
 std::string DateTimeText(const DateTime& d) {
-  return TwoDigits(d.day) + "." + TwoDigits(d.month) + "." + std::to_string(d.year) + " " +
-         TwoDigits(d.hour) + ":" + TwoDigits(d.minute);
+  return DateText(d) + " " + TwoDigits(d.hour) + ":" + TwoDigits(d.minute);
+}
+
+std::string DateText(const DateTime& d) {
+  return TwoDigits(d.day) + "." + TwoDigits(d.month) + "." + std::to_string(d.year);
 }
 
 }  // namespace vu1

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct HistoryItem {
   ResultSource source = ResultSource::kTestBook;
   DateTime date;         // entry: date and time of the test; result file: when it was written
   std::string typeText;  // entry only
+  std::bitset<kReportAddresses + 1> faults;  // the addresses with a fault (IsFault), by index
 };
 
 // Files larger than this are no file of the tool's (an entry file holds about 50 KB).
@@ -36,5 +38,7 @@ std::optional<TestResults> LoadHistoryItem(FileStore& files, Log& log, const His
 
 // "03.12.2012 14:05" (date and time, two-digit fields).
 std::string DateTimeText(const DateTime& d);
+// "03.12.2012": the date alone.
+std::string DateText(const DateTime& d);
 
 }  // namespace vu1

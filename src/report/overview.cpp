@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "report/history.h"
 #include "texts/location_table.h"
 
 namespace vu1 {
@@ -26,6 +27,14 @@ std::string Folded(std::string_view s) {
 // The order of "Fehler": faults, then without fault, then untested.
 int FaultRank(const OverviewRow& r) { return r.fault ? 0 : r.result.tested ? 1 : 2; }
 
+// Across the tests, an address never faulty sorts lowest: a click on the caption in descending
+// order brings the most frequent or latest faults to the top.
+int FaultTestsKey(const OverviewRow& r) { return r.faultHistory.testsWithFault; }
+auto SeenKey(const OverviewRow& r, const DateTime& d) {
+  return std::make_tuple(r.faultHistory.testsWithFault > 0, d.year, d.month, d.day, d.hour,
+                         d.minute, d.second);
+}
+
 }  // namespace
 
 std::vector<std::string> LocationTexts(const Grid& grid) {
@@ -36,9 +45,14 @@ std::vector<std::string> LocationTexts(const Grid& grid) {
   return texts;
 }
 
-Overview JoinOverview(const TestResults& results, const std::vector<std::string>& locations) {
+Overview JoinOverview(const TestResults& results, const std::vector<std::string>& locations,
+                      const FaultHistory* history) {
   Overview ov;
   ov.results = results;
+  if (history) {
+    ov.counts.testsFollowed = history->tests;
+    ov.counts.repeated = history->repeated;
+  }
   ov.rows.reserve(kReportAddresses);
   std::map<int, FaultCount> perCode;  // by code; codes without text under -1
   for (int a = 1; a <= kReportAddresses; ++a) {
@@ -47,6 +61,7 @@ Overview JoinOverview(const TestResults& results, const std::vector<std::string>
     if (size_t(a) < locations.size()) row.location = locations[size_t(a)];
     row.result = results.byAddress[size_t(a)];
     row.fault = IsFault(row.result);
+    if (history) row.faultHistory = history->byAddress[size_t(a)];
     if (row.result.tested) {
       ++ov.counts.tested;
       ++(row.fault ? ov.counts.withFault : ov.counts.withoutFault);
@@ -67,12 +82,15 @@ Overview JoinOverview(const TestResults& results, const std::vector<std::string>
 }
 
 const char* ColumnCaption(int column) {
-  static const char* const kCaptions[kColumnCount] = {"Adresse", "Ortsangabe", "Code",
-                                                      "Pr\374fresultat", "Fehler"};
+  static const char* const kCaptions[kColumnCount] = {"Adresse",       "Ortsangabe",
+                                                      "Code",          "Pr\374fresultat",
+                                                      "Fehler",        "Fehler in Pr\374fungen",
+                                                      "Erster Fehler", "Letzter Fehler"};
   return column >= 0 && column < kColumnCount ? kCaptions[column] : "";
 }
 
 std::string CellText(const OverviewRow& row, int column) {
+  const AddressFaultHistory& f = row.faultHistory;
   switch (column) {
     case kColAddress: {
       std::string n = std::to_string(row.address);
@@ -86,6 +104,12 @@ std::string CellText(const OverviewRow& row, int column) {
       return std::string(Trim(row.result.text));
     case kColFault:
       return !row.result.tested ? "" : row.fault ? "ja" : "nein";
+    case kColFaultTests:
+      return f.testsWithFault > 0 ? std::to_string(f.testsWithFault) : "";
+    case kColFirstFault:
+      return f.testsWithFault > 0 ? DateText(f.firstSeen) : "";
+    case kColLastFault:
+      return f.testsWithFault > 0 ? DateText(f.lastSeen) : "";
     default:
       return "";
   }
@@ -97,6 +121,7 @@ std::vector<int> ViewRows(const Overview& overview, const OverviewView& view) {
   for (int i = 0; i < int(overview.rows.size()); ++i) {
     const OverviewRow& row = overview.rows[size_t(i)];
     if (view.faultsOnly && !row.fault) continue;
+    if (view.repeatedOnly && !row.faultHistory.repeated) continue;
     if (!needle.empty()) {
       bool found = false;
       for (int c = 0; c < kColumnCount && !found; ++c) {
@@ -125,6 +150,12 @@ std::vector<int> ViewRows(const Overview& overview, const OverviewView& view) {
                std::make_tuple(!b.result.tested, Folded(Trim(b.result.text)));
       case kColFault:
         return FaultRank(a) < FaultRank(b);
+      case kColFaultTests:
+        return FaultTestsKey(a) < FaultTestsKey(b);
+      case kColFirstFault:
+        return SeenKey(a, a.faultHistory.firstSeen) < SeenKey(b, b.faultHistory.firstSeen);
+      case kColLastFault:
+        return SeenKey(a, a.faultHistory.lastSeen) < SeenKey(b, b.faultHistory.lastSeen);
       default:
         return a.address < b.address;
     }

@@ -7,6 +7,7 @@
 
 #include "report/csv_report.h"
 #include "report/export_save.h"
+#include "report/fault_history.h"
 #include "support/memory_file_store.h"
 #include "support/tool_fixture.h"
 #include "texts/location_table.h"
@@ -56,7 +57,9 @@ TEST(JoinOverviewTest, EveryAddressWithItsLocationResultAndCounts) {
 
   const struct {
     int address;
-    std::vector<std::string> cells;  // Adresse, Ortsangabe, Code, Pruefresultat, Fehler
+    // Adresse, Ortsangabe, Code, Pruefresultat, Fehler; the columns across the tests stay empty
+    // without a fault history.
+    std::vector<std::string> cells;
   } expected[] = {
       {1, {"001", "Keller", "", "", ""}},  // below the first address: not tested
       {99, {"099", "", "", "", ""}},
@@ -68,7 +71,8 @@ TEST(JoinOverviewTest, EveryAddressWithItsLocationResultAndCounts) {
   for (const auto& e : expected) {
     const OverviewRow& row = ov.rows[size_t(e.address - 1)];
     for (int c = 0; c < kColumnCount; ++c) {
-      EXPECT_EQ(CellText(row, c), e.cells[size_t(c)]) << e.address << " column " << c;
+      const std::string cell = size_t(c) < e.cells.size() ? e.cells[size_t(c)] : "";
+      EXPECT_EQ(CellText(row, c), cell) << e.address << " column " << c;
     }
   }
   EXPECT_EQ(ov.counts.tested, 900);
@@ -158,6 +162,60 @@ TEST(CsvReportTest, BytesOfASmallEntry) {
   EXPECT_EQ(all.substr(expected.size(), 15), "004;;;;\r\n005;;;");
   EXPECT_EQ(CsvReport(ov, View(true)),
             expected.substr(0, expected.find("001;")) + expected.substr(expected.find("002;")));
+}
+
+TEST(ViewRowsTest, FaultsAcrossTheTestsShowFilterAndSort) {
+  // Three entry files: address 2 faulty in two of them (repeated), 4 once, 5 in all three.
+  std::vector<HistoryItem> tests(3);
+  for (int i = 0; i < 3; ++i) {
+    tests[size_t(i)].date = DateTime{2013, 1 + i, 14, 6, 30, 0, 0};
+    tests[size_t(i)].path = "C:\\VU1_Buch_" + std::to_string(i) + ".txt";
+    tests[size_t(i)].faults[5] = true;
+  }
+  tests[0].faults[2] = tests[2].faults[2] = true;
+  tests[1].faults[4] = true;
+  const FaultHistory history = FollowFaults(tests);
+  const Overview ov = JoinOverview(Results(1, 6, {{2, 1, kLamp}}), Locations({}), &history);
+  EXPECT_EQ(ov.counts.testsFollowed, 3);
+  EXPECT_EQ(ov.counts.repeated, 2);
+
+  const auto cells = [&](int address) {
+    std::vector<std::string> c;
+    for (int col = kColFault; col < kColumnCount; ++col) {
+      c.push_back(CellText(ov.rows[size_t(address - 1)], col));
+    }
+    return c;
+  };
+  EXPECT_EQ(cells(2), (std::vector<std::string>{"ja", "2", "14.01.2013", "14.03.2013"}));
+  EXPECT_EQ(cells(4), (std::vector<std::string>{"nein", "1", "14.02.2013", "14.02.2013"}));
+  EXPECT_EQ(cells(3), (std::vector<std::string>{"nein", "", "", ""}));
+  EXPECT_EQ(std::string(ColumnCaption(kColFaultTests)),
+            "Fehler in Pr\xFC"
+            "fungen");
+
+  const auto addresses = [&](OverviewView v) {
+    std::vector<int> a;
+    for (int i : ViewRows(ov, v)) a.push_back(ov.rows[size_t(i)].address);
+    if (a.size() > 4) a.resize(4);
+    return a;
+  };
+  OverviewView repeated;
+  repeated.repeatedOnly = true;
+  EXPECT_EQ(addresses(repeated), (std::vector<int>{2, 5}));
+  repeated.faultsOnly = true;  // both filters: repeated and faulty in the test shown
+  EXPECT_EQ(addresses(repeated), (std::vector<int>{2}));
+  EXPECT_EQ(addresses(View(false, kColFaultTests, true)), (std::vector<int>{5, 2, 4, 1}));
+  EXPECT_EQ(addresses(View(false, kColLastFault, true)), (std::vector<int>{2, 5, 4, 1}));
+  EXPECT_EQ(addresses(View(false, kColFirstFault)), (std::vector<int>{1, 3, 6, 7}));
+  EXPECT_EQ(addresses(View(false, kColAddress, false, "14.02.2013")), (std::vector<int>{4}));
+
+  // The CSV keeps its columns.
+  const std::string csv = CsvReport(ov);
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "\xEF\xBB\xBF"
+            "Adresse;Ortsangabe;Code;Pr\xC3\xBC"
+            "fresultat;Fehler");
+  EXPECT_NE(csv.find("\r\n002;;1;Leuchtmittelfehler;ja\r\n"), std::string::npos);
 }
 
 TEST(CsvReportTest, TextsThatStartLikeAFormulaStayText) {

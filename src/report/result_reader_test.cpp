@@ -65,6 +65,9 @@ TEST_F(ReadBackTest, EntryFilesOfBothViewsReadBackAsWritten) {
     SCOPED_TRACE(item->path);
     const TestResults r = load(*item);
     EXPECT_EQ(r.faultsOnly, item == &items[1]);
+    // The listing keeps which addresses had a fault: 6 (lamp), 7 (no text) and 8.
+    EXPECT_EQ(item->faults.count(), 3u);
+    for (int a : {6, 7, 8}) EXPECT_TRUE(item->faults[size_t(a)]) << a;
     EXPECT_EQ(r.first, 5);
     EXPECT_EQ(r.last, 8);
     for (int a : {4, 9}) EXPECT_FALSE(r.byAddress[size_t(a)].tested) << a;
