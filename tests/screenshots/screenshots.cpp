@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -126,6 +127,24 @@ bool Run(const QString& outDir, const QString& prefix) {
   if (!WaitFor([&] { return done(Job::kTestBook); })) return Fail("no test-book entry");
 
   const QString base = QDir(outDir).filePath(prefix + QStringLiteral("-"));
+
+  // The monitor with a short exchange whose frames it names: a connect request, the light on and
+  // off.
+  monitor.showAndRaise();
+  monitor.findChild<QPushButton*>(QStringLiteral("cmdLoeschen"))->click();
+  const auto next = [&tool](Job job) { return tool.jobs.latest(job).seq; };
+  const uint64_t connects = next(Job::kConnect);
+  window.widgets().cmdConnect->click();
+  if (!WaitFor([&] { return next(Job::kConnect) > connects && done(Job::kConnect); }))
+    return Fail("no answer to Connect");
+  for (QPushButton* light : {window.widgets().cmdLichtOn, window.widgets().cmdLichtOff}) {
+    const uint64_t before = next(Job::kServiceCommand);
+    light->click();
+    if (!WaitFor([&] { return next(Job::kServiceCommand) > before; })) return Fail("no light");
+    Settle();  // a pause between the two, so each has its own line
+  }
+  if (!Save(monitor, base + QStringLiteral("monitor.png"))) return false;
+  monitor.close();
   window.widgets().SSTab1->setCurrentIndex(0);
   if (!Save(window, base + QStringLiteral("main-ortstexte.png"))) return false;
   if (QScreen* screen = window.screen()) {
@@ -147,10 +166,6 @@ bool Run(const QString& outDir, const QString& prefix) {
   if (!overview || !WaitFor([&] { return overview->isVisible(); })) return Fail("no overview");
   if (!Save(*overview, base + QStringLiteral("uebersicht.png"))) return false;
   overview->close();
-
-  monitor.showAndRaise();
-  if (!Save(monitor, base + QStringLiteral("monitor.png"))) return false;
-  monitor.close();
 
   shell.deliver([](vu1::Tool& t) { t.form3.window.show(); });
   if (!WaitFor([&] { return form3.isVisible(); })) return Fail("no external PC window");
