@@ -40,7 +40,7 @@ TEST(Installation, FolderNamesAreOneHarmlessComponent) {
 }
 
 TEST(Installation, NamesThatCannotBeAreRefused) {
-  for (const std::string bad :
+  for (const std::string& bad :
        {std::string(), std::string("   "), std::string("a\nb"), std::string("tab\there"),
         std::string("\xC4rger"), std::string(kInstallationMaxName + 1, 'a')}) {
     EXPECT_EQ(CheckInstallationName(bad).kind(), Status::Kind::kInvalid) << bad;

@@ -10,6 +10,9 @@
 namespace vu1 {
 namespace {
 
+using test::FakeClock;
+using test::RecordingLog;
+
 // A logbook in memory, read back in small pieces so that lines cross the pieces' borders.
 class MemoryLogbook : public LogbookFile {
  public:
@@ -55,7 +58,11 @@ TEST(Logbook, LineKeepsEveryFieldAndHoldsNoBreakOrTab) {
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
   EXPECT_EQ(std::count(line.begin(), line.end(), '\r'), 0);
-  EXPECT_EQ(line.substr(0, 44), "1\t2026-12-13 16:05:09\tJörg Weiß\ttexts-download\tline-lost");
+  EXPECT_TRUE(
+      line.starts_with("1\t2026-12-13 16:05:09\tJörg Weiß\ttexts-download\tline-lost\t123\t"
+                       "999\t0\t3\t\tC:\\\\VU1_Orte.txt\tthe line was lost\\tafter\\r\\n123 \\\\ "
+                       "records\\x01\t\t"))
+      << line;
 
   const std::optional<LogbookEntry> back = DecodeLogbookLine(line.substr(0, line.size() - 1));
   ASSERT_TRUE(back);
