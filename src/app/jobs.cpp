@@ -24,6 +24,10 @@ void Jobs::progress(Job job, int64_t count) {
 
 void Jobs::addListener(JobListener* listener) { listeners_.push_back(listener); }
 
+void Jobs::addFirstListener(JobListener* listener) {
+  listeners_.insert(listeners_.begin(), listener);
+}
+
 void Jobs::removeListener(JobListener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }

@@ -97,6 +97,9 @@ class Jobs {
 
   // listener must outlive the tool or be removed first.
   void addListener(JobListener* listener);
+  // The same, but listener hears of each report before every other listener: the logbook, whose
+  // line must be on disk before anyone learns that the job ended.
+  void addFirstListener(JobListener* listener);
   void removeListener(JobListener* listener);
 
  private:

@@ -85,6 +85,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("S"));
   const QCommandLineOption yes(QStringLiteral("yes"),
                                QStringLiteral("factory-reset: yes, really reset the unit."));
+  const QCommandLineOption anlage(
+      QStringLiteral("anlage"),
+      QStringLiteral("Works in the folder of installation NAME inside the data folder (made when "
+                     "it does not exist yet) and records every job in its logbook."),
+      QStringLiteral("NAME"));
+  const QCommandLineOption add(QStringLiteral("add"),
+                               QStringLiteral("log: add TEXT to the logbook as a note."),
+                               QStringLiteral("TEXT"));
   const QCommandLineOption verbose(QStringLiteral("verbose"),
                                    QStringLiteral("Also writes the tool's log to standard error."));
   const QCommandLineOption json(
@@ -94,7 +102,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
           .arg(JsonCommandNames()));
   parser.addOption(help);
   common.addTo(parser);
-  parser.addOptions({device, timeout, faults, csv, texts, force, idle, yes, verbose, json});
+  parser.addOptions(
+      {device, timeout, faults, csv, texts, force, idle, yes, anlage, add, verbose, json});
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                CommandNames() + QStringLiteral(" (see above)."));
 
@@ -131,6 +140,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   o.force = parser.isSet(force);
   o.yes = parser.isSet(yes);
   o.verbose = parser.isSet(verbose);
+  o.anlage = parser.value(anlage);
+  if (parser.isSet(anlage) && o.anlage.isEmpty()) return Fail(QStringLiteral("--anlage is empty"));
+  o.add = parser.value(add);
+  if (parser.isSet(add) && o.add.isEmpty()) return Fail(QStringLiteral("--add is empty"));
   if (parser.isSet(idle)) {
     const std::optional<int> s = Seconds(parser.value(idle));
     if (!s)

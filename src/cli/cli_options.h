@@ -22,6 +22,8 @@ struct CliOptions {
   host::PortMap ports;
   QString device;  // --device: COM1 is this device, and no search runs
   QString dataDir;
+  QString anlage;  // --anlage: the installation whose folder inside dataDir the run works in
+  QString add;     // log --add: the note to add
   QString trace;
   int timeoutMs = 5000;  // no byte from the unit for this long ends a wait
   bool faults = false;   // testbook --faults

@@ -138,7 +138,9 @@ TEST(CliOptionsTest, HelpListsEveryCommandInItsColumns) {
         "fetch a test "
         "book entry;",
         "\n  light on|off            switch the emergency lighting on or off\n",
-        "\n                          VU1_Result.txt in the data folder\n\nWithout --device",
+        "\n                          VU1_Result.txt in the data folder\n",
+        "\n  log --anlage NAME [--add TEXT]\n                          print the installation's "
+        "logbook, or add TEXT to it as a note\n\nWithout --device",
         "  COMMAND               find, texts, testbook, capture, light, clock,"}) {
     EXPECT_TRUE(help.text.contains(QString::fromLatin1(text))) << text;
   }

@@ -6,6 +6,7 @@
 
 #include "cli/command_io.h"
 #include "cli/command_table.h"
+#include "cli/installation_commands.h"
 #include "cli/json_line.h"
 #include "cli/progress.h"
 #include "cli/terminal_text.h"
@@ -370,9 +371,15 @@ constexpr CommandForm kFactoryReset[] = {{nullptr, 0, 0, false, [](Session& s, c
 constexpr CommandForm kResult[] = {
     {nullptr, 0, 0, false, [](Session& s, const QString&) { return Result(s); }}};
 
+constexpr CommandForm kInstallations[] = {
+    {nullptr, 0, 0, false, [](Session& s, const QString&) { return ListInstallationsCommand(s); }}};
+constexpr CommandForm kLog[] = {
+    {nullptr, 0, 0, false, [](Session& s, const QString&) { return LogbookCommand(s); }}};
+
 constexpr const char* kTestBookOptions[] = {"faults", "csv", "force", "texts"};
 constexpr const char* kCaptureOptions[] = {"idle"};
 constexpr const char* kFactoryResetOptions[] = {"yes"};
+constexpr const char* kLogOptions[] = {"add"};
 
 constexpr CommandHelp kFindHelp[] = {
     {"find", "search the ports for a unit; prints COMn, the device and TQ-1 or TQ-2"}};
@@ -405,6 +412,14 @@ constexpr CommandHelp kResultHelp[] = {
      "otherwise) and writes\n"
      "VU1_Result.txt in the data folder"}};
 
+constexpr CommandHelp kInstallationsHelp[] = {
+    {"anlagen",
+     "list the installations in the data folder: name, last visit, last\n"
+     "test and the faults found then"}};
+constexpr CommandHelp kLogHelp[] = {
+    {"log --anlage NAME [--add TEXT]",
+     "print the installation's logbook, or add TEXT to it as a note"}};
+
 constexpr Command kCommands[] = {
     {"find", kFind, {}, true, nullptr, nullptr, kFindHelp},
     {"texts", kTexts, {}, false, nullptr, nullptr, kTextsHelp},
@@ -416,6 +431,9 @@ constexpr Command kCommands[] = {
      "factory-reset refused: it returns the unit to its factory settings; add --yes to do it",
      kFactoryResetHelp},
     {"result", kResult, {}, true, nullptr, nullptr, kResultHelp},
+    {"anlagen", kInstallations, {}, false, nullptr, nullptr, kInstallationsHelp},
+    {"log", kLog, kLogOptions, false, "anlage", "log needs the installation: add --anlage NAME",
+     kLogHelp},
 };
 
 }  // namespace

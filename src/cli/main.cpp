@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/installation_commands.h"
 #include "cli/session.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vu1ctl: cannot create the data folder %s\n", qPrintable(dataDir));
     return vu1::cli::kExitPort;
   }
-  vu1::cli::Session session(*parsed.options, dataDir, stdout, stderr);
+  QString folder;
+  if (const int chosen = vu1::cli::ChooseFolder(*parsed.options, dataDir, stderr, &folder);
+      chosen != vu1::cli::kExitDone) {
+    return chosen;
+  }
+  vu1::cli::Session session(*parsed.options, folder, stdout, stderr);
   int code = session.start();
   if (code == vu1::cli::kExitDone) code = vu1::cli::RunCommand(session);
   const int finished = session.finish();

@@ -10,6 +10,7 @@
 
 #include "cli/terminal_text.h"
 #include "events/form1_events.h"
+#include "host/installations.h"
 #include "host/qt_text.h"
 #include "host/set_password.h"
 #include "link/commands.h"
@@ -45,6 +46,9 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
       op_(err),
       log_(err, options_.verbose),
       running_(PortsOf(options_), std::filesystem::path(dataDir.toStdU16String()), op_, log_) {
+  if (!options_.anlage.isEmpty()) {
+    running_.keepLogbook(folder() / kLogbookFileName, host::TechnicianName());
+  }
   connect(&running_.link(), &host::QtSerialLink::lost, this, [this](const QString& reason) {
     lost_ = true;
     lostReason_ = reason.toStdString();

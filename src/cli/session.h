@@ -28,7 +28,8 @@ class Session : public QObject {
   // How a wait ended.
   enum class Wait { kDone, kSilent, kLost, kInterrupted };
 
-  // dataDir must exist. out and err are the program's standard streams.
+  // dataDir must exist: the data folder, or with --anlage the installation's folder in it,
+  // whose logbook then records every job. out and err are the program's standard streams.
   Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err);
   ~Session() override;
 
@@ -78,6 +79,8 @@ class Session : public QObject {
   int interruptFd() const;
   // True when the error stream is a terminal (progress bars are drawn).
   bool errIsTerminal() const;
+  // The folder the tool's files are in (the data folder or the installation's).
+  const std::filesystem::path& folder() const { return running_.files().dataDir(); }
   // The path on disk of a file the tool names "C:\NAME" (UTF-8).
   std::string whereIs(const std::string& toolPath) const;
 

@@ -15,9 +15,19 @@ RunningTool::RunningTool(PortMap ports, const std::filesystem::path& dataDir, Op
   tool_.traffic = &traffic_;
 }
 
-// The shell goes before the tool and the trace file unhooks itself from the record before the
-// record goes: the members' order sees to both.
-RunningTool::~RunningTool() = default;
+// The logbook stops listening before it goes; the shell goes before the tool and the trace file
+// unhooks itself from the record before the record goes: the members' order sees to both.
+RunningTool::~RunningTool() {
+  if (logbook_) tool_.jobs.removeListener(logbook_.get());
+}
+
+void RunningTool::keepLogbook(const std::filesystem::path& file, std::string technician) {
+  if (logbook_) tool_.jobs.removeListener(logbook_.get());
+  logbookFile_ = std::make_unique<DiskLogbookFile>(file);
+  logbook_ =
+      std::make_unique<LogbookRecorder>(*logbookFile_, clock_, tool_.log, std::move(technician));
+  tool_.jobs.addFirstListener(logbook_.get());
+}
 
 bool RunningTool::startTrace(const QString& path, QString* error) {
   trace_ = TraceFile::start(path, traffic_, error);

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "app/tool.h"
+#include "host/logbook_file.h"
 #include "host/port_map.h"
 #include "host/qt_clock.h"
 #include "host/qt_serial_link.h"
 #include "host/shell.h"
 #include "host/trace_file.h"
+#include "installation/logbook.h"
 #include "monitor/monitored_port.h"
 #include "monitor/traffic_record.h"
 #include "platform/file_store.h"
@@ -34,6 +36,12 @@ class RunningTool : public QObject {
   // set (English, with the system's reason) when path cannot be created; the tool then runs
   // without a trace. Called once, before the tool is loaded.
   bool startTrace(const QString& path, QString* error);
+  // Writes the final outcome of every job from now on to the logbook file (an installation's
+  // Betriebsbuch.log), as technician (UTF-8), before any other listener of the tool's jobs
+  // hears of it. Called once, before the tool is loaded; without it no logbook is kept (the
+  // data folder itself, no installation chosen).
+  void keepLogbook(const std::filesystem::path& file, std::string technician);
+
   // Empty while no trace runs or it is written in full; else why a write failed (English).
   QString traceError() const { return trace_ ? trace_->error() : QString(); }
 
@@ -59,6 +67,8 @@ class RunningTool : public QObject {
   MonitoredPort port_;
   Tool tool_;
   Shell shell_;
+  std::unique_ptr<DiskLogbookFile> logbookFile_;
+  std::unique_ptr<LogbookRecorder> logbook_;
 };
 
 }  // namespace vu1::host

@@ -57,12 +57,16 @@ Status LastError(const char* what, const std::filesystem::path& path) {
 }  // namespace
 
 int OpenNativeFile(const std::filesystem::path& path, OpenHow how, Status* status) {
-  const bool write = how == OpenHow::kWriteFixed || how == OpenHow::kCreateNew;
-  const DWORD access = write ? GENERIC_WRITE : GENERIC_READ;
+  const bool write =
+      how == OpenHow::kWriteFixed || how == OpenHow::kCreateNew || how == OpenHow::kAppendFixed;
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of the file.
+  const DWORD access = how == OpenHow::kAppendFixed ? (FILE_APPEND_DATA | SYNCHRONIZE)
+                       : write                      ? GENERIC_WRITE
+                                                    : GENERIC_READ;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const DWORD disposition = how == OpenHow::kCreateNew    ? CREATE_NEW
-                            : how == OpenHow::kWriteFixed ? OPEN_ALWAYS
-                                                          : OPEN_EXISTING;
+  const DWORD disposition = how == OpenHow::kCreateNew ? CREATE_NEW
+                            : write                    ? OPEN_ALWAYS
+                                                       : OPEN_EXISTING;
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself instead of what it points to.
   const DWORD flags =
       FILE_ATTRIBUTE_NORMAL | (NoFollow(how) ? FILE_FLAG_OPEN_REPARSE_POINT : DWORD(0));
@@ -80,7 +84,7 @@ int OpenNativeFile(const std::filesystem::path& path, OpenHow how, Status* statu
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
              GetFileType(h) != FILE_TYPE_DISK) {
     checked = Refused(path, kNotRegular);
-  } else if (how == OpenHow::kWriteFixed && info.nNumberOfLinks > 1) {
+  } else if (write && info.nNumberOfLinks > 1) {
     checked = Refused(path, kMoreNames);
   } else if (how == OpenHow::kWriteFixed && !SetEndOfFile(h)) {  // at its start: emptied
     checked = LastError("cannot empty", path);
@@ -90,8 +94,9 @@ int OpenNativeFile(const std::filesystem::path& path, OpenHow how, Status* statu
     *status = checked;
     return -1;
   }
-  const int fd =
-      _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | (write ? _O_WRONLY : _O_RDONLY));
+  const int fd = _open_osfhandle(
+      reinterpret_cast<intptr_t>(h),
+      _O_BINARY | (write ? _O_WRONLY : _O_RDONLY) | (how == OpenHow::kAppendFixed ? _O_APPEND : 0));
   if (fd < 0) {
     CloseHandle(h);
     *status = Status::Error(Status::Kind::kIo, "cannot open " + Shown(path));
@@ -138,10 +143,14 @@ int OpenNativeFile(const std::filesystem::path& path, OpenHow how, Status* statu
     case OpenHow::kCreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
+    case OpenHow::kAppendFixed:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
     default:
       flags |= O_RDONLY;
   }
-  const bool write = how == OpenHow::kWriteFixed || how == OpenHow::kCreateNew;
+  const bool write =
+      how == OpenHow::kWriteFixed || how == OpenHow::kCreateNew || how == OpenHow::kAppendFixed;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -164,7 +173,7 @@ int OpenNativeFile(const std::filesystem::path& path, OpenHow how, Status* statu
     checked = Errno("cannot examine", path, errno);
   } else if (!S_ISREG(info.st_mode)) {
     checked = Refused(path, kNotRegular);
-  } else if (how == OpenHow::kWriteFixed && info.st_nlink > 1) {
+  } else if (write && info.st_nlink > 1) {
     checked = Refused(path, kMoreNames);
   } else if (how == OpenHow::kWriteFixed && ::ftruncate(fd, 0) != 0) {
     checked = Errno("cannot empty", path, errno);

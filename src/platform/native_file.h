@@ -13,6 +13,9 @@ enum class OpenHow {
   // name is refused, so a link planted there can never make the tool write or read another file.
   kWriteFixed,  // created, or emptied once it is known to be the tool's own regular file
   kReadFixed,
+  // A fixed file that only ever grows (an installation's logbook): created when missing, every
+  // write lands at its end whoever else appends, nothing already in it is touched.
+  kAppendFixed,
   // A file the operator chose to read: a link is followed, as the operator's dialog followed it.
   kReadChosen,
   // A fresh file beside the target of a save: created exclusively (it must not exist, not even
