@@ -236,11 +236,13 @@ TEST_F(LocationFilesTest, TheDownloadFileFillsTheTableOnlyWhenItIsOneTheToolWrot
   EXPECT_EQ(loaded, 999);
   EXPECT_EQ(LocationText(tool, 999), "Ort 999");
 
+#ifndef _WIN32  // a symbolic link is a POSIX one here (wine cannot make them)
   std::filesystem::remove(files.dataDir() / "VU1_Orte.txt");
   std::filesystem::create_symlink(files.dataDir() / "other.txt", files.dataDir() / "VU1_Orte.txt");
   writeFile("other.txt", " Fremd\r\n");
   EXPECT_FALSE(LoadDownloadFile(tool).ok());
   EXPECT_EQ(LocationText(tool, 1), "Ort 1");
+#endif
   EXPECT_EQ(files.freeFile(), 1);
 }
 
