@@ -73,6 +73,13 @@ struct Item {
   bool mark = false;                     // kRow: a fault
 };
 
+// An item that is only its kind: a gap, the signature block.
+Item Only(Item::Kind kind) {
+  Item item;
+  item.kind = kind;
+  return item;
+}
+
 double Height(const Item& item) {
   switch (item.kind) {
     case Item::kCaption:
@@ -224,7 +231,7 @@ void RepeatedFaults(const Overview& ov, std::vector<Item>& items) {
   static const std::vector<double> kRepeatedColumns = {48, 231, 92, 70, 70};  // kContentWidth
   static constexpr int kShown[] = {kColAddress, kColLocation, kColFaultTests, kColFirstFault,
                                    kColLastFault};
-  items.push_back(Item{Item::kGap});
+  items.push_back(Only(Item::kGap));
   items.push_back(Line(QStringLiteral("Wiederholt fehlerhaft"), true));
   items.push_back(
       Line(QStringLiteral("Adressen mit Fehler in mindestens %1 der letzten %2 Pr\u00fcfungen "
@@ -256,7 +263,7 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
   std::vector<Item> items;
   const std::vector<QString> infoLines = InfoLines(overview, info);
   for (size_t i = 0; i < infoLines.size(); ++i) items.push_back(Line(infoLines[i], i == 0));
-  items.push_back(Item{Item::kGap});
+  items.push_back(Only(Item::kGap));
   std::vector<QString> captions;
   for (int c = 0; c < kReportColumnCount; ++c) captions.push_back(Text(ColumnCaption(c)));
   items.push_back(Row(Item::kCaption, kColumns, captions));
@@ -267,7 +274,7 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
     items.push_back(Row(Item::kRow, kColumns, cells, row.fault));
   }
   RepeatedFaults(overview, items);
-  items.push_back(Item{Item::kSignature});
+  items.push_back(Only(Item::kSignature));
   const std::vector<Placed> placed = Layout(items);
 
   QByteArray bytes;
