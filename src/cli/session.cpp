@@ -236,6 +236,9 @@ int Session::finish() {
   deliver(Form_Unload);
   const QString traceError = running_.traceError();
   if (!traceError.isEmpty()) return fail(kExitPort, traceError.toStdString());
+  // A job done whose line is missing from the installation's logbook is not done as asked.
+  const std::string logbookError = running_.logbookError();
+  if (!logbookError.empty()) return fail(kExitPort, Win1252ToUtf8(logbookError));
   return kExitDone;
 }
 

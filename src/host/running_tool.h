@@ -44,6 +44,8 @@ class RunningTool : public QObject {
 
   // Empty while no trace runs or it is written in full; else why a write failed (English).
   QString traceError() const { return trace_ ? trace_->error() : QString(); }
+  // Why an outcome could not be written to the logbook (Windows-1252); empty when none failed.
+  std::string logbookError() const { return logbook_ ? logbook_->failure() : std::string(); }
 
   QtSerialLink& link() { return link_; }
   DiskFileStore& files() { return files_; }

@@ -256,8 +256,10 @@ void LogbookRecorder::jobReported(const JobReport& report) {
   e.why = Win1252ToUtf8(report.why);
   const Status s = file_.append(EncodeLogbookLine(e));
   if (!s.ok()) {
-    log_.line(std::string("logbook: cannot write the outcome of ") + JobWord(report.job) + ": " +
-              s.message());
+    const std::string why = std::string("logbook: cannot write the outcome of ") +
+                            JobWord(report.job) + ": " + s.message();
+    log_.line(why);
+    if (failure_.empty()) failure_ = why;
   }
 }
 

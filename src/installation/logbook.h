@@ -85,12 +85,15 @@ class LogbookRecorder : public JobListener {
   // file, clock and log must outlive the recorder; technician is UTF-8.
   LogbookRecorder(LogbookFile& file, const Clock& clock, Log& log, std::string technician);
   void jobReported(const JobReport& report) override;
+  // Why the first outcome that could not be written was not; empty while every one was.
+  const std::string& failure() const { return failure_; }
 
  private:
   LogbookFile& file_;
   const Clock& clock_;
   Log& log_;
   std::string technician_;
+  std::string failure_;
 };
 
 }  // namespace vu1

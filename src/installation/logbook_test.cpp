@@ -155,12 +155,14 @@ TEST(Logbook, RecorderWritesFinalOutcomesOnlyAndNotes) {
   EXPECT_EQ(entries[2].time.hour, 9);
   EXPECT_EQ(entries[2].time.minute, 30);
   EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(recorder.failure().empty());
 
   // A logbook that cannot be written is reported in the log; the job goes on.
   book.failure = Status::Error(Status::Kind::kIo, "disk full");
   recorder.jobReported({.job = Job::kGetResult, .outcome = Outcome::kDone});
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0], "logbook: cannot write the outcome of get-result: disk full");
+  EXPECT_EQ(recorder.failure(), log.lines[0]);
 }
 
 TEST(Logbook, HostileLongFieldsStillGiveOneReadableLine) {
