@@ -148,8 +148,9 @@ void LogbookWindow::wire() {
   w_.cmdAktualisieren->setShortcut(QKeySequence(Qt::Key_F5));
   CloseOnEscape(*this);
   connect(w_.cboArt, &QComboBox::currentIndexChanged, this, &LogbookWindow::showRows);
-  for (auto [on, date] : {std::pair(w_.chkVon, w_.datVon), std::pair(w_.chkBis, w_.datBis)}) {
-    connect(on, &QCheckBox::toggled, this, [this, date](bool checked) {
+  for (const auto& day : {std::pair(w_.chkVon, w_.datVon), std::pair(w_.chkBis, w_.datBis)}) {
+    QDateEdit* date = day.second;
+    connect(day.first, &QCheckBox::toggled, this, [this, date](bool checked) {
       date->setEnabled(checked);
       showRows();
     });
