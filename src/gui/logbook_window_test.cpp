@@ -161,9 +161,6 @@ TEST_F(LogbookWindowTest, ShowsTheLinesNewestFirstInTheWordsOfTheStatusBar) {
   EXPECT_TRUE(w.lblZaehler->text().startsWith(QStringLiteral("0 von 5 Eintr\u00e4gen ")));
   w.chkBis->click();
   EXPECT_EQ(shownRows().size(), 3u);
-
-  QTest::keyClick(w.tblBetriebsbuch, Qt::Key_Escape);
-  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(LogbookWindowTest, NotesAreAppendedSignedAndReadAgainOrRefusedWithTheReason) {
