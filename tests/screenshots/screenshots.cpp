@@ -5,9 +5,9 @@
 //   vu1_screenshots OUTDIR [PREFIX]
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
-// -monitor.png (each window as the window system shows it, without the frame) and -screen.png
-// (the whole screen with the main window, so a reader sees whether it fits). Exits 1 when a step
-// does not end as it should.
+// -monitor.png, -betriebsbuch.png (each window as the window system shows it, without the frame)
+// and -screen.png (the whole screen with the main window, so a reader sees whether it fits). Exits
+// 1 when a step does not end as it should.
 
 #include <QApplication>
 #include <QDir>
@@ -26,10 +26,12 @@
 #include "app/tool.h"
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
+#include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
 #include "gui/qt_operator.h"
+#include "host/logbook_file.h"
 #include "host/port_map.h"
 #include "host/running_tool.h"
 #include "platform/log.h"
@@ -105,10 +107,15 @@ bool Run(const QString& outDir, const QString& prefix) {
 
   vu1::host::PortMap ports;
   ports.set(1, QString::fromStdString(unit->devicePath()));
+  // The tool works in an installation's folder and keeps its logbook, as for a site visited.
+  const std::filesystem::path installation =
+      std::filesystem::path(data.path().toStdU16String()) / "Klinikum S\u00fcd";
+  std::filesystem::create_directories(installation);
+  const std::filesystem::path logbook = installation / vu1::kLogbookFileName;
   vu1::gui::QtOperator op(data.path());
   vu1::StderrLog log;
-  vu1::host::RunningTool running(std::move(ports),
-                                 std::filesystem::path(data.path().toStdU16String()), op, log);
+  vu1::host::RunningTool running(std::move(ports), installation, op, log);
+  running.keepLogbook(logbook, "J\u00f6rg Wei\u00df");
   vu1::Tool& tool = running.tool();
   vu1::host::Shell& shell = running.shell();
   vu1::gui::MainWindow window(shell);
@@ -176,6 +183,20 @@ bool Run(const QString& outDir, const QString& prefix) {
   form3.widgets().btGetResult->click();
   if (!WaitFor([&] { return done(Job::kGetResult); })) return Fail("no Get Result");
   if (!Save(form3, base + QStringLiteral("ext-pc.png"))) return false;
+  form3.close();
+
+  // The visit's logbook, with a note of the technician.
+  vu1::host::DiskLogbookFile book(logbook);
+  if (!vu1::AddLogbookNote(book, tool.clock, "J\u00f6rg Wei\u00df",
+                           "Leuchtmittel Adresse 007 getauscht")
+           .ok()) {
+    return Fail("no note");
+  }
+  window.openLogbook(logbook, QStringLiteral("Klinikum S\u00fcd"));
+  vu1::gui::LogbookWindow* logbookWindow = window.logbookWindow();
+  if (!logbookWindow || !WaitFor([&] { return !logbookWindow->loading(); }))
+    return Fail("no logbook");
+  if (!Save(*logbookWindow, base + QStringLiteral("betriebsbuch.png"))) return false;
   return true;
 }
 
