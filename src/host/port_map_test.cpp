@@ -56,8 +56,8 @@ TEST(PortOptionTest, NetworkLinesMustNameAHostAndATcpPort) {
       {"COM5=RFC2217://vu1-server.example.com:7001", nullptr},
       {"COM5=tcp://[fd00::20]:1", nullptr},
       {"COM5=rfc2217://[::1]:65535", nullptr},
-      {"COM5=tcp://host", "names no TCP port"},
-      {"COM5=tcp://[fd00::20]", "names no TCP port"},
+      {"COM5=tcp://host", "no TCP port: expected HOST:PORT"},
+      {"COM5=tcp://[fd00::20]", "no TCP port: expected HOST:PORT"},
       {"COM5=tcp://host:0", "the TCP port \"0\" is not a number from 1 to 65535"},
       {"COM5=tcp://host:65536", "is not a number from 1 to 65535"},
       {"COM5=tcp://host:40x", "is not a number from 1 to 65535"},
@@ -237,7 +237,8 @@ TEST(PortMapTest, AnInstallationsPortReplacesOneNumberOfTheSystemsMap) {
       error.startsWith(QStringLiteral("the port \"COM2=tcp://10.1.2.3\" that installation \"Klinik "
                                       "Nord\" remembers is malformed: ")))
       << error.toStdString();
-  EXPECT_TRUE(error.contains(QStringLiteral("names no TCP port"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("no TCP port: expected HOST:PORT")))
+      << error.toStdString();
   EXPECT_EQ(bad.device(2), QStringLiteral("/dev/ttyS0"));
 }
 
