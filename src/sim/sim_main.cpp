@@ -35,7 +35,7 @@ using vu1::sim::TcpSimulator;
 using vu1::sim::UnitLine;
 
 constexpr const char* kUsage =
-    "usage: vu1-sim (--link PATH | --listen HOST:PORT)\n"
+    "usage: vu1-sim (--link PATH | --listen HOST:PORT [--rfc2217])\n"
     "               [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
     "               [--testbook FILE] [--testbook-entry N]\n"
     "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "                is closed at once while one is served, the next is served when it has\n"
     "                gone. The traffic is not encrypted: listen on a loopback address, or\n"
     "                reach the port only through a VPN\n"
+    "  --rfc2217     with --listen: speak Telnet with COM port control (RFC 2217) instead of\n"
+    "                raw bytes; the line settings the client asks for are logged\n"
     "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
     "  --silent      answer nothing (still log what arrives)\n"
     "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n"
@@ -98,6 +100,7 @@ constexpr const char* kCommandHelp =
 struct Options {
   std::string link;
   std::optional<vu1::sim::TcpServeOptions> listen;
+  bool rfc2217 = false;
   std::string printFile;     // empty: the built-in sample
   std::string testBookFile;  // empty: the built-in test book
   vu1::sim::SimOptions sim;
@@ -230,12 +233,16 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->sim.paced = false;
       continue;
     }
+    if (arg == "--rfc2217") {
+      options->rfc2217 = true;
+      continue;
+    }
     if (!arg.starts_with("--")) return usageError("unexpected argument '" + std::string(arg) + "'");
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
       const bool known = name == "--help" || name == "--version" || name == "--tq2" ||
-                         name == "--silent" || name == "--unpaced";
+                         name == "--silent" || name == "--unpaced" || name == "--rfc2217";
       return usageError(known ? std::string(name) + " takes no value"
                               : "unknown option " + std::string(name));
     }
@@ -252,6 +259,10 @@ int parseArguments(int argc, char** argv, Options* options) {
   if (options->link.empty() == !options->listen) {
     return usageError(options->listen ? "--link and --listen exclude each other"
                                       : "--link PATH or --listen HOST:PORT is required");
+  }
+  if (options->rfc2217) {
+    if (!options->listen) return usageError("--rfc2217 goes with --listen");
+    options->listen->rfc2217 = true;
   }
   return 0;
 }
@@ -404,7 +415,9 @@ int serveTcp(const Options& options) {
     std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
     return 1;
   }
-  logLine("listening on " + sim->address() + " (unencrypted); " + kCommandHelp);
+  logLine("listening on " + sim->address() +
+          (options.listen->rfc2217 ? " (RFC 2217, unencrypted); " : " (raw, unencrypted); ") +
+          kCommandHelp);
   serve(*sim, options);
   sim.reset();
   logLine("stopped");

@@ -207,9 +207,9 @@ class TcpUnit final : public TcpSimulator {
 };
 
 void TcpUnit::run() {
-  unit_.log("simulated unit listening on " + address_ + " (raw)" + " as " +
-            (options_.tq2 ? "TQ-2" : "VU1") + (options_.silent ? ", silent" : "") +
-            (options_.paced ? ", paced" : ", unpaced"));
+  unit_.log("simulated unit listening on " + address_ +
+            (serve_.rfc2217 ? " (RFC 2217)" : " (raw)") + " as " + (options_.tq2 ? "TQ-2" : "VU1") +
+            (options_.silent ? ", silent" : "") + (options_.paced ? ", paced" : ", unpaced"));
   while (takeRequests()) {
     Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> deadline;
@@ -320,7 +320,8 @@ void TcpUnit::acceptClients() {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     conn_ = std::move(socket);
     client_ = who;
-    format_ = makeRawFormat();
+    format_ = serve_.rfc2217 ? makeRfc2217Format([this](std::string_view line) { unit_.log(line); })
+                             : makeRawFormat();
     wire_ = format_->greeting();
     wireSent_ = 0;
     unit_.log("client " + client_ + " connected");

@@ -14,6 +14,7 @@ namespace vu1::sim {
 struct TcpServeOptions {
   std::string host;        // a name or address to bind to, e.g. "127.0.0.1", "::1", "localhost"
   std::uint16_t port = 0;  // 0: any free port (TcpSimulator::port() tells which)
+  bool rfc2217 = false;    // Telnet with COM port control (wire_format.h) instead of raw bytes
 };
 
 // Reads "HOST:PORT" ("[::1]:PORT" for an IPv6 address) into host and port of *out; false with

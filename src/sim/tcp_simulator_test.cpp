@@ -13,6 +13,7 @@
 namespace vu1::sim {
 namespace {
 
+using namespace std::string_literals;
 using test::connectLoopback;
 using test::LineEnds;
 using test::LogRecorder;
@@ -21,9 +22,10 @@ using test::writeAll;
 
 // A unit listening on a free loopback port, and the clients a test connects.
 struct Server {
-  explicit Server(SimOptions options) {
+  explicit Server(SimOptions options, bool rfc2217 = false) {
     std::string error;
-    sim = TcpSimulator::start(options, {.host = "127.0.0.1", .port = 0}, log.fn(), &error);
+    sim = TcpSimulator::start(options, {.host = "127.0.0.1", .port = 0, .rfc2217 = rfc2217},
+                              log.fn(), &error);
     if (!sim) ADD_FAILURE() << error;
   }
   // A new client's descriptor (closed by the test), or -1.
@@ -188,6 +190,61 @@ TEST(SimTcp, HangUpAfterSendsExactlyThatManyBytesAndServesTheNextClient) {
     ASSERT_GE(next.fd, 0);
     ASSERT_TRUE(writeAll(next.fd, "\x06"));
     EXPECT_EQ(readBytes(next.fd, 1), "\x07");
+  }
+}
+
+// One connection to a server with RFC 2217, step by step: what the client sends, what comes back
+// on the wire, and the log line it leaves.
+TEST(SimTcp, AnswersTheComPortNegotiationAndEscapesDataByte255BothWays) {
+  const struct {
+    const char* name;
+    std::string send;
+    std::string print;  // the unit prints this instead, when not empty
+    std::string reply;
+    const char* log;
+  } steps[] = {
+      {"binary offered", "\xFF\xFB\x00\xFF\xFD\x00"s, "", "\xFF\xFD\x00\xFF\xFB\x00"s,
+       "client 127.0.0.1:"},
+      {"COM port control offered", "\xFF\xFB\x2C", "", "\xFF\xFD\x2C", nullptr},
+      {"offer repeated: not answered again", "\xFF\xFB\x2C\x06", "", "\x07",
+       "search probe, answered 07"},
+      {"baud rate set", "\xFF\xFA\x2C\x01\x00\x00\x25\x80\xFF\xF0"s, "",
+       "\xFF\xFA\x2C\x65\x00\x00\x25\x80\xFF\xF0"s, "client asks for baud rate 9600"},
+      {"data size asked, answered with the line's", "\xFF\xFA\x2C\x02\x00\xFF\xF0"s, "",
+       "\xFF\xFA\x2C\x66\x08\xFF\xF0", "client asks for data size 0 (query)"},
+      {"parity, stop size and control in one chunk, cut in a subnegotiation",
+       "\xFF\xFA\x2C\x03\x01\xFF\xF0\xFF\xFA\x2C\x04\x01\xFF\xF0\xFF\xFA\x2C\x05", "",
+       "\xFF\xFA\x2C\x67\x01\xFF\xF0\xFF\xFA\x2C\x68\x01\xFF\xF0", "client asks for stop size 1"},
+      {"the rest of it", "\x01\xFF\xF0", "", "\xFF\xFA\x2C\x69\x01\xFF\xF0",
+       "client asks for control 1"},
+      {"a doubled 255 reaches the unit as one byte", "\xFF\xFF\x06", "", "\x07",
+       "unknown byte FF ignored"},
+      {"the unit's 255 goes out doubled", "",
+       "A\xFF\xFF"
+       "B",
+       "A\xFF\xFF\xFF\xFF"
+       "B",
+       nullptr},
+  };
+  for (const bool paced : {false, true}) {
+    SCOPED_TRACE(paced ? "paced" : "unpaced");
+    Server server({.paced = paced}, true);
+    ASSERT_TRUE(server.sim);
+    Client client(server.connect());
+    ASSERT_GE(client.fd, 0);
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      if (!step.send.empty()) {
+        ASSERT_TRUE(writeAll(client.fd, step.send));
+      }
+      if (!step.print.empty()) server.sim->print(step.print);
+      EXPECT_EQ(readBytes(client.fd, step.reply.size()), step.reply);
+      if (step.log) {
+        EXPECT_TRUE(server.log.waitFor(step.log));
+      }
+    }
+    // Nothing more came than the replies above.
+    EXPECT_EQ(readBytes(client.fd, 1, std::chrono::milliseconds(100)), "");
   }
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/sim_options.h"
+
 namespace vu1::sim {
 
 // How the line's bytes travel over one TCP connection: raw, or wrapped in Telnet. One object a
@@ -22,5 +24,11 @@ class WireFormat {
 
 // The bytes as they are, both ways.
 std::unique_ptr<WireFormat> makeRawFormat();
+
+// Telnet with COM port control (RFC 2217), as a serial device server speaks it: the server takes
+// the client's offers of COM port control and 8-bit transfer, answers every line setting the
+// client asks for and logs it ("client asks for baud rate 9600"), one line each; the settings
+// change nothing, the unit's line stays at 9600 8N1. A data byte 255 travels doubled both ways.
+std::unique_ptr<WireFormat> makeRfc2217Format(SimLogFn log);
 
 }  // namespace vu1::sim
