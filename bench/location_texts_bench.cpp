@@ -35,7 +35,7 @@ constexpr int64_t kUploadBytes = 1 + kAddresses * 32 + 1;
 constexpr double kSecondsPerByte = 10.0 / 9600.0;
 
 // The line between the tool and the unit (the benchmarks' second argument).
-enum Line : int64_t { kPty = 0, kTcp = 1 };
+enum Line : int64_t { kPty = 0, kTcp = 1, kRfc2217 = 2 };
 
 // Starts the unit on `line` and sets *device to what the tool opens as COM1; nullptr on failure.
 std::unique_ptr<vu1::sim::UnitLine> StartUnit(const vu1::sim::SimOptions& options, int64_t line,
@@ -47,9 +47,13 @@ std::unique_ptr<vu1::sim::UnitLine> StartUnit(const vu1::sim::SimOptions& option
     if (unit) *device = QString::fromStdString(unit->devicePath());
     return unit;
   }
-  auto unit =
-      vu1::sim::TcpSimulator::start(options, {.host = "127.0.0.1", .port = 0}, quiet, &error);
-  if (unit) *device = QStringLiteral("tcp://") + QString::fromStdString(unit->address());
+  const bool rfc2217 = line == kRfc2217;
+  auto unit = vu1::sim::TcpSimulator::start(
+      options, {.host = "127.0.0.1", .port = 0, .rfc2217 = rfc2217}, quiet, &error);
+  if (unit) {
+    *device = QString::fromLatin1(rfc2217 ? "rfc2217://" : "tcp://") +
+              QString::fromStdString(unit->address());
+  }
   return unit;
 }
 
@@ -131,15 +135,15 @@ void BM_LocationTextUpload(benchmark::State& state) {
 }
 
 // Arguments: paced (0 unpaced, 1 at the line rate: about 33 s a transfer), net (0 a
-// pseudo-terminal, 1 raw TCP on loopback).
+// pseudo-terminal, 1 raw TCP on loopback, 2 RFC 2217 on loopback).
 BENCHMARK(BM_LocationTextDownload)
-    ->ArgsProduct({{0, 1}, {kPty, kTcp}})
+    ->ArgsProduct({{0, 1}, {kPty, kTcp, kRfc2217}})
     ->ArgNames({"paced", "net"})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocationTextUpload)
-    ->ArgsProduct({{0, 1}, {kPty, kTcp}})
+    ->ArgsProduct({{0, 1}, {kPty, kTcp, kRfc2217}})
     ->ArgNames({"paced", "net"})
     ->UseManualTime()
     ->Iterations(1)
