@@ -5,6 +5,7 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
+#include "host/network_address.h"
 #include "host/platform_shell.h"
 
 namespace vu1::host {
@@ -78,13 +79,21 @@ std::optional<PortOption> ParsePortOption(const QString& value, QString* error) 
     if (error) {
       *error = QStringLiteral(
                    "--port \"%1\": expected COMn=DEVICE with n from 1 to %2, e.g. "
-                   "COM1=/dev/ttyUSB0")
+                   "COM1=/dev/ttyUSB0 or COM5=tcp://192.168.1.20:4001")
                    .arg(value)
                    .arg(kMaxPortNumber);
     }
     return std::nullopt;
   }
-  return PortOption{n, m.captured(2)};
+  const QString device = m.captured(2);
+  if (IsNetworkDevice(device)) {
+    QString why;
+    if (!ParseNetworkAddress(device, &why)) {
+      if (error) *error = QStringLiteral("--port \"%1\": %2").arg(value, why);
+      return std::nullopt;
+    }
+  }
+  return PortOption{n, device};
 }
 
 PortMap::PortMap() : PortMap(ListSystemPorts) {}

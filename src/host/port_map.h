@@ -25,13 +25,14 @@ struct PortOption {
   int number = 0;
   QString device;
 };
-// Parses "COMn=DEVICE" (COM in any case, n from 1 to 255, DEVICE not empty). On failure returns
-// nothing and sets *error to a sentence that names the value and the expected form.
+// Parses "COMn=DEVICE" (COM in any case, n from 1 to 255, DEVICE not empty; a network line
+// "tcp://HOST:PORT" or "rfc2217://HOST:PORT" must be well formed). On failure returns nothing
+// and sets *error to a sentence that names the value and what is wrong with it.
 std::optional<PortOption> ParsePortOption(const QString& value, QString* error);
 
-// COM n -> device path. Either explicit (built from --port values: exactly the numbers given
-// exist) or the system's: on Windows COMn is COMn; elsewhere COM1, COM2, ... are the serial
-// ports the system lists, in OrderSerialPorts order, read afresh at every lookup so that an
+// COM n -> device path or network line. Either explicit (built from --port values: exactly the
+// numbers given exist) or the system's: on Windows COMn is COMn; elsewhere COM1, COM2, ... are the
+// serial ports the system lists, in OrderSerialPorts order, read afresh at every lookup so that an
 // adapter plugged in after start is found.
 class PortMap {
  public:

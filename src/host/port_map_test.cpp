@@ -44,6 +44,50 @@ TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
   }
 }
 
+TEST(PortOptionTest, NetworkLinesMustNameAHostAndATcpPort) {
+  struct Case {
+    const char* value;
+    const char* why;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"COM5=tcp://192.168.1.20:4001", nullptr},
+      {"COM5=RFC2217://vu1-server.example.com:7001", nullptr},
+      {"COM5=tcp://[fd00::20]:1", nullptr},
+      {"COM5=rfc2217://[::1]:65535", nullptr},
+      {"COM5=tcp://host", "names no TCP port"},
+      {"COM5=tcp://[fd00::20]", "names no TCP port"},
+      {"COM5=tcp://host:0", "the TCP port \"0\" is not a number from 1 to 65535"},
+      {"COM5=tcp://host:65536", "is not a number from 1 to 65535"},
+      {"COM5=tcp://host:40x", "is not a number from 1 to 65535"},
+      {"COM5=tcp://host:", "is not a number from 1 to 65535"},
+      {"COM5=tcp://host:4001/", "is not a number from 1 to 65535"},
+      {"COM5=tcp://:4001", "\"\" is no host name or IP address"},
+      {"COM5=tcp://fd00::20:4001", "\"fd00::20\" is no host name or IP address"},
+      {"COM5=tcp://a b:4001", "is no host name or IP address"},
+      {"COM5=tcp://user@host:4001", "is no host name or IP address"},
+      {"COM5=tcp://300.1.1.1:4001", "is no host name or IP address"},
+      {"COM5=tcp://-host:4001", "is no host name or IP address"},
+      {"COM5=tcp://[192.168.1.20]:4001", "\"[192.168.1.20]\" is no IPv6 address"},
+      {"COM5=tcp://[zz::1]:4001", "is no IPv6 address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    QString error;
+    const std::optional<host::PortOption> option =
+        host::ParsePortOption(QString::fromUtf8(c.value), &error);
+    if (!c.why) {
+      ASSERT_TRUE(option) << error.toStdString();
+      EXPECT_EQ(option->device.toStdString(), std::string(c.value).substr(5));
+    } else {
+      EXPECT_FALSE(option);
+      EXPECT_TRUE(error.startsWith(QStringLiteral("--port \"%1\": ").arg(c.value)))
+          << error.toStdString();
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << error.toStdString();
+      EXPECT_FALSE(error.contains(u'\n'));
+    }
+  }
+}
+
 TEST(PortMapTest, GivenPortsAreExactlyTheNumbersThatExist) {
   QString error;
   const std::optional<host::PortMap> map = host::PortMap::fromOptions(

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/qt_text.h"
+
 namespace vu1::host {
 
 RunningTool::RunningTool(PortMap ports, const std::filesystem::path& dataDir, Operator& op,
@@ -13,6 +15,8 @@ RunningTool::RunningTool(PortMap ports, const std::filesystem::path& dataDir, Op
       tool_(port_, files_, clock_, op, log),
       shell_(tool_, &link_) {
   tool_.traffic = &traffic_;
+  connect(&link_, &QtSerialLink::noted, this,
+          [&log](const QString& line) { log.line(ToWin1252(line)); });
 }
 
 // The logbook stops listening before it goes; the shell goes before the tool and the trace file
