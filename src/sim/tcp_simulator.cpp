@@ -423,11 +423,12 @@ void TcpUnit::collectOutput() {
   if (connected()) out_ += bytes;
 }
 
-// Forgets the connection and everything queued for it; the unit waits for the next client.
+// Forgets the connection and everything queued for it; the unit waits for the next client. A
+// hang-up still due stays due: it counts the unit's bytes, whoever receives them, as on a line
+// that the tool closes and opens again.
 void TcpUnit::endConnection(const std::string& why) {
   conn_.reset();
   format_.reset();
-  hangUpBudget_.reset();
   out_.clear();
   sent_ = 0;
   wire_.clear();
@@ -445,6 +446,7 @@ void TcpUnit::hangUpNow() {
   ::shutdown(conn_.get(), SHUT_WR);
   closing_ = std::move(conn_);
   closingUntil_ = Clock::now() + kClosingLimit;
+  hangUpBudget_.reset();
   endConnection("hung up: connection to " + client_ + " closed" +
                 (lost > 0 ? ", " + std::to_string(lost) + " bytes not sent" : std::string()));
 }

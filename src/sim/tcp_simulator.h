@@ -29,7 +29,8 @@ bool parseListenAddress(std::string_view text, TcpServeOptions* out, std::string
 // Paced, the unit's bytes go out at the line rate of 9600 8N1 and the client's reach the unit so;
 // the Telnet bytes of RFC 2217 (negotiation, the doubled 255) are not line bytes and are not
 // paced. What the unit sends while no client is connected is lost, as on a line nobody listens
-// to. The options' hangUpAfter counts from the start of the first connection.
+// to. A hang-up after a number of bytes (the options' hangUpAfter, or hangUpAfter()) counts the
+// bytes sent to every client from then on, until it has happened.
 class TcpSimulator : public UnitLine {
  public:
   // Starts a unit listening on serve.host:serve.port; nullptr with *error set when the address
