@@ -7,6 +7,7 @@
 
 #include "cli/session.h"
 #include "cli/terminal_text.h"
+#include "host/installation_port.h"
 #include "host/installations.h"
 #include "host/logbook_file.h"
 #include "installation/field_text.h"
@@ -72,18 +73,17 @@ std::string EntryLine(const LogbookEntry& e) {
 
 }  // namespace
 
-int ChooseFolder(const CliOptions& options, const QString& dataDir, std::FILE* err,
-                 QString* folder) {
-  if (options.anlage.isEmpty()) {
+int ChooseFolder(CliOptions* options, const QString& dataDir, std::FILE* err, QString* folder) {
+  if (options->anlage.isEmpty()) {
     *folder = dataDir;
     return kExitDone;
   }
   std::string error;
   const std::optional<host::InstallationFolder> found = host::OpenInstallation(
-      std::filesystem::path(dataDir.toStdU16String()), options.anlage.toStdString(), &error);
+      std::filesystem::path(dataDir.toStdU16String()), options->anlage.toStdString(), &error);
   if (!found) {
     std::fputs(ForStream(err, "vu1ctl: --anlage: " + error + "\n").c_str(), err);
-    const bool badName = !CheckInstallationName(options.anlage.toStdString()).ok();
+    const bool badName = !CheckInstallationName(options->anlage.toStdString()).ok();
     return badName ? kExitUsage : kExitPort;
   }
   *folder = QString::fromStdU16String(found->folder.u16string());
@@ -92,6 +92,12 @@ int ChooseFolder(const CliOptions& options, const QString& dataDir, std::FILE* e
                                   folder->toStdString() + "\n")
                    .c_str(),
                err);
+  }
+  QString portError;
+  if (options->device.isEmpty() &&
+      !host::UseInstallationPort(found->info, &options->ports, &portError)) {
+    std::fputs(ForStream(err, "vu1ctl: --anlage: " + portError.toStdString() + "\n").c_str(), err);
+    return kExitPort;
   }
   return kExitDone;
 }

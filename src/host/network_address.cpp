@@ -44,40 +44,37 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString
     address.protocol = NetworkAddress::Protocol::kRfc2217;
     rest = device.mid(kRfc2217Scheme.size());
   } else {
-    return fail(QStringLiteral("\"%1\" is no network line: expected tcp://HOST:PORT or "
-                               "rfc2217://HOST:PORT")
-                    .arg(device));
+    return fail(QStringLiteral("expected tcp://HOST:PORT or rfc2217://HOST:PORT"));
   }
   // The port follows the last colon outside the brackets of an IPv6 address.
   const qsizetype colon = rest.lastIndexOf(u':');
   const qsizetype bracket = rest.lastIndexOf(u']');
   if (colon < 0 || colon < bracket) {
-    return fail(QStringLiteral("\"%1\" names no TCP port: expected HOST:PORT, e.g. "
-                               "tcp://192.168.1.20:4001 (an IPv6 address in brackets: "
-                               "tcp://[fd00::20]:4001)")
-                    .arg(device));
+    return fail(
+        QStringLiteral("no TCP port: expected HOST:PORT, e.g. tcp://192.168.1.20:4001 (an "
+                       "IPv6 address in brackets: tcp://[fd00::20]:4001)"));
   }
   const QString host = rest.left(colon);
   const QString portText = rest.mid(colon + 1);
   static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
   const uint port = digits.match(portText).hasMatch() ? portText.toUInt() : 0;
   if (port < 1 || port > 65535) {
-    return fail(QStringLiteral("\"%1\": the TCP port \"%2\" is not a number from 1 to 65535")
-                    .arg(device, portText));
+    return fail(
+        QStringLiteral("the TCP port \"%1\" is not a number from 1 to 65535").arg(portText));
   }
   address.port = quint16(port);
   if (host.startsWith(u'[') && host.endsWith(u']')) {
     address.host = host.mid(1, host.size() - 2);
     QHostAddress ip;
     if (!ip.setAddress(address.host) || ip.protocol() != QAbstractSocket::IPv6Protocol) {
-      return fail(QStringLiteral("\"%1\": \"%2\" is no IPv6 address").arg(device, host));
+      return fail(QStringLiteral("\"%1\" is no IPv6 address").arg(host));
     }
   } else {
     address.host = host;
     if (!IsHostName(host)) {
-      return fail(QStringLiteral("\"%1\": \"%2\" is no host name or IP address (an IPv6 address "
-                                 "goes in brackets: tcp://[fd00::20]:4001)")
-                      .arg(device, host));
+      return fail(QStringLiteral("\"%1\" is no host name or IP address (an IPv6 address goes in "
+                                 "brackets: tcp://[fd00::20]:4001)")
+                      .arg(host));
     }
   }
   return address;

@@ -20,8 +20,8 @@ struct NetworkAddress {
 // then ParseNetworkAddress decides whether it is well formed.
 bool IsNetworkDevice(const QString& device);
 
-// Parses a network device. On failure returns nothing and sets *error to one sentence that says
-// what is wrong with it (without naming the option it came from).
+// Parses a network device. On failure returns nothing and sets *error to what is wrong with it,
+// for the caller to put after the value it names.
 std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString* error);
 
 }  // namespace vu1::host

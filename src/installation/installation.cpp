@@ -62,8 +62,10 @@ std::string InstallationFolderName(std::string_view name) {
 }
 
 std::string EncodeInstallationInfo(const InstallationInfo& info) {
-  return "name=" + EscapeField(info.name) + "\naddress=" + EscapeField(info.address) +
-         "\nnotes=" + EscapeField(info.notes) + "\n";
+  std::string text = "name=" + EscapeField(info.name) + "\naddress=" + EscapeField(info.address) +
+                     "\nnotes=" + EscapeField(info.notes) + "\n";
+  if (!info.port.empty()) text += "port=" + EscapeField(info.port) + "\n";
+  return text;
 }
 
 std::optional<InstallationInfo> DecodeInstallationInfo(std::string_view text) {
@@ -88,6 +90,8 @@ std::optional<InstallationInfo> DecodeInstallationInfo(std::string_view text) {
       info.address = std::move(*value);
     } else if (key == "notes") {
       info.notes = std::move(*value);
+    } else if (key == "port") {
+      info.port = std::move(*value);
     }
   }
   if (!named || !CheckInstallationName(info.name).ok()) return std::nullopt;

@@ -57,7 +57,12 @@ TEST(Installation, InfoFileKeepsTheRealName) {
   EXPECT_EQ(back->name, info.name);
   EXPECT_EQ(back->address, info.address);
   EXPECT_EQ(back->notes, info.notes);
+  EXPECT_EQ(text.find("port="), std::string::npos) << "no port, no line";
+  EXPECT_EQ(back->port, "");
   EXPECT_TRUE(DecodeInstallationInfo("later=1\r\nname=X\r\n"));
+  InstallationInfo remote = info;
+  remote.port = "COM5=rfc2217://[fd00::20]:4001";
+  EXPECT_EQ(DecodeInstallationInfo(EncodeInstallationInfo(remote))->port, remote.port);
   for (const char* bad :
        {"", "address=x\n", "name=\n", "name=a\\q\n", "garbage\n", "name=\xC4\n", "name=a\\xff\n"}) {
     EXPECT_FALSE(DecodeInstallationInfo(bad)) << bad;

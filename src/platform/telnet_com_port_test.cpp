@@ -195,7 +195,7 @@ TEST(ComPortClient, NamesEverySettingTheServerRefuses) {
   }
 }
 
-TEST(ComPortClient, IgnoresNotificationsAndRefusesUnknownOptionsOnce) {
+TEST(ComPortClient, IgnoresNotificationsRefusesUnknownOptionsOnceAndDropsOversizedOnes) {
   ComPortClient client;
   client.start();
   // Line and modem state notifications, an unknown option's subnegotiation.
@@ -213,6 +213,12 @@ TEST(ComPortClient, IgnoresNotificationsAndRefusesUnknownOptionsOnce) {
   EXPECT_EQ(in.reply, "") << "a repeated request is not answered again";
   in = client.receive(Bytes({kIac, kWont, 1, kIac, kDont, 24}));
   EXPECT_EQ(in.reply, "") << "switching off what is off needs no answer";
+  in = client.receive(Bytes({kIac, kSb, kComPortOption}) + std::string(65, 'x') +
+                      Bytes({kIac, kSe}) + "y");
+  EXPECT_EQ(in.data, "y");
+  EXPECT_EQ(in.notes, std::vector<std::string>{
+                          "the serial device server sent a Telnet subnegotiation of more than 64 "
+                          "bytes (option 44); it was dropped"});
 }
 
 TEST(ComPortClient, AcknowledgesAnOptionTheServerSwitchesOff) {
