@@ -15,7 +15,10 @@ namespace vu1::gui {
 
 namespace {
 
-const QString kCurrentKey = QStringLiteral("installation/current");
+// The installation chosen last, and the data folder it lies in: another data folder (--data-dir)
+// leaves it alone.
+const QString kNameKey = QStringLiteral("installation/name");
+const QString kRootKey = QStringLiteral("installation/dataDir");
 const QString kTitle = QStringLiteral("VU1 Tool");
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
@@ -57,9 +60,9 @@ QMenu* InstallationMenu::menu() const { return window_.widgets().mnuAnlage; }
 
 void InstallationMenu::start(std::optional<host::InstallationFolder> installation) {
   if (!installation && !settingsFile_.isEmpty()) {
-    const QString remembered =
-        QSettings(settingsFile_, QSettings::IniFormat).value(kCurrentKey).toString();
-    if (!remembered.isEmpty()) {
+    const QSettings settings(settingsFile_, QSettings::IniFormat);
+    const QString remembered = settings.value(kNameKey).toString();
+    if (!remembered.isEmpty() && settings.value(kRootKey).toString() == rootText()) {
       installation = host::FindInstallation(running_.root(), remembered.toStdString());
       if (!installation) {
         running_.tool().log.line("installation \"" + Utf8ToWin1252(remembered.toStdString()) +
@@ -176,14 +179,20 @@ void InstallationMenu::show() {
   window_.widgets().mnuAnlageBearbeiten->setEnabled(current.has_value());
 }
 
+QString InstallationMenu::rootText() const {
+  return QString::fromStdU16String(running_.root().u16string());
+}
+
 void InstallationMenu::remember() {
   if (settingsFile_.isEmpty()) return;
   QSettings settings(settingsFile_, QSettings::IniFormat);
   const std::optional<host::InstallationFolder>& current = running_.installation();
   if (current) {
-    settings.setValue(kCurrentKey, Utf8(current->info.name));
-  } else {
-    settings.remove(kCurrentKey);
+    settings.setValue(kNameKey, Utf8(current->info.name));
+    settings.setValue(kRootKey, rootText());
+  } else if (settings.value(kRootKey).toString() == rootText()) {
+    settings.remove(kNameKey);
+    settings.remove(kRootKey);
   }
 }
 

@@ -27,12 +27,13 @@ class InstallationMenu : public QObject {
   Q_OBJECT
 
  public:
-  // window and running must outlive the menu. settingsFile keeps the current installation
-  // (group "installation"); empty remembers nothing.
+  // window and running must outlive the menu. settingsFile keeps the current installation with
+  // its data folder (group "installation"); empty remembers nothing.
   InstallationMenu(MainWindow& window, host::RunningTool& running, QString settingsFile);
 
   // At start, after Form_Load: works in installation (--anlage) or else the one the settings
-  // file remembers; a remembered one that no longer exists is forgotten with a line in the log.
+  // file remembers for this data folder; a remembered one that no longer exists is forgotten
+  // with a line in the log.
   // The table gets its texts; nothing is asked.
   void start(std::optional<host::InstallationFolder> installation);
 
@@ -56,6 +57,7 @@ class InstallationMenu : public QObject {
  private:
   void show();
   void remember();
+  QString rootText() const;
   void watchLogbook();
 
   MainWindow& window_;

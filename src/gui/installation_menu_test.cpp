@@ -32,7 +32,7 @@ class InstallationMenuTest : public ::testing::Test {
     return f ? *f : host::InstallationFolder{};
   }
   QString remembered() const {
-    return QSettings(settingsFile, QSettings::IniFormat).value("installation/current").toString();
+    return QSettings(settingsFile, QSettings::IniFormat).value("installation/name").toString();
   }
 
   QTemporaryDir settingsDir;
@@ -40,6 +40,7 @@ class InstallationMenuTest : public ::testing::Test {
   vu1::test::TempDataDir dir;
   vu1::test::FakeOperator op;
   vu1::test::RecordingLog log;
+  std::string error;
   host::RunningTool running{host::PortMap{}, dir.dataDir(), op, log};
   MainWindow window{running.shell()};
 };
@@ -76,12 +77,27 @@ TEST_F(InstallationMenuTest, TheCurrentInstallationIsShownAndRememberedAcrossRun
 
 TEST_F(InstallationMenuTest, ARememberedInstallationThatIsGoneIsForgotten) {
   const host::InstallationFolder gone = open("Alt");
-  QSettings(settingsFile, QSettings::IniFormat).setValue("installation/current", "Alt");
+  {
+    InstallationMenu before(window, running, settingsFile);
+    ASSERT_EQ(before.choose(gone), host::SwitchOutcome::kSwitched);
+  }
+  // Run with another data folder, where the remembered one is not: it stays remembered.
+  vu1::test::TempDataDir other;
+  host::RunningTool elsewhere{host::PortMap{}, other.dataDir(), op, log};
+  MainWindow otherWindow{elsewhere.shell()};
+  InstallationMenu(otherWindow, elsewhere, settingsFile).start(std::nullopt);
+  EXPECT_FALSE(elsewhere.installation());
+  EXPECT_EQ(remembered(), QStringLiteral("Alt"));
+  EXPECT_TRUE(log.lines.empty());
+
   fs::remove_all(gone.folder);
-  InstallationMenu menu(window, running, settingsFile);
+  ASSERT_TRUE(running.chooseInstallation(std::nullopt, &error));
+  host::RunningTool next{host::PortMap{}, dir.dataDir(), op, log};
+  MainWindow nextWindow{next.shell()};
+  InstallationMenu menu(nextWindow, next, settingsFile);
   menu.start(std::nullopt);
-  EXPECT_FALSE(running.installation());
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("VU1 Tool"));
+  EXPECT_FALSE(next.installation());
+  EXPECT_EQ(nextWindow.windowTitle(), QStringLiteral("VU1 Tool"));
   EXPECT_TRUE(remembered().isEmpty());
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("\"Alt\" of the last run no longer exists"), std::string::npos)
