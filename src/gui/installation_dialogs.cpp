@@ -61,6 +61,14 @@ class InstallationFilter : public QSortFilterProxyModel {
   QString search_;
 };
 
+// OK and Cancel in the window's words, whether Qt's German texts are there or not.
+QDialogButtonBox* Buttons(const QString& ok) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setText(ok);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  return buttons;
+}
+
 }  // namespace
 
 QString NameProblemText(NameProblem problem) {
@@ -120,7 +128,7 @@ void InstallationDialog::build(bool newOne) {
   form->addRow(QStringLiteral("&Name:"), txtName);
   form->addRow(QStringLiteral("&Adresse:"), txtAdresse);
   form->addRow(QStringLiteral("N&otizen:"), txtNotizen);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  auto* buttons = Buttons(QStringLiteral("OK"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -193,8 +201,7 @@ InstallationListDialog::InstallationListDialog(std::vector<host::InstallationSum
   for (int c = 1; c < 4; ++c) {
     lstAnlagen->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&W\u00e4hlen"));
+  auto* buttons = Buttons(QStringLiteral("&W\u00e4hlen"));
   auto* search = new QLabel(QStringLiteral("&Suche:"));
   search->setBuddy(txtSuche);
   auto* layout = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 
 #include "gui/installation_dialogs.h"
 #include "gui/main_window.h"
+#include "gui/overview_window.h"
 #include "host/qt_text.h"
 #include "platform/win1252.h"
 
@@ -101,6 +102,10 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
       logbookFailed_ = false;
       remember();
       show();
+      // An open "Übersicht" shows the files of the folder the tool works in.
+      if (OverviewWindow* overview = window_.overviewWindow(); overview && overview->isVisible()) {
+        overview->reload();
+      }
       emit installationChanged();
       break;
     case host::SwitchOutcome::kRefused:
