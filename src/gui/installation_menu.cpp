@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
 #include <utility>
 
 #include "gui/installation_dialogs.h"
@@ -148,7 +149,12 @@ void InstallationMenu::chooseFromList() {
       host::ListInstallations(running_.root(), running_.tool().log),
       current ? std::optional<std::string>(current->info.name) : std::nullopt, &window_);
   if (dialog.exec() != QDialog::Accepted) return;
-  choose(dialog.chosen());
+  std::optional<host::InstallationFolder> chosen = dialog.chosen();
+  const auto folderOf = [](const std::optional<host::InstallationFolder>& f) {
+    return f ? f->folder : std::filesystem::path();
+  };
+  if (folderOf(chosen) == folderOf(current)) return;  // the table keeps what it shows
+  choose(std::move(chosen));
 }
 
 void InstallationMenu::editCurrent() {

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 
 #include "gui/gui_test_support.h"
@@ -157,6 +158,17 @@ TEST_F(InstallationMenuTest, TheListSearchesNameAndAddressAndKeepsTheDataFolderR
   dialog.txtSuche->setText(QStringLiteral("nichts davon"));
   EXPECT_EQ(dialog.shownNames(), QStringList{RootRowCaption()});
   EXPECT_FALSE(dialog.chosen());  // the data folder itself
+
+  // Enter in the search box chooses, Escape closes.
+  for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
+                                    std::pair{Qt::Key_Escape, QDialog::Rejected}}) {
+    dialog.setResult(-1);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.txtSuche, key);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), result);
+  }
 }
 
 TEST_F(InstallationMenuTest, EditingKeepsAddressAndNotesInTheInfoFile) {

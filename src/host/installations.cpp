@@ -109,7 +109,7 @@ std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const s
       }
       continue;  // taken (by another installation, or a file of that name)
     }
-    InstallationFolder made{folder, InstallationInfo{name, {}, {}}, true};
+    InstallationFolder made{folder, InstallationInfo{name, {}, {}, {}}, true};
     const Status written = WriteInfo(folder, made.info);
     if (!written.ok()) {
       *error = "cannot write the installation's info file: " + Win1252ToUtf8(written.message());
