@@ -25,5 +25,6 @@ shot() {  # shot PREFIX [VAR=VALUE]...
 shot vu1tool QT_SCALE_FACTOR=1
 shot vu1tool-scale1.5 QT_SCALE_FACTOR=1.5
 # Only the screen of the scaled run is kept: its windows repeat the first run's.
-rm -f "$out"/vu1tool-scale1.5-{main-ortstexte,main-druckeremulator,uebersicht,ext-pc,monitor,betriebsbuch}.png
+rm -f "$out"/vu1tool-scale1.5-{main-ortstexte,main-druckeremulator,uebersicht,ext-pc,monitor}.png
+rm -f "$out"/vu1tool-scale1.5-{betriebsbuch,anlage-waehlen,neue-anlage}.png
 ls -l "$out"

@@ -5,6 +5,7 @@
 
 #include "cli/command_table.h"
 #include "host/common_options.h"
+#include "host/network_address.h"
 
 namespace vu1::cli {
 
@@ -56,7 +57,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   const host::CommonOptions common;
   const QCommandLineOption device(
       QStringLiteral("device"),
-      QStringLiteral("The unit's serial device; it becomes COM1 and no port search runs."),
+      QStringLiteral("The unit's serial device, or a serial device server's line "
+                     "(tcp://HOST:PORT raw, rfc2217://HOST:PORT with COM-port control); it "
+                     "becomes COM1 and no port search runs."),
       QStringLiteral("DEVICE"));
   const QCommandLineOption timeout(
       QStringLiteral("timeout"),
@@ -126,6 +129,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
   o.ports = std::move(*ports);
   o.device = parser.value(device);
   if (parser.isSet(device) && o.device.isEmpty()) return Fail(QStringLiteral("--device is empty"));
+  if (QString why; host::IsNetworkDevice(o.device) && !host::ParseNetworkAddress(o.device, &why)) {
+    return Fail(QStringLiteral("--device \"%1\": %2").arg(o.device, why));
+  }
   o.dataDir = common.dataDir(parser);
   o.trace = common.trace(parser);
   const std::optional<int> t = Seconds(parser.value(timeout));

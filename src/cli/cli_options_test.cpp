@@ -46,6 +46,12 @@ TEST(CliOptionsTest, WrongCommandLinesAreRefusedWithTheirReason) {
       {"--idle 0 capture", "--idle \"0\" is no number of seconds"},
       {"bogus --idle x", "--idle \"x\" is no number of seconds"},
       {"--device= find", "--device is empty"},
+      {"find --device tcp://host",
+       "--device \"tcp://host\": no TCP port: expected HOST:PORT, e.g. tcp://192.168.1.20:4001 (an "
+       "IPv6 address in brackets: tcp://[fd00::20]:4001)"},
+      {"find --port COM2=rfc2217://a_b:1",
+       "--port \"COM2=rfc2217://a_b:1\": \"a_b\" is no host name or IP address (an IPv6 address "
+       "goes in brackets: tcp://[fd00::20]:4001)"},
       // The command is checked before the options that belong to another.
       {"bogus --yes", "unknown command \"bogus\""},
       {"find x --yes", "wrong arguments for \"find\""},

@@ -7,6 +7,7 @@
 
 #include "cli/session.h"
 #include "cli/terminal_text.h"
+#include "host/installation_port.h"
 #include "host/installations.h"
 #include "host/logbook_file.h"
 #include "installation/field_text.h"
@@ -72,27 +73,32 @@ std::string EntryLine(const LogbookEntry& e) {
 
 }  // namespace
 
-int ChooseFolder(const CliOptions& options, const QString& dataDir, std::FILE* err,
-                 QString* folder) {
-  if (options.anlage.isEmpty()) {
-    *folder = dataDir;
-    return kExitDone;
-  }
+int ChooseInstallation(CliOptions* options, const QString& dataDir, std::FILE* err,
+                       std::optional<host::InstallationFolder>* chosen) {
+  chosen->reset();
+  if (options->anlage.isEmpty()) return kExitDone;
   std::string error;
-  const std::optional<host::InstallationFolder> found = host::OpenInstallation(
-      std::filesystem::path(dataDir.toStdU16String()), options.anlage.toStdString(), &error);
+  std::optional<host::InstallationFolder> found = host::OpenInstallation(
+      std::filesystem::path(dataDir.toStdU16String()), options->anlage.toStdString(), &error);
   if (!found) {
     std::fputs(ForStream(err, "vu1ctl: --anlage: " + error + "\n").c_str(), err);
-    const bool badName = !CheckInstallationName(options.anlage.toStdString()).ok();
+    const bool badName = !CheckInstallationName(options->anlage.toStdString()).ok();
     return badName ? kExitUsage : kExitPort;
   }
-  *folder = QString::fromStdU16String(found->folder.u16string());
   if (found->created) {
+    const QString folder = QString::fromStdU16String(found->folder.u16string());
     std::fputs(ForStream(err, "vu1ctl: new installation \"" + found->info.name + "\" in " +
-                                  folder->toStdString() + "\n")
+                                  folder.toStdString() + "\n")
                    .c_str(),
                err);
   }
+  QString portError;
+  if (options->device.isEmpty() &&
+      !host::UseInstallationPort(found->info, &options->ports, &portError)) {
+    std::fputs(ForStream(err, "vu1ctl: --anlage: " + portError.toStdString() + "\n").c_str(), err);
+    return kExitPort;
+  }
+  *chosen = std::move(found);
   return kExitDone;
 }
 

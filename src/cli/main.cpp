@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <utility>
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
@@ -27,12 +28,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vu1ctl: cannot create the data folder %s\n", qPrintable(dataDir));
     return vu1::cli::kExitPort;
   }
-  QString folder;
-  if (const int chosen = vu1::cli::ChooseFolder(*parsed.options, dataDir, stderr, &folder);
+  vu1::cli::CliOptions options = *parsed.options;
+  std::optional<vu1::host::InstallationFolder> installation;
+  if (const int chosen = vu1::cli::ChooseInstallation(&options, dataDir, stderr, &installation);
       chosen != vu1::cli::kExitDone) {
     return chosen;
   }
-  vu1::cli::Session session(*parsed.options, folder, stdout, stderr);
+  vu1::cli::Session session(std::move(options), dataDir, stdout, stderr, std::move(installation));
   int code = session.start();
   if (code == vu1::cli::kExitDone) code = vu1::cli::RunCommand(session);
   const int finished = session.finish();

@@ -9,9 +9,11 @@ namespace vu1::host {
 
 CommonOptions::CommonOptions()
     : port_(QStringLiteral("port"),
-            QStringLiteral("Maps COMn to a serial device, pseudo-terminals included (repeatable). "
-                           "Given any, exactly the numbers given exist. Without it COM1, COM2, ... "
-                           "are the system's serial ports, USB adapters first."),
+            QStringLiteral("Maps COMn to a serial device, pseudo-terminals included, or to a "
+                           "serial device server's line: tcp://HOST:PORT (raw) or "
+                           "rfc2217://HOST:PORT (Telnet COM-port control; IPv6 in brackets) "
+                           "(repeatable). Given any, exactly the numbers given exist. Without it "
+                           "COM1, COM2, ... are the system's serial ports, USB adapters first."),
             QStringLiteral("COMn=DEVICE")),
       dataDir_(QStringLiteral("data-dir"),
                QStringLiteral("The folder that stands for drive C:, created when missing "

@@ -5,6 +5,7 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
+#include "host/network_address.h"
 #include "host/platform_shell.h"
 
 namespace vu1::host {
@@ -70,21 +71,29 @@ std::vector<QString> OrderSerialPorts(std::vector<QString> devicePaths) {
   return devicePaths;
 }
 
-std::optional<PortOption> ParsePortOption(const QString& value, QString* error) {
+std::optional<PortOption> ParsePortValue(const QString& value, QString* why) {
   static const QRegularExpression form(QStringLiteral("^[Cc][Oo][Mm]([0-9]{1,3})=(.+)$"));
   const QRegularExpressionMatch m = form.match(value);
   const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
   if (!m.hasMatch() || n < 1 || n > kMaxPortNumber) {
-    if (error) {
-      *error = QStringLiteral(
-                   "--port \"%1\": expected COMn=DEVICE with n from 1 to %2, e.g. "
-                   "COM1=/dev/ttyUSB0")
-                   .arg(value)
-                   .arg(kMaxPortNumber);
+    if (why) {
+      *why = QStringLiteral(
+                 "expected COMn=DEVICE with n from 1 to %1, e.g. COM1=/dev/ttyUSB0 or "
+                 "COM5=tcp://192.168.1.20:4001")
+                 .arg(kMaxPortNumber);
     }
     return std::nullopt;
   }
-  return PortOption{n, m.captured(2)};
+  const QString device = m.captured(2);
+  if (IsNetworkDevice(device) && !ParseNetworkAddress(device, why)) return std::nullopt;
+  return PortOption{n, device};
+}
+
+std::optional<PortOption> ParsePortOption(const QString& value, QString* error) {
+  QString why;
+  std::optional<PortOption> option = ParsePortValue(value, &why);
+  if (!option && error) *error = QStringLiteral("--port \"%1\": %2").arg(value, why);
+  return option;
 }
 
 PortMap::PortMap() : PortMap(ListSystemPorts) {}
@@ -107,8 +116,21 @@ std::optional<PortMap> PortMap::fromOptions(const QStringList& values, QString* 
 }
 
 void PortMap::set(int n, const QString& device) {
+  if (!explicit_) {
+    // The numbers put elsewhere stay where they were put; the system's ports go.
+    ports_.insert(replaced_.begin(), replaced_.end());
+    replaced_.clear();
+  }
   explicit_ = true;
   ports_[n] = device;
+}
+
+void PortMap::replace(int n, const QString& device) {
+  if (explicit_) {
+    ports_[n] = device;
+  } else {
+    replaced_[n] = device;
+  }
 }
 
 std::vector<QString> PortMap::systemPorts() const {
@@ -116,6 +138,7 @@ std::vector<QString> PortMap::systemPorts() const {
 }
 
 QString PortMap::device(int n) const {
+  if (const auto it = replaced_.find(n); it != replaced_.end()) return it->second;
   if (explicit_) {
     const auto it = ports_.find(n);
     return it == ports_.end() ? QString() : it->second;
@@ -134,14 +157,11 @@ std::vector<std::pair<int, QString>> PortMap::entries() const {
   }
   const std::vector<QString> ports = systemPorts();
   for (size_t i = 0; i < ports.size(); ++i) {
-    if (comNames_) {
-      // COMn is COMn: list each port under its own number.
-      const int n = QStringView(ports[i]).mid(3).toInt();
-      if (n > 0) out.emplace_back(n, ports[i]);
-    } else {
-      out.emplace_back(int(i) + 1, ports[i]);
-    }
+    // COMn is COMn on Windows: each port is listed under its own number.
+    const int n = comNames_ ? QStringView(ports[i]).mid(3).toInt() : int(i) + 1;
+    if (n > 0 && !replaced_.count(n)) out.emplace_back(n, ports[i]);
   }
+  for (const auto& [n, device] : replaced_) out.emplace_back(n, device);
   std::sort(out.begin(), out.end());
   return out;
 }

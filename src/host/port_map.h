@@ -25,13 +25,17 @@ struct PortOption {
   int number = 0;
   QString device;
 };
-// Parses "COMn=DEVICE" (COM in any case, n from 1 to 255, DEVICE not empty). On failure returns
-// nothing and sets *error to a sentence that names the value and the expected form.
+// Parses "COMn=DEVICE" (COM in any case, n from 1 to 255, DEVICE not empty; a network line
+// "tcp://HOST:PORT" or "rfc2217://HOST:PORT" must be well formed). On failure returns nothing
+// and sets *error to a sentence that names the value and what is wrong with it.
 std::optional<PortOption> ParsePortOption(const QString& value, QString* error);
+// The same for a value from elsewhere (an installation's info file): *why says what is wrong
+// without naming an option.
+std::optional<PortOption> ParsePortValue(const QString& value, QString* why);
 
-// COM n -> device path. Either explicit (built from --port values: exactly the numbers given
-// exist) or the system's: on Windows COMn is COMn; elsewhere COM1, COM2, ... are the serial
-// ports the system lists, in OrderSerialPorts order, read afresh at every lookup so that an
+// COM n -> device path or network line. Either explicit (built from --port values: exactly the
+// numbers given exist) or the system's: on Windows COMn is COMn; elsewhere COM1, COM2, ... are the
+// serial ports the system lists, in OrderSerialPorts order, read afresh at every lookup so that an
 // adapter plugged in after start is found.
 class PortMap {
  public:
@@ -49,6 +53,8 @@ class PortMap {
 
   // Maps COM n to device; from then on the map is explicit.
   void set(int n, const QString& device);
+  // Maps COM n to device and leaves every other number as it is, the system's ports too.
+  void replace(int n, const QString& device);
   bool isExplicit() const { return explicit_; }
 
   // The device behind COM n; empty when there is no port n.
@@ -63,6 +69,7 @@ class PortMap {
   bool comNames_ = false;  // COM n is the port named "COMn" (Windows)
   bool explicit_ = false;
   std::map<int, QString> ports_;
+  std::map<int, QString> replaced_;  // numbers of the system's map put elsewhere (replace)
 };
 
 }  // namespace vu1::host

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/installation_port.h"
+
 namespace vu1::gui {
 namespace {
 
@@ -40,6 +42,50 @@ TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
       ASSERT_TRUE(option);
       EXPECT_EQ(option->number, c.number);
       EXPECT_EQ(option->device.toStdString(), c.device);
+    }
+  }
+}
+
+TEST(PortOptionTest, NetworkLinesMustNameAHostAndATcpPort) {
+  struct Case {
+    const char* value;
+    const char* why;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"COM5=tcp://192.168.1.20:4001", nullptr},
+      {"COM5=RFC2217://vu1-server.example.com:7001", nullptr},
+      {"COM5=tcp://[fd00::20]:1", nullptr},
+      {"COM5=rfc2217://[::1]:65535", nullptr},
+      {"COM5=tcp://host", "no TCP port: expected HOST:PORT"},
+      {"COM5=tcp://[fd00::20]", "no TCP port: expected HOST:PORT"},
+      {"COM5=tcp://host:0", "the TCP port \"0\" is not a number from 1 to 65535"},
+      {"COM5=tcp://host:65536", "is not a number from 1 to 65535"},
+      {"COM5=tcp://host:40x", "is not a number from 1 to 65535"},
+      {"COM5=tcp://host:", "is not a number from 1 to 65535"},
+      {"COM5=tcp://host:4001/", "is not a number from 1 to 65535"},
+      {"COM5=tcp://:4001", "\"\" is no host name or IP address"},
+      {"COM5=tcp://fd00::20:4001", "\"fd00::20\" is no host name or IP address"},
+      {"COM5=tcp://a b:4001", "is no host name or IP address"},
+      {"COM5=tcp://user@host:4001", "is no host name or IP address"},
+      {"COM5=tcp://300.1.1.1:4001", "is no host name or IP address"},
+      {"COM5=tcp://-host:4001", "is no host name or IP address"},
+      {"COM5=tcp://[192.168.1.20]:4001", "\"[192.168.1.20]\" is no IPv6 address"},
+      {"COM5=tcp://[zz::1]:4001", "is no IPv6 address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    QString error;
+    const std::optional<host::PortOption> option =
+        host::ParsePortOption(QString::fromUtf8(c.value), &error);
+    if (!c.why) {
+      ASSERT_TRUE(option) << error.toStdString();
+      EXPECT_EQ(option->device.toStdString(), std::string(c.value).substr(5));
+    } else {
+      EXPECT_FALSE(option);
+      EXPECT_TRUE(error.startsWith(QStringLiteral("--port \"%1\": ").arg(c.value)))
+          << error.toStdString();
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << error.toStdString();
+      EXPECT_FALSE(error.contains(u'\n'));
     }
   }
 }
@@ -146,6 +192,54 @@ TEST(PortMapTest, OnWindowsComNIsThePortNamedComN) {
   const std::vector<std::pair<int, QString>> expected = {{3, QStringLiteral("COM3")},
                                                          {7, QStringLiteral("COM7")}};
   EXPECT_EQ(map.entries(), expected);
+}
+
+TEST(PortMapTest, AnInstallationsPortReplacesOneNumberOfTheSystemsMap) {
+  const auto system = [] {
+    return host::PortMap(
+        [] {
+          return std::vector<QString>{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+        },
+        host::ShellSystem::kOther);
+  };
+  const auto use = [](const std::string& port, host::PortMap* map, QString* error) {
+    InstallationInfo info{"Klinik Nord", {}, {}};
+    info.port = port;
+    return host::UseInstallationPort(info, map, error);
+  };
+  QString error;
+  host::PortMap map = system();
+  ASSERT_TRUE(use("COM2=tcp://10.1.2.3:4001", &map, &error)) << error.toStdString();
+  EXPECT_FALSE(map.isExplicit());
+  const std::vector<std::pair<int, QString>> replaced = {
+      {1, QStringLiteral("/dev/ttyUSB0")}, {2, QStringLiteral("tcp://10.1.2.3:4001")}};
+  EXPECT_EQ(map.entries(), replaced);
+  ASSERT_TRUE(use("COM5=rfc2217://vu1.example:7001", &map, &error));
+  EXPECT_EQ(map.device(5), QStringLiteral("rfc2217://vu1.example:7001"));
+  EXPECT_EQ(map.entries().size(), 3u);
+  // A map set by hand afterwards keeps what the installation put in, and only that.
+  map.set(3, QStringLiteral("/dev/pts/3"));
+  EXPECT_EQ(map.entries().size(), 3u);
+  EXPECT_TRUE(map.device(1).isEmpty());
+
+  host::PortMap none = system();
+  EXPECT_TRUE(use("", &none, &error));
+  EXPECT_EQ(none.device(2), QStringLiteral("/dev/ttyS0"));
+
+  host::PortMap given =
+      host::PortMap::fromOptions({QStringLiteral("COM2=/dev/pts/1")}, &error).value();
+  EXPECT_TRUE(use("COM2=tcp://10.1.2.3:4001", &given, &error));
+  EXPECT_EQ(given.device(2), QStringLiteral("/dev/pts/1")) << "the operator's --port wins";
+
+  host::PortMap bad = system();
+  EXPECT_FALSE(use("COM2=tcp://10.1.2.3", &bad, &error));
+  EXPECT_TRUE(
+      error.startsWith(QStringLiteral("the port \"COM2=tcp://10.1.2.3\" that installation \"Klinik "
+                                      "Nord\" remembers is malformed: ")))
+      << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("no TCP port: expected HOST:PORT")))
+      << error.toStdString();
+  EXPECT_EQ(bad.device(2), QStringLiteral("/dev/ttyS0"));
 }
 
 }  // namespace

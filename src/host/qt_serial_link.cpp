@@ -51,11 +51,15 @@ Status OpenFailure(int n, const QString& device, QSerialPort::SerialPortError er
 }
 
 QtSerialLink::QtSerialLink(PortMap map, QObject* parent)
-    : QObject(parent), map_(std::move(map)), port_(new QSerialPort(this)) {
+    : QObject(parent), map_(std::move(map)), port_(new QSerialPort(this)), tcp_(new TcpLine(this)) {
   // Unlimited by default: a port whose bytes are held would read the line into memory without end.
   port_->setReadBufferSize(kPortBufferBytes);
+  tcp_->setReadAhead(kPortBufferBytes);
   connect(port_, &QSerialPort::readyRead, this, &QtSerialLink::onReadyRead);
   connect(port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onError);
+  connect(tcp_, &TcpLine::received, this, &QtSerialLink::received);
+  connect(tcp_, &TcpLine::lost, this, &QtSerialLink::lost);
+  connect(tcp_, &TcpLine::noted, this, &QtSerialLink::noted);
 }
 
 QtSerialLink::~QtSerialLink() {
@@ -65,7 +69,7 @@ QtSerialLink::~QtSerialLink() {
 }
 
 Status QtSerialLink::selectPort(int n) {
-  if (port_->isOpen()) {
+  if (isOpen()) {
     return Status::Error(Status::Kind::kBusy,
                          "COM " + std::to_string(n) + ": another port is open, close it first");
   }
@@ -75,6 +79,7 @@ Status QtSerialLink::selectPort(int n) {
   }
   selected_ = n;
   device_ = device;
+  network_ = IsNetworkDevice(device);
   return Status::Ok();
 }
 
@@ -83,7 +88,13 @@ Status QtSerialLink::open() {
     return Status::Error(Status::Kind::kNotFound,
                          "COM " + std::to_string(selected_) + ": no such port");
   }
-  if (port_->isOpen()) return OpenFailure(selected_, device_, QSerialPort::OpenError, {}, false);
+  if (isOpen()) return OpenFailure(selected_, device_, QSerialPort::OpenError, {}, false);
+  if (network_) {
+    QString why;
+    const std::optional<NetworkAddress> address = ParseNetworkAddress(device_, &why);
+    if (!address) return Status::Error(Status::Kind::kInvalid, ToWin1252(portLabel() + ": " + why));
+    return tcp_->open(*address, portLabel());
+  }
   port_->setPortName(device_);
   port_->setBaudRate(QSerialPort::Baud9600);
   port_->setDataBits(QSerialPort::Data8);
@@ -103,12 +114,14 @@ Status QtSerialLink::open() {
 }
 
 void QtSerialLink::close() {
+  tcp_->close();
   if (port_->isOpen()) port_->close();
 }
 
-bool QtSerialLink::isOpen() const { return port_->isOpen(); }
+bool QtSerialLink::isOpen() const { return port_->isOpen() || tcp_->isOpen(); }
 
 Status QtSerialLink::write(std::string_view bytes) {
+  if (network_) return tcp_->write(bytes);
   if (!port_->isOpen()) {
     return Status::Error(Status::Kind::kNotOpen, "no COM port open, nothing sent");
   }
@@ -120,16 +133,19 @@ Status QtSerialLink::write(std::string_view bytes) {
 }
 
 void QtSerialLink::discardInput() {
+  tcp_->discardInput();
   if (port_->isOpen()) port_->clear(QSerialPort::Input);
 }
 
 std::string QtSerialLink::deviceName(int n) const { return ToWin1252(map_.device(n)); }
 
 void QtSerialLink::flush() {
+  tcp_->flush();
   if (port_->isOpen() && port_->bytesToWrite() > 0) port_->flush();
 }
 
 void QtSerialLink::drain(int timeoutMs) {
+  tcp_->drain(timeoutMs);
   while (port_->isOpen() && port_->bytesToWrite() > 0) {
     if (!port_->waitForBytesWritten(timeoutMs)) return;
   }
@@ -141,6 +157,7 @@ QString QtSerialLink::portLabel() const {
 
 void QtSerialLink::holdInput(bool hold) {
   held_ = hold;
+  tcp_->holdInput(hold);
   // The port announced its bytes while they were held; it will not announce them again.
   if (!hold) onReadyRead();
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/port_map.h"
+#include "host/tcp_line.h"
 #include "platform/serial_port.h"
 
 namespace vu1::host {
@@ -22,8 +23,10 @@ Status OpenFailure(int n, const QString& device, QSerialPort::SerialPortError er
 // True when this user may not read and write the device (Unix: access(2) fails with EACCES).
 bool DeviceAccessDenied(const QString& device);
 
-// The tool's one serial port over QSerialPort: the port number is resolved through a PortMap,
-// the line is 9600 baud, 8N1, no flow control. Lives on the event thread.
+// The tool's one serial port: the port number is resolved through a PortMap, the line is 9600
+// baud, 8N1, no flow control. A device path is opened with QSerialPort; a network line
+// ("tcp://HOST:PORT", "rfc2217://HOST:PORT") is reached through a TcpLine, under the same
+// contract as below, so that the core never knows which. Lives on the event thread.
 //
 // Opening discards what waited in the device before (an answer to an earlier run, a
 // half-read print job): those bytes belong to no exchange of this tool.
@@ -75,6 +78,8 @@ class QtSerialLink : public QObject, public SerialPort {
   // The open port was lost and has been closed; reason is readable ("COM 1 (/dev/ttyUSB0):
   // ...").
   void lost(const QString& reason);
+  // A line for the log about the open port (a setting a serial device server refused).
+  void noted(const QString& line);
 
  private:
   void onReadyRead();
@@ -83,8 +88,10 @@ class QtSerialLink : public QObject, public SerialPort {
 
   PortMap map_;
   QSerialPort* port_;  // child of this
+  TcpLine* tcp_;       // child of this
   int selected_ = 0;
   QString device_;             // resolved by selectPort
+  bool network_ = false;       // device_ is a network line, reached through tcp_
   bool handlingLoss_ = false;  // close() inside the loss handler reports errors of its own
   bool held_ = false;          // received bytes stay in the port (holdInput)
 };

@@ -262,6 +262,7 @@ void LogbookRecorder::jobReported(const JobReport& report) {
     const std::string why = std::string("logbook: cannot write the outcome of ") +
                             JobWord(report.job) + ": " + s.message();
     log_.line(why);
+    ++failures_;
     if (failure_.empty()) failure_ = why;
   }
 }

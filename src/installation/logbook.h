@@ -88,6 +88,8 @@ class LogbookRecorder : public JobListener {
   void jobReported(const JobReport& report) override;
   // Why the first outcome that could not be written was not; empty while every one was.
   const std::string& failure() const { return failure_; }
+  // How many outcomes could not be written.
+  uint64_t failures() const { return failures_; }
 
  private:
   LogbookFile& file_;
@@ -95,6 +97,7 @@ class LogbookRecorder : public JobListener {
   Log& log_;
   std::string technician_;
   std::string failure_;
+  uint64_t failures_ = 0;
 };
 
 }  // namespace vu1

@@ -5,9 +5,9 @@
 //   vu1_screenshots OUTDIR [PREFIX]
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
-// -monitor.png, -betriebsbuch.png (each window as the window system shows it, without the frame)
-// and -screen.png (the whole screen with the main window, so a reader sees whether it fits). Exits
-// 1 when a step does not end as it should.
+// -monitor.png, -betriebsbuch.png, -anlage-waehlen.png, -neue-anlage.png (each window as the
+// window system shows it, without the frame) and -screen.png (the whole screen with the main
+// window, so a reader sees whether it fits). Exits 1 when a step does not end as it should.
 
 #include <QApplication>
 #include <QDir>
@@ -26,11 +26,14 @@
 #include "app/tool.h"
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
+#include "gui/installation_dialogs.h"
+#include "gui/installation_menu.h"
 #include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
 #include "gui/qt_operator.h"
+#include "host/installations.h"
 #include "host/logbook_file.h"
 #include "host/port_map.h"
 #include "host/running_tool.h"
@@ -107,15 +110,10 @@ bool Run(const QString& outDir, const QString& prefix) {
 
   vu1::host::PortMap ports;
   ports.set(1, QString::fromStdString(unit->devicePath()));
-  // The tool works in an installation's folder and keeps its logbook, as for a site visited.
-  const std::filesystem::path installation =
-      std::filesystem::path(data.path().toStdU16String()) / "Klinikum S\u00fcd";
-  std::filesystem::create_directories(installation);
-  const std::filesystem::path logbook = installation / vu1::kLogbookFileName;
   vu1::gui::QtOperator op(data.path());
   vu1::StderrLog log;
-  vu1::host::RunningTool running(std::move(ports), installation, op, log);
-  running.keepLogbook(logbook, "J\u00f6rg Wei\u00df");
+  vu1::host::RunningTool running(std::move(ports),
+                                 std::filesystem::path(data.path().toStdU16String()), op, log);
   vu1::Tool& tool = running.tool();
   vu1::host::Shell& shell = running.shell();
   vu1::gui::MainWindow window(shell);
@@ -123,7 +121,25 @@ bool Run(const QString& outDir, const QString& prefix) {
   op.setParentWidget(&window);
   vu1::gui::MonitorWindow monitor(running.traffic(), &window);
   vu1::gui::ExtPcWindow form3(shell);
+  // A technician's installations; the pictures are taken in the first, whose logbook the jobs
+  // below fill.
+  std::optional<vu1::host::InstallationFolder> site;
+  for (const auto& [name, address] :
+       {std::pair{"Klinikum Nord", "Nordring 5, 20095 Hamburg"},
+        std::pair{"Rathaus Altstadt", "Marktplatz 1, 20095 Hamburg"},
+        std::pair{"Gesamtschule Ost", "Bergweg 2, 22111 Hamburg"},
+        std::pair{"Logistikzentrum S\u00fcd", "Hafenstra\u00dfe 40, 21079 Hamburg"}}) {
+    std::optional<vu1::host::InstallationFolder> made =
+        vu1::host::OpenInstallation(running.root(), QString::fromUtf8(name).toStdString(), &error);
+    if (!made) return Fail("cannot make an installation");
+    made->info.address = QString::fromUtf8(address).toStdString();
+    if (!vu1::host::SaveInstallationInfo(made->folder, made->info).ok())
+      return Fail("cannot write an installation's info file");
+    if (!site) site = made;
+  }
+  vu1::gui::InstallationMenu installations(window, running, QString());
   shell.deliver(vu1::Form_Load);
+  installations.start(site);
   window.show();
 
   const auto done = [&tool](Job job) { return tool.jobs.latest(job).outcome == Outcome::kDone; };
@@ -186,18 +202,33 @@ bool Run(const QString& outDir, const QString& prefix) {
   form3.close();
 
   // The visit's logbook, with a note of the technician.
+  const std::filesystem::path logbook = site->folder / vu1::kLogbookFileName;
   vu1::host::DiskLogbookFile book(logbook);
   if (!vu1::AddLogbookNote(book, tool.clock, "J\u00f6rg Wei\u00df",
                            "Leuchtmittel Adresse 007 getauscht")
            .ok()) {
     return Fail("no note");
   }
-  window.openLogbook(logbook, QStringLiteral("Klinikum S\u00fcd"));
+  window.openLogbook(logbook, QString::fromStdString(site->info.name));
   vu1::gui::LogbookWindow* logbookWindow = window.logbookWindow();
   if (!logbookWindow || !WaitFor([&] { return !logbookWindow->loading(); }))
     return Fail("no logbook");
   if (!Save(*logbookWindow, base + QStringLiteral("betriebsbuch.png"))) return false;
-  return true;
+  logbookWindow->close();
+
+  vu1::gui::InstallationListDialog list(vu1::host::ListInstallations(running.root(), log),
+                                        site->info.name, &window);
+  list.show();
+  if (!Save(list, base + QStringLiteral("anlage-waehlen.png"))) return false;
+  list.close();
+  vu1::gui::InstallationDialog made(&window);
+  made.txtName->setText(QStringLiteral("Hallenbad West"));
+  made.txtAdresse->setText(QStringLiteral("Am Stadtpark 3, 22767 Hamburg"));
+  made.txtNotizen->setPlainText(
+      QStringLiteral("Zentralbatterie im Keller, Schl\u00fcssel beim "
+                     "Hausmeister"));
+  made.show();
+  return Save(made, base + QStringLiteral("neue-anlage.png"));
 }
 
 }  // namespace
