@@ -110,6 +110,8 @@ bool Run(const QString& outDir, const QString& prefix) {
 
   vu1::host::PortMap ports;
   ports.set(1, QString::fromStdString(unit->devicePath()));
+  // The name the logbook's lines are signed with.
+  qputenv("VU1_TECHNICIAN", "J\u00f6rg Wei\u00df");
   vu1::gui::QtOperator op(data.path());
   vu1::StderrLog log;
   vu1::host::RunningTool running(std::move(ports),
@@ -204,7 +206,7 @@ bool Run(const QString& outDir, const QString& prefix) {
   // The visit's logbook, with a note of the technician.
   const std::filesystem::path logbook = site->folder / vu1::kLogbookFileName;
   vu1::host::DiskLogbookFile book(logbook);
-  if (!vu1::AddLogbookNote(book, tool.clock, "J\u00f6rg Wei\u00df",
+  if (!vu1::AddLogbookNote(book, tool.clock, vu1::host::TechnicianName(),
                            "Leuchtmittel Adresse 007 getauscht")
            .ok()) {
     return Fail("no note");
