@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the screenshots of the README and the AppStream metainfo into docs/screenshots/: the
-# main window on both tabs, "Übersicht", the external PC window and the monitor, with a simulated
-# unit, on a virtual X display (Xvfb) of 1366x768; then the same at a scale factor of 1.5, where
-# the whole main window must still fit the screen.
+# main window on both tabs, "Übersicht", the external PC window, the monitor and the logbook
+# ("Betriebsbuch") of the visit, with a simulated unit, on a virtual X display (Xvfb) of
+# 1366x768; then the same at a scale factor of 1.5, where the whole main window must still fit
+# the screen.
 #   bash scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,4 +26,5 @@ shot vu1tool QT_SCALE_FACTOR=1
 shot vu1tool-scale1.5 QT_SCALE_FACTOR=1.5
 # Only the screen of the scaled run is kept: its windows repeat the first run's.
 rm -f "$out"/vu1tool-scale1.5-{main-ortstexte,main-druckeremulator,uebersicht,ext-pc,monitor}.png
+rm -f "$out"/vu1tool-scale1.5-{betriebsbuch,anlage-waehlen,neue-anlage}.png
 ls -l "$out"

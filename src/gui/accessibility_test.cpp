@@ -13,6 +13,7 @@
 
 #include "gui/controls.h"
 #include "gui/ext_pc_window.h"
+#include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/password_dialog.h"
 #include "support/tool_fixture.h"
@@ -76,7 +77,8 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
   MainWindow main(shell);
   ExtPcWindow extPc(shell);
   PasswordDialog password(shell);
-  for (QWidget* window : std::initializer_list<QWidget*>{&main, &extPc, &password}) {
+  LogbookWindow logbook(shell, "Anna");
+  for (QWidget* window : std::initializer_list<QWidget*>{&main, &extPc, &password, &logbook}) {
     SCOPED_TRACE(window->objectName().toStdString());
     ExpectNamedControls(*window);
   }

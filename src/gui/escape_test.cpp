@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/ext_pc_window.h"
+#include "gui/logbook_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
 #include "monitor/traffic_record.h"
@@ -25,6 +26,7 @@ TEST_F(EscapeTest, EscapeClosesTheWindowsOfTheirOwn) {
   ExtPcWindow form3(shell);
   MonitorWindow monitor(record);
   OverviewWindow overview(shell, QString());
+  LogbookWindow logbook(shell, "Anna");
   struct Case {
     const char* name;
     QWidget* window;
@@ -35,6 +37,8 @@ TEST_F(EscapeTest, EscapeClosesTheWindowsOfTheirOwn) {
        [&] { shell.deliver([](Tool& t) { t.form3.window.show(); }); }},
       {"monitor", &monitor, [&] { monitor.showAndRaise(); }},
       {"Uebersicht", &overview, [&] { overview.open(); }},
+      {"Betriebsbuch", &logbook,
+       [&] { logbook.open(files.dataDir() / kLogbookFileName, QStringLiteral("Anlage")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -121,10 +121,10 @@ void LogbookWindow::build() {
   w_.tblBetriebsbuch->setEditTriggers(QAbstractItemView::NoEditTriggers);
   w_.tblBetriebsbuch->setWordWrap(false);
   w_.tblBetriebsbuch->horizontalHeader()->setStretchLastSection(true);
-  w_.tblBetriebsbuch->setColumnWidth(kLogTime, 130);
+  w_.tblBetriebsbuch->setColumnWidth(kLogTime, 150);
   w_.tblBetriebsbuch->setColumnWidth(kLogTechnician, 110);
   w_.tblBetriebsbuch->setColumnWidth(kLogKind, 110);
-  w_.tblBetriebsbuch->setColumnWidth(kLogResult, 150);
+  w_.tblBetriebsbuch->setColumnWidth(kLogResult, 130);
   layout->addWidget(w_.tblBetriebsbuch, 1);
 
   QGroupBox* note = Frame("FrameNotiz", QStringLiteral("Notiz "));

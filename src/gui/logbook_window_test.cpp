@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "gui/gui_test_support.h"
 #include "gui/logbook_text.h"
+#include "gui/main_window.h"
 #include "host/logbook_file.h"
 #include "support/tool_fixture.h"
 
@@ -158,9 +161,6 @@ TEST_F(LogbookWindowTest, ShowsTheLinesNewestFirstInTheWordsOfTheStatusBar) {
   EXPECT_TRUE(w.lblZaehler->text().startsWith(QStringLiteral("0 von 5 Eintr\u00e4gen ")));
   w.chkBis->click();
   EXPECT_EQ(shownRows().size(), 3u);
-
-  QTest::keyClick(w.tblBetriebsbuch, Qt::Key_Escape);
-  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(LogbookWindowTest, NotesAreAppendedSignedAndReadAgainOrRefusedWithTheReason) {
@@ -252,6 +252,34 @@ TEST_F(LogbookWindowTest, AMissingLogbookReadsAsEmpty) {
   EXPECT_EQ(window.model().rowCount(), 0);
   EXPECT_EQ(window.widgets().lblZaehler->text(), QStringLiteral("0 von 0 Eintr\u00e4gen"));
   EXPECT_EQ(window.widgets().lblStatus->text(), QStringLiteral("- -"));
+}
+
+TEST_F(LogbookWindowTest, MainWindowOpensItSignedByTheTechnicianAndRemembersItsPlace) {
+  qputenv("VU1_TECHNICIAN", "Anna Schmidt");
+  QTemporaryDir settingsDir;
+  const QString settings = settingsDir.filePath(QStringLiteral("vu1tool.ini"));
+  MainWindow main(shell);
+  main.setSettingsFile(settings);
+  main.openLogbook(logbook, QStringLiteral("Klinikum S\u00fcd"));
+  LogbookWindow* w = main.logbookWindow();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->logbook(), logbook);
+  w->widgets().txtNotiz->setText(QStringLiteral("Batterie getauscht"));
+  QSignalSpy loaded(w, &LogbookWindow::loaded);
+  w->widgets().cmdNotiz->click();
+  qunsetenv("VU1_TECHNICIAN");
+  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_EQ(w->model().rowCount(), 1);
+  EXPECT_EQ(w->model().index(0, kLogTechnician).data().toString(), QStringLiteral("Anna Schmidt"));
+
+  w->resize(700, 450);
+  w->close();
+  EXPECT_TRUE(QSettings(settings, QSettings::IniFormat)
+                  .contains(QStringLiteral("windows/frmBetriebsbuch")));
+  main.openLogbook(logbook, QStringLiteral("Klinikum S\u00fcd"));
+  EXPECT_EQ(main.logbookWindow(), w);  // one window, opened again
+  EXPECT_TRUE(w->isVisible());
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 #include "events/form1_events.h"
 #include "gui/key_codes.h"
 #include "gui/label_click.h"
+#include "gui/logbook_window.h"
 #include "gui/overview_window.h"
 #include "gui/platform_shell.h"
 #include "gui/port_tips.h"
 #include "gui/progressive_text.h"
+#include "host/installations.h"
 #include "host/password_store.h"
 #include "host/qt_text.h"
 #include "link/commands.h"
@@ -187,6 +189,15 @@ void MainWindow::openOverview() {
     places_.manage(*overview_, *this);
   }
   overview_->open();
+}
+
+void MainWindow::openLogbook(const std::filesystem::path& logbook, const QString& installation) {
+  if (!logbook_) {
+    logbook_ = std::make_unique<LogbookWindow>(shell_, host::TechnicianName());
+    logbook_->setAttribute(Qt::WA_QuitOnClose, false);
+    places_.manage(*logbook_, *this);
+  }
+  logbook_->open(logbook, installation);
 }
 
 MainWindow::~MainWindow() = default;

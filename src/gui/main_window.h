@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 namespace vu1::gui {
 
+class LogbookWindow;
 class OverviewWindow;
 class ProgressiveText;
 
@@ -53,6 +55,12 @@ class MainWindow : public QMainWindow {
   WindowPlaces& places() { return places_; }
   // The window "Übersicht" after it was first opened; nullptr before.
   OverviewWindow* overviewWindow() const { return overview_.get(); }
+  // Opens the window "Betriebsbuch" on logbook (an installation's Betriebsbuch.log) of the
+  // installation called installation, its notes signed with the technician's name; the menu
+  // "Anlage" calls it for the chosen installation.
+  void openLogbook(const std::filesystem::path& logbook, const QString& installation);
+  // The window "Betriebsbuch" after it was first opened; nullptr before.
+  LogbookWindow* logbookWindow() const { return logbook_.get(); }
 
  signals:
   // The window was closed and Form_Unload has run: the program ends (main connects it to quit).
@@ -95,6 +103,7 @@ class MainWindow : public QMainWindow {
   QString settingsFile_;
   WindowPlaces places_;
   std::unique_ptr<OverviewWindow> overview_;  // a window of its own, closed with this one
+  std::unique_ptr<LogbookWindow> logbook_;    // the same
   JobStatusBar statusBar_;
 };
 

@@ -5,10 +5,9 @@
 //   vu1_screenshots OUTDIR [PREFIX]
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
-// -monitor.png, -anlage-waehlen.png, -neue-anlage.png (each window as the window system shows
-// it, without the frame) and -screen.png
-// (the whole screen with the main window, so a reader sees whether it fits). Exits 1 when a step
-// does not end as it should.
+// -monitor.png, -betriebsbuch.png, -anlage-waehlen.png, -neue-anlage.png (each window as the
+// window system shows it, without the frame) and -screen.png (the whole screen with the main
+// window, so a reader sees whether it fits). Exits 1 when a step does not end as it should.
 
 #include <QApplication>
 #include <QDir>
@@ -29,11 +28,13 @@
 #include "gui/ext_pc_window.h"
 #include "gui/installation_dialogs.h"
 #include "gui/installation_menu.h"
+#include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
 #include "gui/qt_operator.h"
 #include "host/installations.h"
+#include "host/logbook_file.h"
 #include "host/port_map.h"
 #include "host/running_tool.h"
 #include "platform/log.h"
@@ -199,6 +200,21 @@ bool Run(const QString& outDir, const QString& prefix) {
   if (!WaitFor([&] { return done(Job::kGetResult); })) return Fail("no Get Result");
   if (!Save(form3, base + QStringLiteral("ext-pc.png"))) return false;
   form3.close();
+
+  // The visit's logbook, with a note of the technician.
+  const std::filesystem::path logbook = site->folder / vu1::kLogbookFileName;
+  vu1::host::DiskLogbookFile book(logbook);
+  if (!vu1::AddLogbookNote(book, tool.clock, "J\u00f6rg Wei\u00df",
+                           "Leuchtmittel Adresse 007 getauscht")
+           .ok()) {
+    return Fail("no note");
+  }
+  window.openLogbook(logbook, QString::fromStdString(site->info.name));
+  vu1::gui::LogbookWindow* logbookWindow = window.logbookWindow();
+  if (!logbookWindow || !WaitFor([&] { return !logbookWindow->loading(); }))
+    return Fail("no logbook");
+  if (!Save(*logbookWindow, base + QStringLiteral("betriebsbuch.png"))) return false;
+  logbookWindow->close();
 
   vu1::gui::InstallationListDialog list(vu1::host::ListInstallations(running.root(), log),
                                         site->info.name, &window);
