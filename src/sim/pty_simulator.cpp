@@ -20,6 +20,7 @@
 #include "sim/line_pacer.h"
 #include "sim/sim_report.h"
 #include "sim/sim_unit.h"
+#include "sim/unique_fd.h"
 
 namespace vu1::sim {
 namespace {
@@ -41,26 +42,6 @@ constexpr auto kDrainLimit = std::chrono::seconds(2);
 // Bytes already sent are cut off the front of the output queue once they pass this size and half
 // the queue, so a long report is moved a few times, not once per chunk.
 constexpr std::size_t kCompactAt = 64 * 1024;
-
-// Owns one file descriptor.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Raw mode: no echo, no CR/LF translation, no signals, every byte passed on as it is.
 bool makeRaw(int fd) {

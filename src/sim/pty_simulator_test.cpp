@@ -4,48 +4,21 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "sim/pty_test_support.h"
+#include "sim/line_test_support.h"
 #include "sim/sim_report.h"
 
 namespace vu1::sim {
 namespace {
 
 using test::kDeadline;
+using test::LineEnds;
+using test::LogRecorder;
 using test::openRawDevice;
 using test::readBytes;
 using test::writeAll;
-
-// Collects the unit's log lines, which arrive on the unit's thread.
-class LogRecorder {
- public:
-  SimLogFn fn() {
-    return [this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-      changed_.notify_all();
-    };
-  }
-  // Waits until a line containing `text` has been logged.
-  bool waitFor(std::string_view text) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kDeadline, [&] {
-      for (const std::string& line : lines_) {
-        if (line.find(text) != std::string::npos) return true;
-      }
-      return false;
-    });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> lines_;
-};
 
 // A simulated unit and the tool's end of its line, open and raw.
 struct Line {
@@ -142,25 +115,6 @@ TEST(SimPty, HangUpEndsTheLine) {
 
   line.sim->printSample();  // nothing left to print on; must not fail
   EXPECT_TRUE(line.log.waitFor("line hung up: sample report not printed"));
-}
-
-// Reads what comes until the line ends; true when it ended (as a hang-up shows on the tool's end).
-bool LineEnds(int fd, std::string* got) {
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) != 1) {
-      return false;
-    }
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      got->append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno == EIO) {
-      return true;
-    } else if (errno != EAGAIN && errno != EINTR) {
-      return false;
-    }
-  }
 }
 
 TEST(SimPty, HangUpAfterSendsExactlyThatManyBytesThenEndsTheLine) {

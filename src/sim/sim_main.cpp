@@ -1,5 +1,6 @@
-// vu1-sim: a simulated VU1 on a pseudo-terminal, for training, demonstrations and tests. The
-// tool (or any terminal program) opens the symbolic link given with --link as its serial device.
+// vu1-sim: a simulated VU1 for training, demonstrations and tests, on a pseudo-terminal that the
+// tool (or any terminal program) opens through the symbolic link given with --link, or behind a
+// TCP port (--listen), as a serial device server puts a unit on the network.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,22 +25,34 @@
 #include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
 #include "sim/sim_testbook.h"
+#include "sim/tcp_simulator.h"
 #include "vu1_version.h"
 
 namespace {
 
 using vu1::sim::PtySimulator;
+using vu1::sim::TcpSimulator;
+using vu1::sim::UnitLine;
 
 constexpr const char* kUsage =
-    "usage: vu1-sim --link PATH [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
+    "usage: vu1-sim (--link PATH | --listen HOST:PORT [--rfc2217])\n"
+    "               [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
     "               [--testbook FILE] [--testbook-entry N]\n"
     "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
     "               [--ext-result ADDR=CODE]...\n"
     "\n"
     "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
-    "link to it; open PATH as the serial device. Every exchange is logged to stdout.\n"
+    "link to it; open PATH as the serial device. Or serves the unit over TCP, as a serial\n"
+    "device server does. Every exchange is logged to stdout.\n"
     "\n"
     "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
+    "  --listen HOST:PORT  serve the unit to one TCP client at a time on HOST:PORT ([::1]:PORT\n"
+    "                for IPv6; port 0: any free port; the port is logged); a second client\n"
+    "                is closed at once while one is served, the next is served when it has\n"
+    "                gone. The traffic is not encrypted: listen on a loopback address, or\n"
+    "                reach the port only through a VPN\n"
+    "  --rfc2217     with --listen: speak Telnet with COM port control (RFC 2217) instead of\n"
+    "                raw bytes; the line settings the client asks for are logged\n"
     "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
     "  --silent      answer nothing (still log what arrives)\n"
     "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n"
@@ -73,7 +86,8 @@ constexpr const char* kUsage =
     "Commands on stdin, one a line:\n"
     "  print         print the report (see --print)\n"
     "  print FILE    print FILE (line ends become CR LF)\n"
-    "  hangup        close the unit's end of the line for good\n"
+    "  hangup        close the unit's end of the line for good (--listen: close the\n"
+    "                client's connection; the next client is served)\n"
     "  hangup-after N  hang up once N more bytes have been sent (a cable pulled in the middle\n"
     "                of a transfer)\n"
     "  quit          remove the link and end\n"
@@ -85,6 +99,8 @@ constexpr const char* kCommandHelp =
 
 struct Options {
   std::string link;
+  std::optional<vu1::sim::TcpServeOptions> listen;
+  bool rfc2217 = false;
   std::string printFile;     // empty: the built-in sample
   std::string testBookFile;  // empty: the built-in test book
   vu1::sim::SimOptions sim;
@@ -151,6 +167,13 @@ int setOption(std::string_view name, const std::string& value, Options* options)
   if (name == "--link") {
     if (value.empty()) return usageError("--link needs a path");
     options->link = value;
+  } else if (name == "--listen") {
+    vu1::sim::TcpServeOptions listen;
+    std::string error;
+    if (!vu1::sim::parseListenAddress(value, &listen, &error)) {
+      return usageError("--listen " + error);
+    }
+    options->listen = listen;
   } else if (name == "--print") {
     options->printFile = value;
   } else if (name == "--texts") {
@@ -186,8 +209,8 @@ int setOption(std::string_view name, const std::string& value, Options* options)
 // "--opt value".
 int parseArguments(int argc, char** argv, Options* options) {
   static constexpr std::string_view kValued[] = {
-      "--link",        "--print",      "--texts",     "--testbook",  "--testbook-entry",
-      "--ext-connect", "--ext-status", "--ext-check", "--ext-result"};
+      "--link",           "--listen",      "--print",      "--texts",     "--testbook",
+      "--testbook-entry", "--ext-connect", "--ext-status", "--ext-check", "--ext-result"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -210,12 +233,16 @@ int parseArguments(int argc, char** argv, Options* options) {
       options->sim.paced = false;
       continue;
     }
+    if (arg == "--rfc2217") {
+      options->rfc2217 = true;
+      continue;
+    }
     if (!arg.starts_with("--")) return usageError("unexpected argument '" + std::string(arg) + "'");
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
       const bool known = name == "--help" || name == "--version" || name == "--tq2" ||
-                         name == "--silent" || name == "--unpaced";
+                         name == "--silent" || name == "--unpaced" || name == "--rfc2217";
       return usageError(known ? std::string(name) + " takes no value"
                               : "unknown option " + std::string(name));
     }
@@ -229,7 +256,14 @@ int parseArguments(int argc, char** argv, Options* options) {
     }
     if (const int status = setOption(name, value, options)) return status;
   }
-  if (options->link.empty()) return usageError("--link PATH is required");
+  if (options->link.empty() == !options->listen) {
+    return usageError(options->listen ? "--link and --listen exclude each other"
+                                      : "--link PATH or --listen HOST:PORT is required");
+  }
+  if (options->rfc2217) {
+    if (!options->listen) return usageError("--rfc2217 goes with --listen");
+    options->listen->rfc2217 = true;
+  }
   return 0;
 }
 
@@ -283,7 +317,7 @@ bool installSignals() {
   return true;
 }
 
-void printReport(PtySimulator& sim, const std::string& file) {
+void printReport(UnitLine& sim, const std::string& file) {
   if (file.empty()) {
     sim.printSample();
     return;
@@ -306,7 +340,7 @@ std::optional<std::size_t> byteCount(std::string_view text) {
 }
 
 // Carries out one stdin command; returns false for quit.
-bool runCommand(std::string_view line, PtySimulator& sim, const Options& options) {
+bool runCommand(std::string_view line, UnitLine& sim, const Options& options) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   if (line.empty()) return true;
@@ -335,7 +369,7 @@ bool runCommand(std::string_view line, PtySimulator& sim, const Options& options
 
 // Serves stdin commands and signals until quit, SIGINT or SIGTERM. At the end of stdin (or with
 // stdin on /dev/null) it goes on serving signals.
-void serve(PtySimulator& sim, const Options& options) {
+void serve(UnitLine& sim, const Options& options) {
   pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   std::string pending;
   for (;;) {
@@ -373,6 +407,23 @@ void serve(PtySimulator& sim, const Options& options) {
   }
 }
 
+// Serves the unit over TCP until quit, SIGINT or SIGTERM; the exit status.
+int serveTcp(const Options& options) {
+  std::string error;
+  auto sim = TcpSimulator::start(options.sim, *options.listen, logLine, &error);
+  if (!sim) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
+    return 1;
+  }
+  logLine("listening on " + sim->address() +
+          (options.listen->rfc2217 ? " (RFC 2217, unencrypted); " : " (raw, unencrypted); ") +
+          kCommandHelp);
+  serve(*sim, options);
+  sim.reset();
+  logLine("stopped");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -395,6 +446,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (options.listen) return serveTcp(options);
   auto sim = PtySimulator::start(options.sim, logLine, &error);
   if (!sim) {
     std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/pty_test_support.h"
+#include "sim/line_test_support.h"
 #include "sim/sim_extpc.h"
 #include "sim/sim_report.h"
 
@@ -254,6 +254,41 @@ TEST_F(SimMain, HangUpAfterOnStdinPullsTheLineInTheMiddleOfAReport) {
   }
 }
 
+TEST_F(SimMain, ListensOnTheFreePortItLogsAndServesTheNextClientAfterAHangUp) {
+  SimProcess sim({"--listen=127.0.0.1:0", "--unpaced", "--rfc2217"}, path("out.txt"));
+  ASSERT_TRUE(sim.started());
+  const std::string prefix = "listening on 127.0.0.1:";
+  std::size_t at = std::string::npos;
+  ASSERT_TRUE(eventually([&] {
+    const std::string log = readFile(path("out.txt"));
+    at = log.find(prefix);
+    return at != std::string::npos && log.find(' ', at + prefix.size()) != std::string::npos;
+  })) << readFile(path("out.txt"));
+  const int port = std::stoi(readFile(path("out.txt")).substr(at + prefix.size()));
+  ASSERT_GT(port, 0);
+
+  for (const char* command : {"hangup\n", "quit\n"}) {
+    SCOPED_TRACE(command);
+    const int fd = test::connectLoopback(static_cast<std::uint16_t>(port));
+    ASSERT_GE(fd, 0);
+    // Telnet: COM port control offered and taken, the baud rate set, then the connect request.
+    ASSERT_TRUE(writeAll(fd, "\xFF\xFB\x2C\xFF\xFA\x2C\x01\x00\x00\x25\x80\xFF\xF0\x03@\x04"s));
+    EXPECT_EQ(readBytes(fd, 14), "\xFF\xFD\x2C\xFF\xFA\x2C\x65\x00\x00\x25\x80\xFF\xF0\x09"s);
+    ASSERT_TRUE(sim.send(command));
+    std::string got;
+    EXPECT_TRUE(test::LineEnds(fd, &got));
+    EXPECT_EQ(got, "");
+    ::close(fd);
+  }
+  EXPECT_EQ(sim.exitStatus(), 0);
+  const std::string log = readFile(path("out.txt"));
+  for (const char* text : {"(RFC 2217, unencrypted)", "client 127.0.0.1:", "hung up: connection to",
+                           "client asks for baud rate 9600",
+                           "received 03 40 04: connect request, answered 09", "stopped"}) {
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+  }
+}
+
 TEST_F(SimMain, RefusesToReplaceARegularFile) {
   const std::string file = path("ttyVU1");
   std::ofstream(file) << "keep me";
@@ -307,8 +342,11 @@ TEST_F(SimMain, UsageAndBadArguments) {
     const char* output;
   };
   const Case cases[] = {
-      {{"--help"}, 0, "usage: vu1-sim --link PATH"},
-      {{}, 2, "--link PATH is required"},
+      {{"--help"}, 0, "usage: vu1-sim (--link PATH | --listen HOST:PORT [--rfc2217])"},
+      {{"--link", "x", "--rfc2217"}, 2, "--rfc2217 goes with --listen"},
+      {{}, 2, "--link PATH or --listen HOST:PORT is required"},
+      {{"--link", "x", "--listen", "127.0.0.1:0"}, 2, "--link and --listen exclude each other"},
+      {{"--listen", "127.0.0.1"}, 2, "--listen '127.0.0.1': expected HOST:PORT"},
       {{"--link"}, 2, "--link needs a value"},
       {{"--link", "x", "--bogus"}, 2, "unknown option --bogus"},
       {{"--link", "x", "--print", "/nonexistent/bericht.txt"}, 1, "/nonexistent/bericht.txt"},

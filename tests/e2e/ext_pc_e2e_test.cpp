@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "e2e/tool_on_link.h"
+#include "e2e/unit_files.h"
 #include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "gui/ext_pc_window.h"
@@ -21,8 +22,6 @@
 #include "host/password_store.h"
 #include "host/qt_text.h"
 #include "sim/pty_simulator.h"
-#include "sim/sim_extpc.h"
-#include "testbook/fault_texts.h"
 
 namespace vu1::gui::test {
 namespace {
@@ -39,22 +38,6 @@ struct WithUnit {
 
   std::unique_ptr<sim::PtySimulator> unit;
 };
-
-// The result file for the unit's default answer: no fault but at five addresses.
-std::string DefaultResultFile() {
-  const std::string codes = sim::defaultExtResults();
-  std::array<std::string, 256> texts{};
-  FillFaultTexts(texts);
-  std::string expected = "% Name : C:\\VU1_Result.txt\r\n%\r\n";
-  for (int n = 1; n <= 999; ++n) {
-    char address[8];
-    std::snprintf(address, sizeof address, "%03d", n % 1000);
-    const char code = codes[size_t(n - 1)];
-    expected += std::string("% Adresse ") + address + " : " + code + " : " +
-                texts[size_t(code - 'A')] + "\r\n";
-  }
-  return expected;
-}
 
 // The tool on the unit, with its two secondary windows and the password in a settings file of
 // its own (holding nothing yet: the default password counts).

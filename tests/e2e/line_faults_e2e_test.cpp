@@ -1,11 +1,13 @@
 // The line pulled in the middle of every transfer: the whole tool in process (core, shell, main
-// window) on the real serial link, the simulated unit hanging up after a given number of bytes.
-// Each time the tool keeps running with its port closed and idle, says so, keeps every complete
-// record or line that arrived, and reconnects from the port menu once a unit is back on the line.
+// window) on the real serial link, or on its network link to the simulated unit behind a TCP port
+// (raw and RFC 2217), the unit hanging up after a given number of bytes. Each time the tool keeps
+// running with its port closed and idle, says so, keeps every complete record or line that
+// arrived, and reconnects from the port menu once a unit is back on the line.
 
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <QAbstractSocket>
 #include <QFile>
 #include <QLabel>
 #include <QSerialPort>
@@ -24,6 +26,7 @@
 #include "link/port_search.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
+#include "sim/tcp_simulator.h"
 #include "testbook/book_download.h"
 #include "texts/location_table.h"
 #include "texts/location_transfer.h"
@@ -74,24 +77,50 @@ class Rig : public ToolOnLink {
   using ToolOnLink::window;
 };
 
-class LineFaultTest : public ::testing::Test {
+// The unit's line: a pseudo-terminal, or TCP on loopback as through a serial device server.
+enum class Transport { kPty, kTcp, kRfc2217 };
+
+class LineFaultTest : public ::testing::TestWithParam<Transport> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    rig = std::make_unique<Rig>(linkPath());
+    if (network()) {
+      // The port every unit of the test listens on, as a device server keeps its address.
+      ASSERT_TRUE(plugIn({}));
+      port = static_cast<sim::TcpSimulator&>(*unit).port();
+      unit.reset();
+    }
+    rig = std::make_unique<Rig>(com1());
   }
+  bool network() const { return GetParam() != Transport::kPty; }
   QString linkPath() const { return dir.filePath(QStringLiteral("ttyVU1")); }
+  // The device of COM1: the link, or the unit's network address.
+  QString com1() const {
+    if (!network()) return linkPath();
+    return QString::fromLatin1(GetParam() == Transport::kRfc2217 ? "rfc2217" : "tcp") +
+           QStringLiteral("://127.0.0.1:") + QString::number(port);
+  }
 
-  // A new unit on the line (the old one gone), the link pointing at it.
+  // A new unit on the line (the old one gone), the link pointing at it or listening on port.
   ::testing::AssertionResult plugIn(sim::SimOptions options) {
     unit.reset();
     options.paced = false;
     std::string error;
-    unit = sim::PtySimulator::start(options, nullptr, &error);
-    if (!unit) return ::testing::AssertionFailure() << error;
+    if (network()) {
+      unit = sim::TcpSimulator::start(
+          options,
+          {.host = "127.0.0.1", .port = port, .rfc2217 = GetParam() == Transport::kRfc2217},
+          nullptr, &error);
+      if (!unit) return ::testing::AssertionFailure() << error;
+      return ::testing::AssertionSuccess();
+    }
+    auto pty = sim::PtySimulator::start(options, nullptr, &error);
+    if (!pty) return ::testing::AssertionFailure() << error;
+    const QString device = QString::fromStdString(pty->devicePath());
+    unit = std::move(pty);
     QFile::remove(linkPath());
-    if (!QFile::link(QString::fromStdString(unit->devicePath()), linkPath())) {
-      return ::testing::AssertionFailure() << "no link to " << unit->devicePath();
+    if (!QFile::link(device, linkPath())) {
+      return ::testing::AssertionFailure() << "no link to " << device.toStdString();
     }
     return ::testing::AssertionSuccess();
   }
@@ -104,7 +133,8 @@ class LineFaultTest : public ::testing::Test {
   Tool& tool() { return rig->tool; }
 
   QTemporaryDir dir;
-  std::unique_ptr<sim::PtySimulator> unit;
+  std::uint16_t port = 0;
+  std::unique_ptr<sim::UnitLine> unit;
   std::unique_ptr<Rig> rig;
 };
 
@@ -240,10 +270,10 @@ std::vector<FaultCase> Cases() {
   };
 }
 
-TEST_F(LineFaultTest, EveryTransferSurvivesThePulledLine) {
+TEST_P(LineFaultTest, EveryTransferSurvivesThePulledLine) {
   for (FaultCase c : Cases()) {
     SCOPED_TRACE(c.name);
-    rig = std::make_unique<Rig>(linkPath());
+    rig = std::make_unique<Rig>(com1());
     sim::SimOptions options;
     if (c.unitOptions) c.unitOptions(options);
     if (std::string(c.name).starts_with("print job, after")) {
@@ -266,7 +296,18 @@ TEST_F(LineFaultTest, EveryTransferSurvivesThePulledLine) {
       r.shell.deliver(Timer6_Timer);  // the search as one second after the start
     }
 
-    QSignalSpy errors(r.link.findChild<QSerialPort*>(), &QSerialPort::errorOccurred);
+    // The errors of the serial port, or of the network connection.
+    std::unique_ptr<QSignalSpy> errorSpy;
+    if (network()) {
+      QAbstractSocket* socket = r.link.findChild<QAbstractSocket*>();
+      ASSERT_TRUE(socket);
+      errorSpy = std::make_unique<QSignalSpy>(socket, &QAbstractSocket::errorOccurred);
+    } else {
+      QSerialPort* serial = r.link.findChild<QSerialPort*>();
+      ASSERT_TRUE(serial);
+      errorSpy = std::make_unique<QSignalSpy>(serial, &QSerialPort::errorOccurred);
+    }
+    QSignalSpy& errors = *errorSpy;
     ASSERT_TRUE(WaitUntil([&] { return bool(LogHas(r, "COM 1 lost and closed: ")); }))
         << LogHas(r, "COM 1 lost and closed: ").message();
     // Whatever still sat in the tool's queues has been handled.
@@ -294,6 +335,20 @@ TEST_F(LineFaultTest, EveryTransferSurvivesThePulledLine) {
     unit.reset();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Line, LineFaultTest,
+                         ::testing::Values(Transport::kPty, Transport::kTcp, Transport::kRfc2217),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Transport::kPty:
+                               return "Pty";
+                             case Transport::kTcp:
+                               return "Tcp";
+                             case Transport::kRfc2217:
+                               return "Rfc2217";
+                           }
+                           return "";
+                         });
 
 }  // namespace
 }  // namespace vu1::gui::test

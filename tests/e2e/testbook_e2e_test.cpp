@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/tool_on_link.h"
+#include "e2e/unit_files.h"
 #include "gui/gui_test_support.h"
 #include "sim/pty_simulator.h"
 
@@ -36,17 +37,6 @@ struct UnitOffering {
 
   std::unique_ptr<sim::PtySimulator> unit = StartUnit();
 };
-
-// The example entry's file in the "Standard" view.
-const std::string kExampleFile =
-    "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n"
-    "% Typ : Betriebsdauertest V2.7\r\n"
-    "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n"
-    "%\r\n"
-    "% Erste Adresse : 1 letzte Adresse : 3\r\n"
-    "% Adr. : 001  Pr\374fresultat : Kein Fehler gemeldet\r\n"
-    "% Adr. : 002  Pr\374fresultat : Leuchtmittelfehler  \r\n"
-    "% Adr. : 003  Pr\374fresultat : Kein Fehler gemeldet\r\n";
 
 template <int Offer>
 class TestBookOverPty : public ::testing::Test,
@@ -80,7 +70,7 @@ using ExampleEntryOverPtyTest = TestBookOverPty<1>;
 using LargeEntryOverPtyTest = TestBookOverPty<0>;
 
 TEST_F(ExampleEntryOverPtyTest, ArrivesAsItsEntryFileByteForByte) {
-  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleFile));
+  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleEntryFile));
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
   EXPECT_EQ(tool.g.testBook.entryCount, 1);
   EXPECT_EQ(window.widgets().lblStatus1->text(), QStringLiteral("- -"));
@@ -94,7 +84,7 @@ TEST_F(ExampleEntryOverPtyTest, BytesWaitingAtTheOpenNeverReachTheTool) {
   ASSERT_TRUE(BytesWaitAt(device()));
   window.widgets().mnuCom[1]->trigger();
   ASSERT_TRUE(WaitUntil([&] { return tool.jobs.latest(Job::kConnect).outcome == Outcome::kDone; }));
-  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleFile));
+  EXPECT_TRUE(downloadAs("VU1_Buch_2012.12.03_14.05.txt", kExampleEntryFile));
   // Read in the connect mode, the old bytes would have started a print job of their own.
   EXPECT_EQ(tool.g.captureFileName, "");
 }

@@ -1,0 +1,209 @@
+// The tool on the simulated unit over TCP on loopback, as a serial device server carries the
+// unit's line: raw and with RFC 2217, the whole tool in process (core, shell, main window) with
+// its network link behind COM1.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/tool_on_link.h"
+#include "e2e/unit_files.h"
+#include "extpc/ext_pc_commands.h"
+#include "gui/gui_test_support.h"
+#include "link/port_search.h"
+#include "sim/tcp_simulator.h"
+#include "sim/unique_fd.h"
+#include "texts/location_files.h"
+#include "texts/location_table.h"
+
+namespace vu1::gui::test {
+namespace {
+
+// The unit's location text of address a, 30 characters: umlauts, and a 255 (ÿ) in every fifth,
+// which travels doubled with RFC 2217.
+std::string UnitText(int a) {
+  std::string text = (a % 5 == 0 ? "Fl\xFCr \xFFst " : "Halle ") + std::to_string(a);
+  text.resize(30, ' ');
+  return text;
+}
+
+// What the technician typed for address a before an upload: a 255 in every third.
+std::string Typed(int a) {
+  return (a % 3 == 0 ? "Gro\xDF"
+                       "e Halle \xFF "
+                     : "Keller ") +
+         std::to_string(a);
+}
+
+// The simulated unit listening on a free loopback port, unpaced, with the texts of UnitText and
+// offering the example entry of its test book; started before the tool that connects to it.
+struct WithNetworkUnit {
+  explicit WithNetworkUnit(bool rfc2217) : rfc2217(rfc2217) {
+    sim::SimOptions options;
+    options.paced = false;
+    options.testBookOffer = 1;
+    for (int a = 1; a <= kAddressCount; ++a) options.locationTexts.push_back(UnitText(a));
+    std::string error;
+    unit = sim::TcpSimulator::start(options, {.host = "127.0.0.1", .port = 0, .rfc2217 = rfc2217},
+                                    nullptr, &error);
+    EXPECT_TRUE(unit) << error;
+  }
+  // COM1 of the port map: "tcp://127.0.0.1:PORT" or "rfc2217://127.0.0.1:PORT".
+  QString device() const {
+    if (!unit) return {};
+    return QString::fromLatin1(rfc2217 ? "rfc2217://" : "tcp://") +
+           QString::fromStdString(unit->address());
+  }
+
+  bool rfc2217;
+  std::unique_ptr<sim::TcpSimulator> unit;
+};
+
+// Parameter: RFC 2217 (true) or raw TCP.
+class NetworkUnitTest : public ::testing::TestWithParam<bool>,
+                        protected WithNetworkUnit,
+                        protected ToolOnLink {
+ protected:
+  NetworkUnitTest() : WithNetworkUnit(GetParam()), ToolOnLink(device()) {}
+  void SetUp() override {
+    ASSERT_TRUE(unit);
+    shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+    });
+  }
+  const std::string& status() const { return tool.form1.lblStatus; }
+  // Clicks the location text download and waits until it is complete.
+  ::testing::AssertionResult download() {
+    QTest::mouseClick(window.widgets().cmdUploadOrtstexte, Qt::LeftButton);
+    return Eventually([&] { return status(); }, std::string(" Download komplett "), 30000);
+  }
+};
+
+TEST_P(NetworkUnitTest, ConnectTextsBothWaysTestBookAndResult) {
+  window.widgets().mnuCom[1]->trigger();  // COM1 chosen in the port menu
+  ASSERT_TRUE(Eventually([&] { return status(); }, std::string(" TQ-1 is connect ")));
+
+  ASSERT_TRUE(download());
+  std::string file;
+  for (int a = 1; a <= kAddressCount; ++a) file += " " + UnitText(a) + "\r\n";
+  EXPECT_TRUE(folder.read("VU1_Orte.txt") == file) << "the download differs";
+  EXPECT_EQ(LocationText(tool, 5), std::string(Trim(UnitText(5))));
+  EXPECT_EQ(tool.jobs.latest(Job::kTextsDownload).outcome, Outcome::kDone);
+
+  // Uploaded, then a fresh table downloaded: the unit keeps every byte it was sent.
+  std::vector<std::string> fields;
+  shell.deliver([&fields](Tool& t) {
+    for (int a = 1; a <= kAddressCount; ++a) {
+      SetLocationText(t, a, Typed(a));
+      fields.push_back(LocationField(t, a).substr(0, 30));
+    }
+  });
+  QTest::mouseClick(window.widgets().cmdSendOrts, Qt::LeftButton);
+  ASSERT_TRUE(
+      Eventually([&] { return status(); }, std::string("999 Ortstexte wurden geladen "), 30000));
+  EXPECT_EQ(tool.jobs.latest(Job::kTextsUpload).outcome, Outcome::kDone);
+  shell.deliver(mnuNeu_Click);
+  ASSERT_TRUE(download());
+  file.clear();
+  for (const std::string& field : fields) file += " " + field + "\r\n";
+  EXPECT_TRUE(folder.read("VU1_Orte.txt") == file) << "the upload differs";
+
+  // The example entry ends with a 255.
+  QTest::mouseClick(window.widgets().cmdDownloadTestBook, Qt::LeftButton);
+  EXPECT_TRUE(
+      Eventually([&] { return folder.read("VU1_Buch_2012.12.03_14.05.txt"); }, kExampleEntryFile));
+  EXPECT_EQ(tool.jobs.latest(Job::kTestBook).outcome, Outcome::kDone);
+
+  shell.deliver([](Tool& t) {
+    Form3_mnuCom_Click(t, 1);
+    btGetResult_Click(t);
+  });
+  EXPECT_TRUE(Eventually([&] { return folder.read("VU1_Result.txt"); }, DefaultResultFile()));
+  EXPECT_EQ(tool.jobs.latest(Job::kGetResult).outcome, Outcome::kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, NetworkUnitTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Rfc2217" : "Raw"; });
+
+// A loopback socket that listens and never accepts, its queue of connections already full: the
+// tool's connection is never answered. Or, with queueFull false, a port nobody listens on (the
+// socket bound, not listening), where the connection is refused at once.
+struct DeafServer {
+  explicit DeafServer(bool queueFull) {
+    listener = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* a = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(listener.get(), a, length) != 0 || ::getsockname(listener.get(), a, &length) != 0) {
+      ADD_FAILURE() << "no loopback socket";
+      return;
+    }
+    port = ntohs(address.sin_port);
+    if (!queueFull) return;
+    EXPECT_EQ(::listen(listener.get(), 0), 0);
+    // The queue holds one; the second waits for an answer that never comes, as the tool will.
+    for (sim::UniqueFd& filler : fillers) {
+      filler = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      ::connect(filler.get(), a, length);
+    }
+  }
+
+  sim::UniqueFd listener;
+  sim::UniqueFd fillers[2];
+  std::uint16_t port = 0;
+};
+
+TEST(NetworkPortTest, AServerThatDoesNotAnswerIsAPortThatCannotBeOpened) {
+  const struct {
+    const char* name;
+    const char* scheme;
+    bool queueFull;
+  } cases[] = {{"raw, no answer", "tcp", true}, {"RFC 2217, refused", "rfc2217", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeafServer server(c.queueFull);
+    ASSERT_NE(server.port, 0);
+    struct Rig : ToolOnLink {
+      using ToolOnLink::op;
+      using ToolOnLink::shell;
+      using ToolOnLink::tool;
+      explicit Rig(const QString& device) : ToolOnLink(device) {}
+      using ToolOnLink::window;
+    } rig(QString::fromLatin1(c.scheme) + QStringLiteral("://127.0.0.1:") +
+          QString::number(server.port));
+    rig.shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+    });
+
+    QElapsedTimer took;
+    took.start();
+    rig.window.widgets().mnuCom[1]->trigger();
+    ASSERT_TRUE(Eventually([&] { return rig.tool.form1.lblStatus; },
+                           std::string("COM 1 kann nicht ge\xF6"
+                                       "ffnet werden ! "),
+                           20000));
+    // Within the link's bound of a few seconds; a hang would be cut off far later, if ever.
+    EXPECT_LT(took.elapsed(), 15000);
+    const JobReport& report = rig.tool.jobs.latest(Job::kPortOpen);
+    EXPECT_EQ(report.outcome, Outcome::kPortError);
+    EXPECT_FALSE(report.why.empty());
+    ASSERT_EQ(rig.op.boxes.size(), 1u);
+    EXPECT_FALSE(rig.tool.port.isOpen());
+    std::printf("%s: port not opened after %lld ms: %s\n", c.name,
+                static_cast<long long>(took.elapsed()), report.why.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace vu1::gui::test
