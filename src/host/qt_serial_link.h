@@ -67,6 +67,9 @@ class QtSerialLink : public QObject, public SerialPort {
   void drain(int timeoutMs);
 
   const PortMap& portMap() const { return map_; }
+  // Resolves port numbers through map from now on. An open port stays open as it is; the next
+  // selectPort looks its number up in map.
+  void setPortMap(PortMap map) { map_ = std::move(map); }
 
   // What the port reads ahead of the tool, at most, while received bytes are held.
   static constexpr qint64 kPortBufferBytes = qint64(64) << 10;
