@@ -73,23 +73,22 @@ std::string EntryLine(const LogbookEntry& e) {
 
 }  // namespace
 
-int ChooseFolder(CliOptions* options, const QString& dataDir, std::FILE* err, QString* folder) {
-  if (options->anlage.isEmpty()) {
-    *folder = dataDir;
-    return kExitDone;
-  }
+int ChooseInstallation(CliOptions* options, const QString& dataDir, std::FILE* err,
+                       std::optional<host::InstallationFolder>* chosen) {
+  chosen->reset();
+  if (options->anlage.isEmpty()) return kExitDone;
   std::string error;
-  const std::optional<host::InstallationFolder> found = host::OpenInstallation(
+  std::optional<host::InstallationFolder> found = host::OpenInstallation(
       std::filesystem::path(dataDir.toStdU16String()), options->anlage.toStdString(), &error);
   if (!found) {
     std::fputs(ForStream(err, "vu1ctl: --anlage: " + error + "\n").c_str(), err);
     const bool badName = !CheckInstallationName(options->anlage.toStdString()).ok();
     return badName ? kExitUsage : kExitPort;
   }
-  *folder = QString::fromStdU16String(found->folder.u16string());
   if (found->created) {
+    const QString folder = QString::fromStdU16String(found->folder.u16string());
     std::fputs(ForStream(err, "vu1ctl: new installation \"" + found->info.name + "\" in " +
-                                  folder->toStdString() + "\n")
+                                  folder.toStdString() + "\n")
                    .c_str(),
                err);
   }
@@ -99,6 +98,7 @@ int ChooseFolder(CliOptions* options, const QString& dataDir, std::FILE* err, QS
     std::fputs(ForStream(err, "vu1ctl: --anlage: " + portError.toStdString() + "\n").c_str(), err);
     return kExitPort;
   }
+  *chosen = std::move(found);
   return kExitDone;
 }
 

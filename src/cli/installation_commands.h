@@ -2,19 +2,22 @@
 
 #include <QString>
 #include <cstdio>
+#include <optional>
 
 #include "cli/cli_options.h"
+#include "host/installations.h"
 
 namespace vu1::cli {
 
 class Session;
 
-// The folder the run works in: with --anlage NAME the installation's folder inside dataDir (the
-// root), made when it does not exist yet (standard error says so), else dataDir itself. Without
+// The installation the run works in: with --anlage NAME the one in dataDir (the root), made
+// when it does not exist yet (standard error says so); else nothing (dataDir itself). Without
 // --port and --device the port the installation remembers goes into options->ports. kExitDone
-// with *folder set, or kExitUsage (a name no installation can have) or kExitPort (a folder that
+// with *chosen set, or kExitUsage (a name no installation can have) or kExitPort (a folder that
 // cannot be made, a remembered port that is malformed) after printing why to err.
-int ChooseFolder(CliOptions* options, const QString& dataDir, std::FILE* err, QString* folder);
+int ChooseInstallation(CliOptions* options, const QString& dataDir, std::FILE* err,
+                       std::optional<host::InstallationFolder>* chosen);
 
 // "anlagen": lists the installations of the data folder, one a line: name, last visit, last
 // test and the faults found then.

@@ -21,7 +21,7 @@ std::string Written(std::FILE* stream) {
   return text;
 }
 
-TEST(ChooseFolderTest, TheInstallationsPortReachesThePortMapUnlessTheOperatorChoseOne) {
+TEST(ChooseInstallationTest, TheInstallationsPortReachesThePortMapUnlessTheOperatorChoseOne) {
   struct Case {
     const char* name;
     const char* port;     // the installation's port line
@@ -59,8 +59,8 @@ TEST(ChooseFolderTest, TheInstallationsPortReachesThePortMapUnlessTheOperatorCho
     if (!parsed.options->ports.isExplicit())
       parsed.options->ports = host::PortMap(host::PortMap::Lister());
     std::FILE* err = std::tmpfile();
-    QString folder;
-    EXPECT_EQ(ChooseFolder(&*parsed.options, root.path(), err, &folder), c.exit);
+    std::optional<host::InstallationFolder> chosen;
+    EXPECT_EQ(ChooseInstallation(&*parsed.options, root.path(), err, &chosen), c.exit);
     EXPECT_EQ(parsed.options->ports.device(3).toStdString(), c.com3);
     EXPECT_EQ(Written(err).substr(0, std::string(c.says).size()), c.says);
     std::fclose(err);

@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
     return vu1::cli::kExitPort;
   }
   vu1::cli::CliOptions options = *parsed.options;
-  QString folder;
-  if (const int chosen = vu1::cli::ChooseFolder(&options, dataDir, stderr, &folder);
+  std::optional<vu1::host::InstallationFolder> installation;
+  if (const int chosen = vu1::cli::ChooseInstallation(&options, dataDir, stderr, &installation);
       chosen != vu1::cli::kExitDone) {
     return chosen;
   }
-  vu1::cli::Session session(std::move(options), folder, stdout, stderr);
+  vu1::cli::Session session(std::move(options), dataDir, stdout, stderr, std::move(installation));
   int code = session.start();
   if (code == vu1::cli::kExitDone) code = vu1::cli::RunCommand(session);
   const int finished = session.finish();

@@ -38,7 +38,8 @@ host::PortMap PortsOf(const CliOptions& o) {
 
 }  // namespace
 
-Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err)
+Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err,
+                 std::optional<host::InstallationFolder> installation)
     : options_(std::move(options)),
       out_(out),
       err_(err),
@@ -46,8 +47,11 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
       op_(err),
       log_(err, options_.verbose),
       running_(PortsOf(options_), std::filesystem::path(dataDir.toStdU16String()), op_, log_) {
-  if (!options_.anlage.isEmpty()) {
-    running_.keepLogbook(folder() / kLogbookFileName, host::TechnicianName());
+  if (installation) {
+    // Nothing runs and nothing is open yet: only a folder that went away meanwhile fails.
+    if (std::string error; !running_.chooseInstallation(std::move(installation), &error)) {
+      setupError_ = error;
+    }
   }
   connect(&running_.link(), &host::QtSerialLink::lost, this, [this](const QString& reason) {
     lost_ = true;
@@ -71,6 +75,7 @@ Session::~Session() {
 }
 
 int Session::start() {
+  if (!setupError_.empty()) return fail(kExitPort, "--anlage: " + setupError_);
   if (!options_.trace.isEmpty()) {
     QString error;
     if (!running_.startTrace(options_.trace, &error)) return fail(kExitPort, error.toStdString());

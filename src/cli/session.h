@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/tool.h"
@@ -28,9 +29,10 @@ class Session : public QObject {
   // How a wait ended.
   enum class Wait { kDone, kSilent, kLost, kInterrupted };
 
-  // dataDir must exist: the data folder, or with --anlage the installation's folder in it,
-  // whose logbook then records every job. out and err are the program's standard streams.
-  Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err);
+  // dataDir must exist: the data folder. With installation (--anlage) the tool works in its
+  // folder and its logbook records every job. out and err are the program's standard streams.
+  Session(CliOptions options, const QString& dataDir, std::FILE* out, std::FILE* err,
+          std::optional<host::InstallationFolder> installation = std::nullopt);
   ~Session() override;
 
   // Starts the trace file and loads the tool (the port search is not started); kExitDone or the
@@ -86,6 +88,7 @@ class Session : public QObject {
 
  private:
   CliOptions options_;
+  std::string setupError_;  // why the installation could not be chosen; start() fails with it
   std::FILE* out_;
   std::FILE* err_;
   std::FILE* report_;

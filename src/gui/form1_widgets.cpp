@@ -235,6 +235,13 @@ void BuildMenus(QMainWindow& window, Form1Widgets& w) {
   QMenu* printer = Named(bar->addMenu(QStringLiteral("&VU1 Druckeremulator")), "mnuAdr");
   w.mnuDatenSave = Entry(printer, "mnuDatenSave", QStringLiteral("&Daten speichern"));
   w.mnuUebersicht = Entry(printer, "mnuUebersicht", QStringLiteral("&\u00dcbersicht\u2026"));
+
+  w.mnuAnlage = Named(bar->addMenu(QStringLiteral("&Anlage")), "mnuAnlage");
+  w.mnuAnlageNeu = Entry(w.mnuAnlage, "mnuAnlageNeu", QStringLiteral("&Neue Anlage\u2026"));
+  w.mnuAnlageWaehlen =
+      Entry(w.mnuAnlage, "mnuAnlageWaehlen", QStringLiteral("Anlage &w\u00e4hlen\u2026"));
+  w.mnuAnlageBearbeiten =
+      Entry(w.mnuAnlage, "mnuAnlageBearbeiten", QStringLiteral("Anlage &bearbeiten\u2026"));
 }
 
 }  // namespace

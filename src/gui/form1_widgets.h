@@ -60,6 +60,11 @@ struct Form1Widgets {
   QAction* mnuMonitor = nullptr;      // "Monitor…": the traffic monitor, below the ports
   QAction* mnuDatenSave = nullptr;
   QAction* mnuUebersicht = nullptr;
+  // The menu "Anlage": the installation the tool works in.
+  QMenu* mnuAnlage = nullptr;
+  QAction* mnuAnlageNeu = nullptr;
+  QAction* mnuAnlageWaehlen = nullptr;
+  QAction* mnuAnlageBearbeiten = nullptr;
 };
 
 // Width of the address column of the grid; the location text column takes the rest.

@@ -22,7 +22,7 @@ QString Of(const JobReport& r, const QString& things) {
   return QStringLiteral("%1 %2").arg(r.count).arg(things);
 }
 
-QString Running(const JobReport& r, const FileStore& files) {
+QString Running(const JobReport& r, const QString& where) {
   switch (r.job) {
     case Job::kPortSearch:
       return QStringLiteral("Suche den VU1 an COM1 bis COM30 \u2026");
@@ -36,9 +36,7 @@ QString Running(const JobReport& r, const FileStore& files) {
     case Job::kTestBook:
       return QStringLiteral("Pr\u00fcfbuch-Eintrag angefordert \u2026");
     case Job::kPrintJob:
-      return QStringLiteral("Druckauftrag: %1 Bytes empfangen, in %2")
-          .arg(r.count)
-          .arg(Where(r, files));
+      return QStringLiteral("Druckauftrag: %1 Bytes empfangen, in %2").arg(r.count).arg(where);
     case Job::kGetResult:
       return QStringLiteral("Get Result: %1 empfangen").arg(Of(r, QStringLiteral("Ergebnissen")));
     case Job::kExtCommand:
@@ -48,7 +46,7 @@ QString Running(const JobReport& r, const FileStore& files) {
   }
 }
 
-QString Done(const JobReport& r, const FileStore& files) {
+QString Done(const JobReport& r, const QString& where) {
   switch (r.job) {
     case Job::kPortSearch:
       return QStringLiteral("VU1 an COM %1 gefunden").arg(r.port);
@@ -57,29 +55,25 @@ QString Done(const JobReport& r, const FileStore& files) {
     case Job::kPortOpen:
       return QStringLiteral("COM %1 ge\u00f6ffnet").arg(r.port);
     case Job::kTextsDownload:
-      return QStringLiteral("Download komplett: %1 Ortstexte in %2")
-          .arg(r.count)
-          .arg(Where(r, files));
+      return QStringLiteral("Download komplett: %1 Ortstexte in %2").arg(r.count).arg(where);
     case Job::kTextsUpload:
       return QStringLiteral("Upload komplett: %1 Ortstexte vom VU1 \u00fcbernommen").arg(r.count);
     case Job::kTextsLoad:
-      return QStringLiteral("%1 Ortstexte geladen aus %2").arg(r.count).arg(Where(r, files));
+      return QStringLiteral("%1 Ortstexte geladen aus %2").arg(r.count).arg(where);
     case Job::kTextsSave:
-      return QStringLiteral("Ortstexte gespeichert in %1").arg(Where(r, files));
+      return QStringLiteral("Ortstexte gespeichert in %1").arg(where);
     case Job::kTestBook:
       return QStringLiteral("Pr\u00fcfbuch-Eintrag gespeichert in %1: %2 Adressen, %3 mit Fehler")
-          .arg(Where(r, files))
+          .arg(where)
           .arg(r.count)
           .arg(r.faults);
     case Job::kPrintJob:
-      return QStringLiteral("Druckauftrag gespeichert in %1 (%2 Bytes)")
-          .arg(Where(r, files))
-          .arg(r.count);
+      return QStringLiteral("Druckauftrag gespeichert in %1 (%2 Bytes)").arg(where).arg(r.count);
     case Job::kPrinterTextSave:
-      return QStringLiteral("Druckertext gespeichert in %1").arg(Where(r, files));
+      return QStringLiteral("Druckertext gespeichert in %1").arg(where);
     case Job::kGetResult:
       return QStringLiteral("Ergebnisse gespeichert in %1: %2 Adressen, %3 mit Fehler")
-          .arg(Where(r, files))
+          .arg(where)
           .arg(r.count)
           .arg(r.faults);
     case Job::kExtCommand:
@@ -139,12 +133,16 @@ QString HowFar(const JobReport& r) {
 }  // namespace
 
 QString JobStatusText(const JobReport& r, const FileStore& files) {
+  return JobText(r, Where(r, files));
+}
+
+QString JobText(const JobReport& r, const QString& where) {
   const QString name = Name(r);
   switch (r.outcome) {
     case Outcome::kRunning:
-      return Running(r, files);
+      return Running(r, where);
     case Outcome::kDone:
-      return Done(r, files);
+      return Done(r, where);
     case Outcome::kLineLost:
       return QStringLiteral("%1 abgebrochen: Verbindung verloren%2").arg(name, HowFar(r));
     case Outcome::kNoAnswer:
@@ -153,13 +151,13 @@ QString JobStatusText(const JobReport& r, const FileStore& files) {
       if (r.file.empty() && !r.chosen)
         return QStringLiteral("%1: Dateifehler: %2").arg(name, Why(r));
       return QStringLiteral("%1: Datei %2 nicht vollst\u00e4ndig geschrieben: %3")
-          .arg(name, Where(r, files), Why(r));
+          .arg(name, where, Why(r));
     case Outcome::kPortError:
       return QStringLiteral("%1 nicht gesendet: %2").arg(name, Why(r));
     case Outcome::kRefused:
       return QStringLiteral("%1 abgelehnt: %2").arg(name, Why(r));
     case Outcome::kCancelled:
-      return QStringLiteral("%1: Datei %2 nicht \u00fcberschrieben").arg(name, Where(r, files));
+      return QStringLiteral("%1: Datei %2 nicht \u00fcberschrieben").arg(name, where);
   }
   return {};
 }

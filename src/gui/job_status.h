@@ -17,6 +17,9 @@ namespace vu1::gui {
 // once it ended, its outcome in the window's words, with the file it wrote and the counts that
 // matter. files tells where a file of the tool ("C:\NAME") lies on disk.
 QString JobStatusText(const JobReport& report, const FileStore& files);
+// The same text with where standing for the job's file: the logbook tells a job of the past
+// whose file need not lie in today's data folder.
+QString JobText(const JobReport& report, const QString& where);
 
 // The permanent field of the main window's status bar: the port and its device, and whether a
 // unit answered the latest connect request as a TQ-1 or TQ-2; "nicht verbunden" while no port

@@ -24,6 +24,7 @@
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
 #include "gui/german_qt.h"
+#include "gui/installation_menu.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/password_dialog.h"
@@ -31,11 +32,13 @@
 #include "gui/qt_operator.h"
 #include "gui/trace_alarm.h"
 #include "host/common_options.h"
+#include "host/installations.h"
 #include "host/password_store.h"
 #include "host/port_map.h"
 #include "host/running_tool.h"
 #include "host/set_password.h"
 #include "host/shell.h"
+#include "installation/installation.h"
 #include "platform/log.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
@@ -46,6 +49,7 @@ struct Options {
   vu1::host::PortMap ports;
   QString dataDir;
   QString trace;
+  QString anlage;  // --anlage: the installation to work in
   bool listPorts = false;
   bool simulate = false;
   bool setPassword = false;
@@ -95,7 +99,12 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                      "that is no terminal) and keeps only a salted hash of it in the settings "
                      "file %1.")
           .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
-  parser.addOptions({list, simulate, setPassword});
+  const QCommandLineOption anlage(
+      QStringLiteral("anlage"),
+      QStringLiteral("Works in the installation NAME, a folder inside the data folder (created "
+                     "when new; standard error says so), instead of the one chosen last."),
+      QStringLiteral("NAME"));
+  parser.addOptions({list, simulate, setPassword, anlage});
   if (!parser.parse(app.arguments())) return UsageError(vu1::host::ParseError(parser), exitCode);
   *exitCode = 0;
   if (parser.isSet(help)) {
@@ -115,7 +124,14 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
   QString error;
   std::optional<vu1::host::PortMap> ports = common.ports(parser, &error);
   if (!ports) return UsageError(error, exitCode);
-  return Options{std::move(*ports),  common.dataDir(parser), common.trace(parser),
+  const QString name = parser.value(anlage);
+  if (parser.isSet(anlage)) {
+    if (const vu1::Status valid = vu1::CheckInstallationName(name.toStdString()); !valid.ok()) {
+      return UsageError(QStringLiteral("--anlage: %1").arg(QString::fromStdString(valid.message())),
+                        exitCode);
+    }
+  }
+  return Options{std::move(*ports),  common.dataDir(parser), common.trace(parser),     name,
                  parser.isSet(list), parser.isSet(simulate), parser.isSet(setPassword)};
 }
 
@@ -201,6 +217,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::optional<vu1::host::InstallationFolder> installation;
+  if (!options->anlage.isEmpty()) {
+    std::string error;
+    installation = vu1::host::OpenInstallation(std::filesystem::path(dataDir.toStdU16String()),
+                                               options->anlage.toStdString(), &error);
+    if (!installation) {
+      PrintError(QStringLiteral("--anlage: %1").arg(QString::fromStdString(error)));
+      return 1;
+    }
+    if (installation->created) {
+      PrintError(
+          QStringLiteral("new installation \"%1\" in %2")
+              .arg(options->anlage, QString::fromStdU16String(installation->folder.u16string())));
+    }
+  }
+
   vu1::gui::QtOperator op(dataDir);
   vu1::host::RunningTool running(std::move(options->ports),
                                  std::filesystem::path(dataDir.toStdU16String()), op, log);
@@ -229,6 +261,13 @@ int main(int argc, char** argv) {
   vu1::gui::ExtPcWindow form3(shell);
   window.places().manage(monitor, window);
   window.places().manage(form3, window);
+  vu1::gui::InstallationMenu installations(window, running,
+                                           vu1::host::StoredPassword::DefaultSettingsFile());
+  // The file dialogs start in the folder the tool works in.
+  QObject::connect(
+      &installations, &vu1::gui::InstallationMenu::installationChanged, &window, [&op, &running] {
+        op.setDataDir(QString::fromStdU16String(running.files().dataDir().u16string()));
+      });
   if (simulator) AddSimulatorMenu(window, *simulator);
   // Queued: the failure is found inside the input that wrote the bytes; the box comes after it.
   QObject::connect(
@@ -240,6 +279,7 @@ int main(int argc, char** argv) {
       Qt::QueuedConnection);
 
   shell.deliver(vu1::Form_Load);
+  installations.start(std::move(installation));
   window.show();
   if (traceNotCreated) {
     vu1::gui::ShowTraceFailure(&window, options->trace, vu1::gui::TraceFailure::kNotCreated);

@@ -155,6 +155,11 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
        QStringLiteral("VU1 Druckeremulator"),
        {{QStringLiteral("mnuDatenSave"), QStringLiteral("Daten speichern")},
         {QStringLiteral("mnuUebersicht"), QStringLiteral("\u00dcbersicht\u2026")}}},
+      {QStringLiteral("mnuAnlage"),
+       QStringLiteral("Anlage"),
+       {{QStringLiteral("mnuAnlageNeu"), QStringLiteral("Neue Anlage\u2026")},
+        {QStringLiteral("mnuAnlageWaehlen"), QStringLiteral("Anlage w\u00e4hlen\u2026")},
+        {QStringLiteral("mnuAnlageBearbeiten"), QStringLiteral("Anlage bearbeiten\u2026")}}},
   };
   std::vector<std::tuple<QString, QString, Entries>> actual;
   for (QAction* top : window.menuBar()->actions()) {

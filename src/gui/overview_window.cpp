@@ -6,9 +6,12 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <iterator>
 
 #include "gui/controls.h"
 #include "gui/report_pdf.h"
+#include "host/logbook_file.h"
 #include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "report/csv_report.h"
@@ -26,6 +29,29 @@ QString HistoryText(const HistoryItem& item) {
       item.source == ResultSource::kExtPc ? std::string("Ergebnis ext. PC") : item.typeText;
   const std::string name = item.path.substr(item.path.find('\\') + 1);
   return host::FromWin1252(DateTimeText(item.date) + "  " + kind + "  " + name);
+}
+
+// The logbook of the installation the data folder belongs to, with its lines of the period of
+// the test of date; nothing when the data folder holds no logbook (no installation chosen).
+std::optional<ReportLogbook> InstallationLogbook(const FileStore& files, Log& log,
+                                                 const std::vector<HistoryItem>& history,
+                                                 const DateTime& date) {
+  const auto* disk = dynamic_cast<const DiskFileStore*>(&files);
+  if (!disk) return std::nullopt;
+  const std::filesystem::path file = disk->dataDir() / kLogbookFileName;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return std::nullopt;
+  ReportLogbook logbook;
+  logbook.period = ReportPeriod(history, date);
+  host::DiskLogbookFile book(file);
+  LogbookTail tail = ReadLogbookTail(book, log, kReportLogbookLines, [&](const LogbookEntry& e) {
+    return InPeriod(logbook.period, e.time);
+  });
+  logbook.entries.assign(std::make_move_iterator(tail.entries.begin()),
+                         std::make_move_iterator(tail.entries.end()));
+  logbook.older = tail.older;
+  if (!tail.status.ok()) logbook.failure = host::FromWin1252(tail.status.message());
+  return logbook;
 }
 
 }  // namespace
@@ -267,8 +293,10 @@ void OverviewWindow::saveCsv() {
 
 void OverviewWindow::savePdf() {
   if (!overview_ || shell_.busy()) return;
-  const QByteArray pdf = ReportPdf(*overview_, ViewRows(*overview_, view()),
-                                   ReportInfo{w_.txtAnlage->text(), w_.chkNurFehler->isChecked()});
+  const QByteArray pdf = ReportPdf(
+      *overview_, ViewRows(*overview_, view()),
+      ReportInfo{w_.txtAnlage->text(), w_.chkNurFehler->isChecked(),
+                 InstallationLogbook(tool_.files, tool_.log, history_, overview_->results.date)});
   saveExport("PDF speichern", "pdf", std::string_view(pdf.constData(), size_t(pdf.size())));
 }
 

@@ -20,6 +20,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
 #include "gui/report_pdf.h"
+#include "installation/logbook.h"
 #include "sim/sim_unit.h"
 #include "support/tool_fixture.h"
 #include "testbook/book_download.h"
@@ -316,6 +317,63 @@ TEST_F(OverviewWindowTest, FollowsTheFaultsAcrossTheEntriesOfTheFolder) {
       << rest.toStdString();
   EXPECT_TRUE(rest.contains(QRegularExpression(QStringLiteral("120\\s+Keine Ortsangabe\\s+2\\s"))));
   EXPECT_FALSE(rest.contains(QStringLiteral("256 ")));
+  // A data folder without a logbook is no installation: the report has no logbook section.
+  EXPECT_FALSE(text.contains(QStringLiteral("Betriebsbuch"))) << text.toStdString();
+}
+
+TEST_F(OverviewWindowTest, ReportOfAnInstallationListsItsLogbookOfThePeriod) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  downloadEntry();                       // 14.01.2013 06:30
+  WriteEntry(files, 13, 12, 2012, {7});  // the test before it
+  const auto at = [](int year, int month, int day, int hour, int minute) {
+    return DateTime{year, month, day, hour, minute, 0, WeekdayOf(year, month, day)};
+  };
+  const auto note = [](DateTime time, std::string text) {
+    LogbookEntry e;
+    e.time = time;
+    e.technician = "Anna";
+    e.note = std::move(text);
+    return e;
+  };
+  LogbookEntry download;
+  download.time = at(2013, 1, 14, 18, 2);
+  download.technician = "Jörg";
+  download.job = Job::kTextsDownload;
+  download.outcome = Outcome::kLineLost;
+  download.count = 123;
+  download.total = 999;
+  std::string longNote = "Leuchtmittel getauscht an den Adressen";
+  for (int a = 1; a <= 40; ++a) longNote += " " + std::to_string(a);
+  longNote += " und Ende der Notiz";
+  files.write("Betriebsbuch.log",
+              EncodeLogbookLine(note(at(2012, 12, 13, 6, 30), "zur Prüfung davor")) +
+                  EncodeLogbookLine(note(at(2012, 12, 20, 9, 0), longNote)) +
+                  EncodeLogbookLine(download) +
+                  EncodeLogbookLine(note(at(2013, 1, 15, 0, 0), "am Tag danach")));
+  window.widgets().mnuUebersicht->trigger();
+  OverviewWindow* w = window.overviewWindow();
+  ASSERT_TRUE(w);
+  const OperatorPath pdfPath = OperatorPath::FromUtf8((files.dataDir() / "b.pdf").string());
+  op.saveAnswer = pdfPath;
+  w->widgets().cmdPdf->click();
+  const QString text = PdfText(QString::fromStdString(pdfPath.utf8()));
+  const qsizetype section = text.indexOf(QStringLiteral("Betriebsbuch"));
+  ASSERT_GE(section, 0) << text.toStdString();
+  const QString rest = text.mid(section);
+  EXPECT_TRUE(rest.contains(
+      QStringLiteral("Zeitraum : nach der Pr\u00fcfung vom 13.12.2012 06:30 bis 14.01.2013")));
+  EXPECT_TRUE(rest.contains(QRegularExpression(
+      QStringLiteral("20.12.2012 09:00\\s+Anna\\s+Notiz\\s+Leuchtmittel getauscht"))))
+      << rest.toStdString();
+  EXPECT_TRUE(rest.contains(QStringLiteral("und Ende der Notiz")));  // wrapped, not cut
+  // The failed download, its details wrapped over two lines.
+  EXPECT_TRUE(rest.contains(QRegularExpression(QStringLiteral(
+      "14.01.2013 18:02\\s+J\u00f6rg\\s+Ortstexte\\s+Download abgebrochen: Verbindung\\s+"
+      "verloren\\s+nach\\s+123\\s+von\\s+999\\s+Ortstexten"))))
+      << rest.toStdString();
+  EXPECT_FALSE(rest.contains(QStringLiteral("zur Pr\u00fcfung davor")));
+  EXPECT_FALSE(rest.contains(QStringLiteral("am Tag danach")));
+  EXPECT_TRUE(rest.contains(QStringLiteral("Unterschrift :")));  // the section comes before it
 }
 
 TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
@@ -335,7 +393,7 @@ TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
     SCOPED_TRACE(c.faultsOnly ? "faults only" : "all addresses");
     const QByteArray pdf =
         ReportPdf(ov, ViewRows(ov, OverviewView{c.faultsOnly, kColAddress, false, ""}),
-                  ReportInfo{QStringLiteral("Klinikum S\u00fcd"), c.faultsOnly});
+                  ReportInfo{QStringLiteral("Klinikum S\u00fcd"), c.faultsOnly, std::nullopt});
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     const QString path = settingsDir.filePath(QStringLiteral("bericht.pdf"));
     QFile file(path);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/operator.h"
 
@@ -37,6 +38,8 @@ class QtOperator : public Operator {
  public:
   explicit QtOperator(QString dataDir) : dataDir_(std::move(dataDir)) {}
 
+  // The folder "c:\" means in the dialogs from now on (the chosen installation's).
+  void setDataDir(QString dataDir) { dataDir_ = std::move(dataDir); }
   // The window the dialogs belong to (the main window, once it exists).
   void setParentWidget(QWidget* parent) { parent_ = parent; }
   // Runs before every dialog, so the window shows the state the handler has reached.

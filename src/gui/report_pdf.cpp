@@ -7,8 +7,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <vector>
 
+#include "gui/logbook_text.h"
 #include "host/qt_text.h"
 #include "report/history.h"
 
@@ -28,6 +30,13 @@ constexpr double kRowLine = 13;  // a row of the table
 constexpr double kSignatureBlock = 4 * 28;
 
 QString Text(const std::string& win1252) { return host::FromWin1252(win1252); }
+
+// The font of the report's text; bold and larger for captions and the title.
+QFont BodyFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(8.5);
+  return font;
+}
 
 // "VU1 Prüfbericht – Klinikum Süd – 14.01.2013 06:30": what an archive lists the report by.
 QString ReportTitle(const Overview& ov, const ReportInfo& info) {
@@ -130,8 +139,7 @@ class Painter {
  public:
   Painter(QPdfWriter& writer, const ReportInfo& info, int pages)
       : p_(&writer), writer_(writer), info_(info), pages_(pages) {
-    normal_ = QFont(QStringLiteral("DejaVu Sans"));
-    normal_.setPointSizeF(8.5);
+    normal_ = BodyFont();
     bold_ = normal_;
     bold_.setBold(true);
     title_ = bold_;
@@ -254,6 +262,78 @@ void RepeatedFaults(const Overview& ov, std::vector<Item>& items) {
   }
 }
 
+// text in lines no wider than width: broken at blanks where it can be, inside a word where one
+// word is wider, and at every line break of its own.
+std::vector<QString> Wrap(const QString& text, const QFontMetricsF& metrics, double width) {
+  std::vector<QString> lines;
+  for (const QString& paragraph : QString(text)
+                                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                      .split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+    QString line;
+    for (const QString& word : paragraph.split(QChar(' '))) {
+      const QString joined = line.isEmpty() ? word : line + QChar(' ') + word;
+      if (metrics.horizontalAdvance(joined) <= width) {
+        line = joined;
+        continue;
+      }
+      if (!line.isEmpty()) lines.push_back(line);
+      line = word;
+      while (line.size() > 1 && metrics.horizontalAdvance(line) > width) {
+        qsizetype fit = 1;
+        while (fit < line.size() && metrics.horizontalAdvance(line.left(fit + 1)) <= width) ++fit;
+        lines.push_back(line.left(fit));
+        line = line.mid(fit);
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The installation's logbook lines of the reported period, oldest first, to the minute; a failed
+// job marked.
+// A failed job's row is drawn in bold, so its details are wrapped in bold.
+void LogbookSection(const ReportLogbook& logbook, const QFontMetricsF& normal,
+                    const QFontMetricsF& bold, std::vector<Item>& items) {
+  static const std::vector<double> kLogColumns = {100, 62, 66, 283};  // kContentWidth
+  items.push_back(Only(Item::kGap));
+  items.push_back(Line(QStringLiteral("Betriebsbuch"), true));
+  const LogbookPeriod& p = logbook.period;
+  items.push_back(Line(
+      p.after ? QStringLiteral("Zeitraum : nach der Pr\u00fcfung vom %1 bis %2")
+                    .arg(Text(DateTimeText(*p.after)), Text(DateText(p.until)))
+              : QStringLiteral("Zeitraum : bis %1 (alle Eintr\u00e4ge bis zur ersten Pr\u00fcfung)")
+                    .arg(Text(DateText(p.until)))));
+  if (logbook.older > 0) {
+    items.push_back(
+        Line(QStringLiteral("%1 \u00e4ltere Eintr\u00e4ge des Zeitraums nicht aufgef\u00fchrt")
+                 .arg(logbook.older)));
+  }
+  if (!logbook.failure.isEmpty()) {
+    items.push_back(Line(
+        QStringLiteral("Betriebsbuch nicht vollst\u00e4ndig gelesen : %1").arg(logbook.failure)));
+  }
+  if (logbook.entries.empty()) {
+    items.push_back(Line(QStringLiteral("keine Eintr\u00e4ge")));
+    return;
+  }
+  items.push_back(Row(Item::kCaption, kLogColumns,
+                      {LogbookCaption(kLogTime), LogbookCaption(kLogTechnician),
+                       LogbookCaption(kLogKind), LogbookCaption(kLogDetails)}));
+  for (const LogbookEntry& e : logbook.entries) {
+    const bool failed = LogbookFailure(e);
+    const std::vector<QString> details =
+        Wrap(LogbookCell(e, kLogDetails), failed ? bold : normal, kLogColumns.back() - 6);
+    items.push_back(Row(Item::kRow, kLogColumns,
+                        {LogbookCell(e, kLogTime).left(16), LogbookCell(e, kLogTechnician),
+                         LogbookCell(e, kLogKind), details.front()},
+                        failed));
+    for (size_t i = 1; i < details.size(); ++i) {
+      items.push_back(Row(Item::kRow, kLogColumns, {{}, {}, {}, details[i]}, failed));
+    }
+  }
+}
+
 }  // namespace
 
 QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
@@ -274,8 +354,6 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
     items.push_back(Row(Item::kRow, kColumns, cells, row.fault));
   }
   RepeatedFaults(overview, items);
-  items.push_back(Only(Item::kSignature));
-  const std::vector<Placed> placed = Layout(items);
 
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -289,6 +367,15 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
     writer.setTitle(ReportTitle(overview, info));
     writer.setCreator(QStringLiteral("VU1 Tool"));
 
+    // The logbook's texts are wrapped as the writer will draw them.
+    if (info.logbook) {
+      QFont bold = BodyFont();
+      bold.setBold(true);
+      LogbookSection(*info.logbook, QFontMetricsF(BodyFont(), &writer),
+                     QFontMetricsF(bold, &writer), items);
+    }
+    items.push_back(Only(Item::kSignature));
+    const std::vector<Placed> placed = Layout(items);
     Painter painter(writer, info, placed.back().page + 1);
     int page = -1;
     for (const Placed& p : placed) {

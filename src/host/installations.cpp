@@ -9,6 +9,7 @@
 #include "host/logbook_file.h"
 #include "installation/field_text.h"
 #include "installation/logbook.h"
+#include "platform/file_store.h"
 #include "platform/native_file.h"
 #include "platform/operator_path.h"
 #include "platform/win1252.h"
@@ -108,7 +109,7 @@ std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const s
       }
       continue;  // taken (by another installation, or a file of that name)
     }
-    InstallationFolder made{folder, InstallationInfo{name, {}, {}}, true};
+    InstallationFolder made{folder, InstallationInfo{name, {}, {}, {}}, true};
     const Status written = WriteInfo(folder, made.info);
     if (!written.ok()) {
       *error = "cannot write the installation's info file: " + Win1252ToUtf8(written.message());
@@ -119,6 +120,19 @@ std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const s
   }
   *error = "too many folders named like \"" + base + "\" in " + Shown(root);
   return std::nullopt;
+}
+
+std::optional<InstallationFolder> FindInstallation(const fs::path& root, const std::string& name) {
+  for (InstallationFolder& f : Folders(root)) {
+    if (f.info.name == name) return std::move(f);
+  }
+  return std::nullopt;
+}
+
+Status SaveInstallationInfo(const fs::path& folder, const InstallationInfo& info) {
+  DiskFileStore files(folder);
+  return files.saveReplacing(OperatorPath(folder / kInstallationInfoFileName),
+                             EncodeInstallationInfo(info));
 }
 
 std::vector<InstallationSummary> ListInstallations(const fs::path& root, Log& log) {

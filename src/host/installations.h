@@ -27,6 +27,15 @@ struct InstallationFolder {
 std::optional<InstallationFolder> OpenInstallation(const std::filesystem::path& root,
                                                    const std::string& name, std::string* error);
 
+// The installation called name in root, when there is one; nothing is made.
+std::optional<InstallationFolder> FindInstallation(const std::filesystem::path& root,
+                                                   const std::string& name);
+
+// The info file of the installation's folder replaced by info, as the tool's saves replace a
+// file: written whole beside it, handed to the disk and renamed over it, so a failed write
+// leaves the old one. The error says why (Windows-1252, with the system's reason).
+Status SaveInstallationInfo(const std::filesystem::path& folder, const InstallationInfo& info);
+
 // One installation as the list shows it.
 struct InstallationSummary {
   InstallationFolder folder;

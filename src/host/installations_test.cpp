@@ -104,6 +104,28 @@ TEST(Installations, AppendsFromSeparateHandlesAtOnceNeverMix) {
   }
 }
 
+TEST(Installations, AnAppendAfterATornLineStaysWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path file = Root(dir) / kLogbookFileName;
+  DiskLogbookFile book(file);
+  FakeClock clock;
+  ASSERT_TRUE(AddLogbookNote(book, clock, "T", "vorher").ok());
+  {
+    // An earlier append cut short by a full disk: half a line, no line break.
+    LogbookEntry torn;
+    torn.note = "abgerissen";
+    const std::string line = EncodeLogbookLine(torn);
+    std::ofstream(file, std::ios::app | std::ios::binary) << line.substr(0, line.size() / 2);
+  }
+  ASSERT_TRUE(AddLogbookNote(book, clock, "T", "danach").ok());
+  RecordingLog log;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(ReadLogbook(book, log, [&notes](LogbookEntry e) { notes.push_back(e.note); }).ok());
+  EXPECT_EQ(notes, (std::vector<std::string>{"vorher", "danach"}));
+  EXPECT_EQ(log.lines.size(), 1u);  // the torn line, skipped and told
+}
+
 TEST(Installations, ALinkInPlaceOfTheLogbookIsRefused) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

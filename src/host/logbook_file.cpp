@@ -23,6 +23,21 @@ QString Native(const std::filesystem::path& p) { return QString::fromStdU16Strin
 
 std::string Shown(const std::filesystem::path& p) { return OperatorPath(p).display(); }
 
+// True when the logbook ends inside a line: an append cut short (a full disk, a pulled network
+// share) left a torn line without its line break. Missing or empty counts as a whole line.
+bool EndsInsideALine(const std::filesystem::path& file) {
+  Status status = Status::Ok();
+  const int fd = OpenNativeFile(file, OpenHow::kReadFixed, &status);
+  if (fd < 0) return false;
+  QFile in;
+  if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    CloseNativeFile(fd);
+    return false;
+  }
+  char last = '\n';
+  return in.size() > 0 && in.seek(in.size() - 1) && in.getChar(&last) && last != '\n';
+}
+
 }  // namespace
 
 Status DiskLogbookFile::append(std::string_view line) {
@@ -34,6 +49,14 @@ Status DiskLogbookFile::append(std::string_view line) {
                              (lock.error() == QLockFile::LockFailedError
                                   ? std::string(": another program holds it")
                                   : std::string(": the lock file cannot be created")));
+  }
+  // A torn line left by an append cut short gets its line break first, so it stays one damaged
+  // line the reader skips instead of swallowing this one. Nothing written is rewritten.
+  std::string whole;
+  if (EndsInsideALine(file_)) {
+    whole.reserve(line.size() + 1);
+    whole.append(1, '\n').append(line);
+    line = whole;
   }
   Status status = Status::Ok();
   const int fd = OpenNativeFile(file_, OpenHow::kAppendFixed, &status);

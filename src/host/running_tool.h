@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/tool.h"
+#include "host/installations.h"
 #include "host/logbook_file.h"
 #include "host/port_map.h"
 #include "host/qt_clock.h"
@@ -28,7 +29,8 @@ class RunningTool : public QObject {
   Q_OBJECT
 
  public:
-  // dataDir must exist (it stands for drive C:). op and log must outlive the running tool.
+  // dataDir must exist (it stands for drive C:, and is the root of the installations): the tool
+  // works in it until an installation is chosen. op and log must outlive the running tool.
   RunningTool(PortMap ports, const std::filesystem::path& dataDir, Operator& op, Log& log);
   ~RunningTool() override;
 
@@ -36,16 +38,34 @@ class RunningTool : public QObject {
   // set (English, with the system's reason) when path cannot be created; the tool then runs
   // without a trace. Called once, before the tool is loaded.
   bool startTrace(const QString& path, QString* error);
-  // Writes the final outcome of every job from now on to the logbook file (an installation's
-  // Betriebsbuch.log), as technician (UTF-8), before any other listener of the tool's jobs
-  // hears of it. Called once, before the tool is loaded; without it no logbook is kept (the
-  // data folder itself, no installation chosen).
-  void keepLogbook(const std::filesystem::path& file, std::string technician);
+  // Works from now on in installation's folder: the tool's own files are there, and the final
+  // outcome of every job is written to its logbook (by TechnicianName()) before any other
+  // listener of the tool's jobs hears of it. With nothing, works in the root again and keeps no
+  // logbook. A location text file the operator saves or loads while an installation is chosen
+  // is named in its info file (InstallationInfo::textsFile).
+  // Refused with *error (English) while a job runs or a file of the tool is open (its file
+  // would stay behind in the old folder), and when the folder is no folder that can be read
+  // (with the system's reason): then nothing changes.
+  bool chooseInstallation(std::optional<InstallationFolder> installation, std::string* error);
+  // Replaces the chosen installation's info (its address and notes) in its info file
+  // (SaveInstallationInfo); kInvalid when none is chosen.
+  Status saveInstallationInfo(InstallationInfo info);
+  // Why chooseInstallation would be refused now whatever the folder (English); empty when not.
+  std::string whyNoSwitch() const;
+  // The installation the tool works in; nothing while it works in the root.
+  const std::optional<InstallationFolder>& installation() const { return installation_; }
+  const std::filesystem::path& root() const { return root_; }
 
   // Empty while no trace runs or it is written in full; else why a write failed (English).
   QString traceError() const { return trace_ ? trace_->error() : QString(); }
-  // Why an outcome could not be written to the logbook (Windows-1252); empty when none failed.
+  // Why an outcome could not be written to the logbook (Windows-1252); empty when none failed
+  // since the installation was chosen.
   std::string logbookError() const { return logbook_ ? logbook_->failure() : std::string(); }
+  // How many outcomes could not be written to a logbook since the start, over every
+  // installation: a reader that remembers it sees each new failure.
+  uint64_t logbookFailures() const {
+    return logbookFailuresBefore_ + (logbook_ ? logbook_->failures() : 0);
+  }
 
   QtSerialLink& link() { return link_; }
   DiskFileStore& files() { return files_; }
@@ -69,8 +89,22 @@ class RunningTool : public QObject {
   MonitoredPort port_;
   Tool tool_;
   Shell shell_;
+  // Names the location text file the operator saved or loaded in the installation's info file.
+  class TextsFileKeeper : public JobListener {
+   public:
+    explicit TextsFileKeeper(RunningTool& running) : running_(running) {}
+    void jobReported(const JobReport& report) override;
+
+   private:
+    RunningTool& running_;
+  };
+
+  std::filesystem::path root_;
+  std::optional<InstallationFolder> installation_;
   std::unique_ptr<DiskLogbookFile> logbookFile_;
   std::unique_ptr<LogbookRecorder> logbook_;
+  uint64_t logbookFailuresBefore_ = 0;
+  TextsFileKeeper textsFileKeeper_{*this};
 };
 
 }  // namespace vu1::host

@@ -29,20 +29,36 @@ bool IsReservedOnWindows(std::string_view folder) {
 
 }  // namespace
 
+NameProblem InstallationNameProblem(std::string_view name) {
+  if (name.empty()) return NameProblem::kEmpty;
+  if (name.size() > kInstallationMaxName) return NameProblem::kTooLong;
+  if (!IsUtf8(name)) return NameProblem::kNotUtf8;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return NameProblem::kControl;
+  }
+  if (std::all_of(name.begin(), name.end(), IsBlank)) return NameProblem::kOnlyBlanks;
+  return NameProblem::kNone;
+}
+
 Status CheckInstallationName(std::string_view name) {
   const auto refuse = [](const std::string& why) {
     return Status::Error(Status::Kind::kInvalid, "an installation's name " + why);
   };
-  if (name.empty()) return refuse("must not be empty");
-  if (name.size() > kInstallationMaxName) {
-    return refuse("has at most " + std::to_string(kInstallationMaxName) + " bytes");
+  switch (InstallationNameProblem(name)) {
+    case NameProblem::kNone:
+      return Status::Ok();
+    case NameProblem::kEmpty:
+      return refuse("must not be empty");
+    case NameProblem::kTooLong:
+      return refuse("has at most " + std::to_string(kInstallationMaxName) + " bytes");
+    case NameProblem::kNotUtf8:
+      return refuse("must be UTF-8 text");
+    case NameProblem::kControl:
+      return refuse("must not hold a control character");
+    case NameProblem::kOnlyBlanks:
+      return refuse("must not be only blanks");
   }
-  if (!IsUtf8(name)) return refuse("must be UTF-8 text");
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return refuse("must not hold a control character");
-  }
-  if (std::all_of(name.begin(), name.end(), IsBlank)) return refuse("must not be only blanks");
-  return Status::Ok();
+  return refuse("is not valid");
 }
 
 std::string InstallationFolderName(std::string_view name) {
@@ -64,6 +80,7 @@ std::string InstallationFolderName(std::string_view name) {
 std::string EncodeInstallationInfo(const InstallationInfo& info) {
   std::string text = "name=" + EscapeField(info.name) + "\naddress=" + EscapeField(info.address) +
                      "\nnotes=" + EscapeField(info.notes) + "\n";
+  if (!info.textsFile.empty()) text += "texts=" + EscapeField(info.textsFile) + "\n";
   if (!info.port.empty()) text += "port=" + EscapeField(info.port) + "\n";
   return text;
 }
@@ -92,6 +109,8 @@ std::optional<InstallationInfo> DecodeInstallationInfo(std::string_view text) {
       info.notes = std::move(*value);
     } else if (key == "port") {
       info.port = std::move(*value);
+    } else if (key == "texts") {
+      info.textsFile = std::move(*value);
     }
   }
   if (!named || !CheckInstallationName(info.name).ok()) return std::nullopt;

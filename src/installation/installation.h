@@ -26,11 +26,18 @@ struct InstallationInfo {
   std::string name;
   std::string address;
   std::string notes;
+  // The location text file last saved or loaded by the operator while the installation was
+  // chosen (a path as the operator chose it); empty when none was.
+  std::string textsFile = {};
   // The port the installation's unit is reached on, as --port takes it ("COM5=tcp://host:4001");
   // empty when it has none. Checked where it is used. Defaulted, so that an info made of its
   // first fields leaves it empty.
   std::string port = {};
 };
+
+// Why a name cannot be an installation's, so that each program can say it in its own words.
+enum class NameProblem { kNone, kEmpty, kTooLong, kNotUtf8, kControl, kOnlyBlanks };
+NameProblem InstallationNameProblem(std::string_view name);
 
 // Ok for a name an installation can have: UTF-8 text of 1 to kInstallationMaxName bytes, no
 // control character, not only blanks; else kInvalid with the reason (English).
@@ -44,8 +51,8 @@ Status CheckInstallationName(std::string_view name);
 // "..". Different names may give the same folder name: the caller adds a number.
 std::string InstallationFolderName(std::string_view name);
 
-// The info file's text: "key=value" lines (name, address, notes, and port when there is one) with
-// '\\', line breaks and control bytes escaped as in the logbook.
+// The info file's text: "key=value" lines (name, address, notes, and texts and port when there
+// are some) with '\\', line breaks and control bytes escaped as in the logbook.
 std::string EncodeInstallationInfo(const InstallationInfo& info);
 // The info a file holds; nothing when it is no such file (no valid name in it, no UTF-8, a
 // malformed line). Unknown keys are ignored, so later versions can add some.

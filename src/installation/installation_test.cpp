@@ -49,7 +49,8 @@ TEST(Installation, NamesThatCannotBeAreRefused) {
 }
 
 TEST(Installation, InfoFileKeepsTheRealName) {
-  const InstallationInfo info{"a/b: ../Süd\\", "Hauptstr. 1\n12345 Stadt", "=notes=\x01"};
+  const InstallationInfo info{"a/b: ../Süd\\", "Hauptstr. 1\n12345 Stadt", "=notes=\x01",
+                              "/home/x/Orte\tSüd.txt"};
   const std::string text = EncodeInstallationInfo(info);
   EXPECT_EQ(text.find("Hauptstr. 1\n"), std::string::npos);
   const std::optional<InstallationInfo> back = DecodeInstallationInfo(text);
@@ -59,6 +60,9 @@ TEST(Installation, InfoFileKeepsTheRealName) {
   EXPECT_EQ(back->notes, info.notes);
   EXPECT_EQ(text.find("port="), std::string::npos) << "no port, no line";
   EXPECT_EQ(back->port, "");
+  EXPECT_EQ(back->textsFile, info.textsFile);
+  // A file that never named its texts reads without one.
+  EXPECT_EQ(DecodeInstallationInfo("name=X\n")->textsFile, "");
   EXPECT_TRUE(DecodeInstallationInfo("later=1\r\nname=X\r\n"));
   InstallationInfo remote = info;
   remote.port = "COM5=rfc2217://[fd00::20]:4001";

@@ -185,7 +185,9 @@ std::optional<LogbookEntry> DecodeLogbookLine(std::string_view line) {
   return e;
 }
 
-Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(LogbookEntry)>& each) {
+Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(LogbookEntry)>& each,
+                   uint64_t* skipped) {
+  if (skipped) *skipped = 0;
   std::string line;
   bool overlong = false;
   uint64_t number = 0;
@@ -196,6 +198,7 @@ Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(Logbook
     if (e) {
       each(std::move(*e));
     } else {
+      if (skipped) ++*skipped;
       log.line("logbook: line " + std::to_string(number) +
                (overlong ? " is too long" : " is damaged") + "; skipped");
     }
@@ -259,6 +262,7 @@ void LogbookRecorder::jobReported(const JobReport& report) {
     const std::string why = std::string("logbook: cannot write the outcome of ") +
                             JobWord(report.job) + ": " + s.message();
     log_.line(why);
+    ++failures_;
     if (failure_.empty()) failure_ = why;
   }
 }

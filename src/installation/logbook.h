@@ -68,9 +68,10 @@ class LogbookFile {
 };
 
 // Hands every intact line of file to each, in order. A damaged or overlong line is skipped with
-// a line in log naming its number; the lines after it are read. Holds one line at a time, so a
-// logbook of any size is read in bounded memory.
-Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(LogbookEntry)>& each);
+// a line in log naming its number, and counted in *skipped when given; the lines after it are
+// read. Holds one line at a time, so a logbook of any size is read in bounded memory.
+Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(LogbookEntry)>& each,
+                   uint64_t* skipped = nullptr);
 
 // Appends a note of the technician: kInvalid when note is empty, longer than kLogbookMaxNote,
 // or no UTF-8 text.
@@ -87,6 +88,8 @@ class LogbookRecorder : public JobListener {
   void jobReported(const JobReport& report) override;
   // Why the first outcome that could not be written was not; empty while every one was.
   const std::string& failure() const { return failure_; }
+  // How many outcomes could not be written.
+  uint64_t failures() const { return failures_; }
 
  private:
   LogbookFile& file_;
@@ -94,6 +97,7 @@ class LogbookRecorder : public JobListener {
   Log& log_;
   std::string technician_;
   std::string failure_;
+  uint64_t failures_ = 0;
 };
 
 }  // namespace vu1

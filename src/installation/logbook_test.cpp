@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/memory_logbook.h"
 
 namespace vu1 {
 namespace {
@@ -13,24 +14,7 @@ namespace {
 using test::FakeClock;
 using test::RecordingLog;
 
-// A logbook in memory, read back in small pieces so that lines cross the pieces' borders.
-class MemoryLogbook : public LogbookFile {
- public:
-  std::string content;
-  Status failure = Status::Ok();
-
-  Status append(std::string_view line) override {
-    if (!failure.ok()) return failure;
-    content += line;
-    return Status::Ok();
-  }
-  Status read(const std::function<bool(std::string_view)>& chunk) override {
-    for (size_t at = 0; at < content.size(); at += 7) {
-      if (!chunk(std::string_view(content).substr(at, 7))) break;
-    }
-    return Status::Ok();
-  }
-};
+using test::MemoryLogbook;
 
 LogbookEntry Download() {
   LogbookEntry e;
@@ -99,8 +83,14 @@ TEST(Logbook, DamagedLinesAreSkippedAndTheRestIsRead) {
     MemoryLogbook book;
     book.content = good + c.bad + good;
     RecordingLog log;
-    const std::vector<LogbookEntry> entries = ReadAll(book, log);
+    uint64_t skipped = 0;
+    std::vector<LogbookEntry> entries;
+    ASSERT_TRUE(
+        ReadLogbook(
+            book, log, [&entries](LogbookEntry e) { entries.push_back(std::move(e)); }, &skipped)
+            .ok());
     EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(skipped, 1u);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("line 2 is"), std::string::npos) << log.lines[0];
   }

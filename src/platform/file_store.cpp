@@ -91,6 +91,12 @@ bool IsDriveC(std::string_view path) {
 
 DiskFileStore::DiskFileStore(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
+bool DiskFileStore::setDataDir(std::filesystem::path dataDir) {
+  if (anyOpen()) return false;
+  dataDir_ = std::move(dataDir);
+  return true;
+}
+
 DiskFileStore::~DiskFileStore() = default;
 
 void DiskFileStore::closeAll() { open_.clear(); }

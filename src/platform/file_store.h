@@ -123,6 +123,10 @@ class DiskFileStore : public FileStore {
   // file below it); empty for anything else, and for a name that would leave the data folder.
   std::filesystem::path nativePath(const std::string& name) const;
   const std::filesystem::path& dataDir() const { return dataDir_; }
+  // Makes dataDir the data folder from now on. Refused (false, nothing changes) while a file is
+  // open, since it would go on being written in the old folder.
+  bool setDataDir(std::filesystem::path dataDir);
+  bool anyOpen() const { return !open_.empty(); }
 
  protected:
   // Writes bytes to an open stream; tests override it to inject failures.

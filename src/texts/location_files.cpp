@@ -50,9 +50,8 @@ int AskSaveChanges(Tool& t) {
                      kMsgYesNoCancelQuestion, "Ortstexte");
 }
 
-// Before the table's texts are thrown away (closing the window, initialising): with unsaved
-// edits it asks the question of "Beenden". True when nothing unsaved is lost: nothing was
-// unsaved, Yes saved completely, or No.
+}  // namespace
+
 bool ChangesMayBeDropped(Tool& t) {
   if (!t.g.textsChanged) return true;
   switch (AskSaveChanges(t)) {
@@ -65,8 +64,6 @@ bool ChangesMayBeDropped(Tool& t) {
       return false;
   }
 }
-
-}  // namespace
 
 std::string FileOfTable(Tool& t) {
   std::string file;

@@ -33,6 +33,12 @@ void mnuEnd_Click(Tool& t);
 // keeps the window. Returns true when the window may close.
 bool Form_QueryUnload(Tool& t);
 
+// Before the table's texts are thrown away (closing the window, initialising, choosing another
+// installation): with unsaved edits it asks the question of "Beenden", and Yes saves through the
+// save dialog. True when nothing unsaved is lost: nothing was unsaved, Yes saved completely, or
+// No; false for Cancel and for a save that did not complete.
+bool ChangesMayBeDropped(Tool& t);
+
 // Loads the location text file at path into the table (LoadLocationTexts). Fails, leaving the
 // table as it was and reporting nothing, when the file cannot be read, or with kInvalid when it
 // is larger than kMaxLocationFileBytes. *loaded (when given) becomes the number of addresses the

@@ -59,6 +59,8 @@ TEST(Vu1ToolCommandLineTest, WrongOptionsEndTheProgramWithAReasonAndExitCode2) {
        QStringLiteral("COM2 is given twice")},
       {{QStringLiteral("--no-such-option")}, QStringLiteral("no-such-option")},
       {{QStringLiteral("stray")}, QStringLiteral("unexpected argument \"stray\"")},
+      {{QStringLiteral("--anlage"), QStringLiteral("a\tb")},
+       QStringLiteral("--anlage: an installation's name must not hold a control character")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -71,15 +73,18 @@ TEST(Vu1ToolCommandLineTest, WrongOptionsEndTheProgramWithAReasonAndExitCode2) {
 TEST(Vu1ToolCommandLineTest, HelpListsEveryOption) {
   const ToolRun run = RunTool({QStringLiteral("--help")});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* option :
-       {"--port <COMn=DEVICE>", "--list-ports", "--data-dir <DIR>", "--simulate", "--help"}) {
+  for (const char* option : {"--port <COMn=DEVICE>", "--list-ports", "--data-dir <DIR>",
+                             "--anlage <NAME>", "--simulate", "--help"}) {
     EXPECT_TRUE(run.out.contains(QLatin1String(option))) << option << "\n" << run.out.toStdString();
   }
 }
 
-// Starts vu1tool offscreen with args; its standard error gathers in log while the test runs.
+// Starts vu1tool offscreen with args (in the environment set on tool, else the test's); its
+// standard error gathers in log while the test runs.
 void StartWindow(QProcess& tool, QByteArray& log, const QStringList& args) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = tool.processEnvironment().isEmpty()
+                                ? QProcessEnvironment::systemEnvironment()
+                                : tool.processEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   tool.setProcessEnvironment(env);
   QObject::connect(&tool, &QProcess::readyReadStandardError,
@@ -106,6 +111,39 @@ TEST(Vu1ToolWithSimulatedUnitTest, TheStartUpSearchFindsTheSimulatedUnit) {
 
   tool.kill();
   tool.waitForFinished();
+}
+
+TEST(Vu1ToolWithSimulatedUnitTest, AnlageWorksInTheInstallationAndMakesANewOne) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  for (const bool isNew : {true, false}) {
+    QProcess tool;
+    QByteArray log;
+    // A settings file of its own: the run remembers its installation there.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), base.filePath(QStringLiteral("config")));
+    tool.setProcessEnvironment(env);
+    StartWindow(tool, log,
+                {QStringLiteral("--simulate"), QStringLiteral("--data-dir"), base.path(),
+                 QStringLiteral("--anlage"), QStringLiteral("Halle 3")});
+    ASSERT_TRUE(tool.waitForStarted());
+    // The start-up search's outcome goes to the installation's logbook.
+    QFile book(base.filePath(QStringLiteral("Halle 3/Betriebsbuch.log")));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          book.close();
+          return book.open(QIODevice::ReadOnly) &&
+                 book.readAll().count("\tport-search\t") == 1 + !isNew;
+        },
+        10000))
+        << log.toStdString();
+    book.close();
+    EXPECT_EQ(log.contains("vu1tool: new installation \"Halle 3\" in "), isNew)
+        << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base.filePath(QStringLiteral("Betriebsbuch.log"))));
+    tool.kill();
+    tool.waitForFinished();
+  }
 }
 
 TEST(Vu1ToolWithSimulatedUnitTest, ATraceFileThatCannotBeWrittenIsReportedAndTheToolRunsOn) {

@@ -5,7 +5,8 @@
 //   vu1_screenshots OUTDIR [PREFIX]
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
-// -monitor.png (each window as the window system shows it, without the frame) and -screen.png
+// -monitor.png, -anlage-waehlen.png, -neue-anlage.png (each window as the window system shows
+// it, without the frame) and -screen.png
 // (the whole screen with the main window, so a reader sees whether it fits). Exits 1 when a step
 // does not end as it should.
 
@@ -26,10 +27,13 @@
 #include "app/tool.h"
 #include "events/form1_events.h"
 #include "gui/ext_pc_window.h"
+#include "gui/installation_dialogs.h"
+#include "gui/installation_menu.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
 #include "gui/qt_operator.h"
+#include "host/installations.h"
 #include "host/port_map.h"
 #include "host/running_tool.h"
 #include "platform/log.h"
@@ -116,7 +120,25 @@ bool Run(const QString& outDir, const QString& prefix) {
   op.setParentWidget(&window);
   vu1::gui::MonitorWindow monitor(running.traffic(), &window);
   vu1::gui::ExtPcWindow form3(shell);
+  // A technician's installations; the pictures are taken in the first, whose logbook the jobs
+  // below fill.
+  std::optional<vu1::host::InstallationFolder> site;
+  for (const auto& [name, address] :
+       {std::pair{"Klinikum Nord", "Nordring 5, 20095 Hamburg"},
+        std::pair{"Rathaus Altstadt", "Marktplatz 1, 20095 Hamburg"},
+        std::pair{"Gesamtschule Ost", "Bergweg 2, 22111 Hamburg"},
+        std::pair{"Logistikzentrum S\u00fcd", "Hafenstra\u00dfe 40, 21079 Hamburg"}}) {
+    std::optional<vu1::host::InstallationFolder> made =
+        vu1::host::OpenInstallation(running.root(), QString::fromUtf8(name).toStdString(), &error);
+    if (!made) return Fail("cannot make an installation");
+    made->info.address = QString::fromUtf8(address).toStdString();
+    if (!vu1::host::SaveInstallationInfo(made->folder, made->info).ok())
+      return Fail("cannot write an installation's info file");
+    if (!site) site = made;
+  }
+  vu1::gui::InstallationMenu installations(window, running, QString());
   shell.deliver(vu1::Form_Load);
+  installations.start(site);
   window.show();
 
   const auto done = [&tool](Job job) { return tool.jobs.latest(job).outcome == Outcome::kDone; };
@@ -176,7 +198,21 @@ bool Run(const QString& outDir, const QString& prefix) {
   form3.widgets().btGetResult->click();
   if (!WaitFor([&] { return done(Job::kGetResult); })) return Fail("no Get Result");
   if (!Save(form3, base + QStringLiteral("ext-pc.png"))) return false;
-  return true;
+  form3.close();
+
+  vu1::gui::InstallationListDialog list(vu1::host::ListInstallations(running.root(), log),
+                                        site->info.name, &window);
+  list.show();
+  if (!Save(list, base + QStringLiteral("anlage-waehlen.png"))) return false;
+  list.close();
+  vu1::gui::InstallationDialog made(&window);
+  made.txtName->setText(QStringLiteral("Hallenbad West"));
+  made.txtAdresse->setText(QStringLiteral("Am Stadtpark 3, 22767 Hamburg"));
+  made.txtNotizen->setPlainText(
+      QStringLiteral("Zentralbatterie im Keller, Schl\u00fcssel beim "
+                     "Hausmeister"));
+  made.show();
+  return Save(made, base + QStringLiteral("neue-anlage.png"));
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "gui/installation_menu.h"
+
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <filesystem>
+#include <utility>
+
+#include "gui/installation_dialogs.h"
+#include "gui/main_window.h"
+#include "gui/overview_window.h"
+#include "host/qt_text.h"
+#include "platform/win1252.h"
+
+namespace vu1::gui {
+
+namespace {
+
+// The installation chosen last, and the data folder it lies in: another data folder (--data-dir)
+// leaves it alone.
+const QString kNameKey = QStringLiteral("installation/name");
+const QString kRootKey = QStringLiteral("installation/dataDir");
+const QString kTitle = QStringLiteral("VU1 Tool");
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+void Warn(QWidget* parent, const QString& text, const QString& why) {
+  QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  if (!why.isEmpty()) box.setInformativeText(why);
+  box.exec();
+}
+
+}  // namespace
+
+InstallationMenu::InstallationMenu(MainWindow& window, host::RunningTool& running,
+                                   QString settingsFile)
+    : QObject(&window),
+      window_(window),
+      running_(running),
+      settingsFile_(std::move(settingsFile)),
+      field_(new QLabel) {
+  field_->setObjectName(QStringLiteral("lblAnlage"));
+  field_->setTextFormat(Qt::PlainText);
+  // Right of the connection, before the clock at the end.
+  const Form1Widgets& w = window_.widgets();
+  QStatusBar* bar = window_.statusBar();
+  bar->removeWidget(w.STclock1);
+  bar->addPermanentWidget(field_);
+  bar->addPermanentWidget(w.STclock1);
+  w.STclock1->show();
+  connect(w.mnuAnlageNeu, &QAction::triggered, this, &InstallationMenu::newInstallation);
+  connect(w.mnuAnlageWaehlen, &QAction::triggered, this, &InstallationMenu::chooseFromList);
+  connect(w.mnuAnlageBearbeiten, &QAction::triggered, this, &InstallationMenu::editCurrent);
+  connect(&running_.shell(), &host::Shell::changed, this, &InstallationMenu::watchLogbook);
+  logbookFailuresSeen_ = running_.logbookFailures();
+  show();
+}
+
+QMenu* InstallationMenu::menu() const { return window_.widgets().mnuAnlage; }
+
+void InstallationMenu::start(std::optional<host::InstallationFolder> installation) {
+  if (!installation && !settingsFile_.isEmpty()) {
+    const QSettings settings(settingsFile_, QSettings::IniFormat);
+    const QString remembered = settings.value(kNameKey).toString();
+    if (!remembered.isEmpty() && settings.value(kRootKey).toString() == rootText()) {
+      installation = host::FindInstallation(running_.root(), remembered.toStdString());
+      if (!installation) {
+        running_.tool().log.line("installation \"" + Utf8ToWin1252(remembered.toStdString()) +
+                                 "\" of the last run no longer exists in the data folder; "
+                                 "working in the data folder itself");
+      }
+    }
+  }
+  if (installation) {
+    std::string error;
+    if (!running_.chooseInstallation(std::move(installation), &error)) {
+      running_.tool().log.line("installation not chosen: " + Utf8ToWin1252(error));
+    } else {
+      running_.shell().deliver([this](Tool&) { host::LoadInstallationTexts(running_); });
+    }
+  }
+  remember();
+  show();
+  emit installationChanged();
+}
+
+host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFolder> installation) {
+  if (!running_.whyNoSwitch().empty()) {
+    Warn(&window_,
+         QStringLiteral("Die Anlage kann nicht gewechselt werden, solange ein Auftrag l\u00e4uft."),
+         Utf8(running_.whyNoSwitch()));
+    return host::SwitchOutcome::kRefused;
+  }
+  host::SwitchOutcome outcome = host::SwitchOutcome::kKept;
+  std::string error;
+  running_.shell().deliver([&](Tool&) {
+    outcome = host::SwitchInstallation(running_, std::move(installation), &error);
+  });
+  switch (outcome) {
+    case host::SwitchOutcome::kSwitched:
+      logbookFailed_ = false;
+      remember();
+      show();
+      // An open "Übersicht" shows the files of the folder the tool works in.
+      if (OverviewWindow* overview = window_.overviewWindow(); overview && overview->isVisible()) {
+        overview->reload();
+      }
+      emit installationChanged();
+      break;
+    case host::SwitchOutcome::kRefused:
+      Warn(&window_, QStringLiteral("Die Anlage kann nicht ge\u00f6ffnet werden."), Utf8(error));
+      break;
+    case host::SwitchOutcome::kKept:
+      break;
+  }
+  return outcome;
+}
+
+void InstallationMenu::newInstallation() {
+  InstallationDialog dialog(&window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const InstallationInfo typed = dialog.info();
+  std::string error;
+  std::optional<host::InstallationFolder> found =
+      host::OpenInstallation(running_.root(), typed.name, &error);
+  if (!found) {
+    Warn(&window_, QStringLiteral("Die Anlage kann nicht angelegt werden."), Utf8(error));
+    return;
+  }
+  if (found->created && (!typed.address.empty() || !typed.notes.empty())) {
+    InstallationInfo info = found->info;
+    info.address = typed.address;
+    info.notes = typed.notes;
+    if (const Status saved = host::SaveInstallationInfo(found->folder, info); saved.ok()) {
+      found->info = std::move(info);
+    } else {
+      Warn(&window_, QStringLiteral("Adresse und Notizen der Anlage wurden nicht gespeichert."),
+           host::FromWin1252(saved.message()));
+    }
+  }
+  choose(std::move(found));
+}
+
+void InstallationMenu::chooseFromList() {
+  const std::optional<host::InstallationFolder>& current = running_.installation();
+  InstallationListDialog dialog(
+      host::ListInstallations(running_.root(), running_.tool().log),
+      current ? std::optional<std::string>(current->info.name) : std::nullopt, &window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::optional<host::InstallationFolder> chosen = dialog.chosen();
+  const auto folderOf = [](const std::optional<host::InstallationFolder>& f) {
+    return f ? f->folder : std::filesystem::path();
+  };
+  if (folderOf(chosen) == folderOf(current)) return;  // the table keeps what it shows
+  choose(std::move(chosen));
+}
+
+void InstallationMenu::editCurrent() {
+  if (!running_.installation()) return;
+  InstallationDialog dialog(running_.installation()->info, &window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  InstallationInfo info = running_.installation()->info;
+  const InstallationInfo typed = dialog.info();
+  info.address = typed.address;
+  info.notes = typed.notes;
+  if (const Status saved = running_.saveInstallationInfo(std::move(info)); !saved.ok()) {
+    Warn(&window_, QStringLiteral("Die Anlage wurde nicht gespeichert."),
+         host::FromWin1252(saved.message()));
+  }
+}
+
+void InstallationMenu::show() {
+  const std::optional<host::InstallationFolder>& current = running_.installation();
+  window_.setWindowTitle(current ? kTitle + QStringLiteral(" \u2013 ") + Utf8(current->info.name)
+                                 : kTitle);
+  QString text = current ? QStringLiteral("Anlage: ") + Utf8(current->info.name)
+                         : QStringLiteral("keine Anlage");
+  if (logbookFailed_) {
+    field_->setText(text + QStringLiteral(" \u2013 Betriebsbuch nicht geschrieben!"));
+    field_->setToolTip(host::FromWin1252(running_.logbookError()));
+    field_->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+  } else {
+    field_->setText(text);
+    field_->setToolTip(current ? QString::fromStdU16String(current->folder.u16string())
+                               : QString());
+    field_->setStyleSheet(QString());
+  }
+  window_.widgets().mnuAnlageBearbeiten->setEnabled(current.has_value());
+}
+
+QString InstallationMenu::rootText() const {
+  return QString::fromStdU16String(running_.root().u16string());
+}
+
+void InstallationMenu::remember() {
+  if (settingsFile_.isEmpty()) return;
+  QSettings settings(settingsFile_, QSettings::IniFormat);
+  const std::optional<host::InstallationFolder>& current = running_.installation();
+  if (current) {
+    settings.setValue(kNameKey, Utf8(current->info.name));
+    settings.setValue(kRootKey, rootText());
+  } else if (settings.value(kRootKey).toString() == rootText()) {
+    settings.remove(kNameKey);
+    settings.remove(kRootKey);
+  }
+}
+
+void InstallationMenu::watchLogbook() {
+  const uint64_t failures = running_.logbookFailures();
+  if (failures == logbookFailuresSeen_) return;
+  logbookFailuresSeen_ = failures;
+  const bool first = !logbookFailed_;
+  logbookFailed_ = true;
+  show();
+  if (!first) return;
+  const QString why = host::FromWin1252(running_.logbookError());
+  // Not inside the input that reported the job: the box comes after it.
+  QTimer::singleShot(0, this, [this, why] {
+    Warn(&window_,
+         QStringLiteral("Das Ergebnis wurde nicht ins Betriebsbuch der Anlage geschrieben."), why);
+  });
+}
+
+}  // namespace vu1::gui

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QLabel>
+#include <QMenu>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "host/installation_switch.h"
+#include "host/installations.h"
+#include "host/running_tool.h"
+
+namespace vu1::gui {
+
+class MainWindow;
+
+// The menu "Anlage" of the main window and what goes with it: the current installation in the
+// window's title ("VU1 Tool – NAME", plain "VU1 Tool" in the data folder itself) and in a
+// permanent field of the status bar beside the connection, remembered in the settings file
+// across runs, and a logbook line that could not be written shown there and in a message box.
+// "Neue Anlage…" makes (or, for a name that exists, opens) an installation, "Anlage wählen…"
+// chooses one from the list or the data folder itself, "Anlage bearbeiten…" changes address
+// and notes of the current one. Choosing asks first about unsaved location texts and loads the
+// installation's texts (host::SwitchInstallation).
+class InstallationMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  // window and running must outlive the menu. settingsFile keeps the current installation with
+  // its data folder (group "installation"); empty remembers nothing.
+  InstallationMenu(MainWindow& window, host::RunningTool& running, QString settingsFile);
+
+  // At start, after Form_Load: works in installation (--anlage) or else the one the settings
+  // file remembers for this data folder; a remembered one that no longer exists is forgotten
+  // with a line in the log.
+  // The table gets its texts; nothing is asked.
+  void start(std::optional<host::InstallationFolder> installation);
+
+  // Switches as the menu does (asking about unsaved texts); a refusal is shown in a message box.
+  host::SwitchOutcome choose(std::optional<host::InstallationFolder> installation);
+
+  // The menu "Anlage": entries about the current installation (its logbook) are added below
+  // its own ones.
+  QMenu* menu() const;
+  QLabel* field() const { return field_; }
+
+ public slots:
+  void newInstallation();
+  void chooseFromList();
+  void editCurrent();
+
+ signals:
+  // The tool works in another installation (or the data folder itself) now.
+  void installationChanged();
+
+ private:
+  void show();
+  void remember();
+  QString rootText() const;
+  void watchLogbook();
+
+  MainWindow& window_;
+  host::RunningTool& running_;
+  QString settingsFile_;
+  QLabel* field_;
+  uint64_t logbookFailuresSeen_ = 0;
+  // A line could not be written to the current installation's logbook (shown until a switch).
+  bool logbookFailed_ = false;
+};
+
+}  // namespace vu1::gui

@@ -1,0 +1,214 @@
+#include "gui/installation_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "gui/gui_test_support.h"
+#include "gui/installation_dialogs.h"
+#include "gui/main_window.h"
+#include "host/installations.h"
+#include "support/fakes.h"
+#include "texts/location_table.h"
+
+namespace vu1::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallationMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(settingsDir.isValid());
+    InitLocationTable(running.tool());
+  }
+  host::InstallationFolder open(const std::string& name) {
+    std::string error;
+    std::optional<host::InstallationFolder> f = host::OpenInstallation(dir.dataDir(), name, &error);
+    EXPECT_TRUE(f) << error;
+    return f ? *f : host::InstallationFolder{};
+  }
+  QString remembered() const {
+    return QSettings(settingsFile, QSettings::IniFormat).value("installation/name").toString();
+  }
+
+  QTemporaryDir settingsDir;
+  QString settingsFile = settingsDir.filePath(QStringLiteral("vu1tool.ini"));
+  vu1::test::TempDataDir dir;
+  vu1::test::FakeOperator op;
+  vu1::test::RecordingLog log;
+  std::string error;
+  host::RunningTool running{host::PortMap{}, dir.dataDir(), op, log};
+  MainWindow window{running.shell()};
+};
+
+TEST_F(InstallationMenuTest, TheCurrentInstallationIsShownAndRememberedAcrossRuns) {
+  open(
+      "Klinikum S\xC3\xBC"
+      "d");
+  {
+    InstallationMenu menu(window, running, settingsFile);
+    menu.start(std::nullopt);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("VU1 Tool"));
+    EXPECT_EQ(menu.field()->text(), QStringLiteral("keine Anlage"));
+    EXPECT_FALSE(window.widgets().mnuAnlageBearbeiten->isEnabled());
+    ASSERT_EQ(menu.choose(open("Klinikum S\xC3\xBC"
+                               "d")),
+              host::SwitchOutcome::kSwitched);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("VU1 Tool \u2013 Klinikum S\u00fcd"));
+    EXPECT_EQ(menu.field()->text(), QStringLiteral("Anlage: Klinikum S\u00fcd"));
+    EXPECT_TRUE(window.widgets().mnuAnlageBearbeiten->isEnabled());
+    EXPECT_EQ(remembered(), QStringLiteral("Klinikum S\u00fcd"));
+  }
+  // The next run starts in it.
+  host::RunningTool next{host::PortMap{}, dir.dataDir(), op, log};
+  MainWindow nextWindow{next.shell()};
+  InstallationMenu nextMenu(nextWindow, next, settingsFile);
+  nextMenu.start(std::nullopt);
+  ASSERT_TRUE(next.installation());
+  EXPECT_EQ(next.installation()->info.name,
+            "Klinikum S\xC3\xBC"
+            "d");
+  EXPECT_EQ(nextWindow.windowTitle(), QStringLiteral("VU1 Tool \u2013 Klinikum S\u00fcd"));
+}
+
+TEST_F(InstallationMenuTest, ARememberedInstallationThatIsGoneIsForgotten) {
+  const host::InstallationFolder gone = open("Alt");
+  {
+    InstallationMenu before(window, running, settingsFile);
+    ASSERT_EQ(before.choose(gone), host::SwitchOutcome::kSwitched);
+  }
+  // Run with another data folder, where the remembered one is not: it stays remembered.
+  vu1::test::TempDataDir other;
+  host::RunningTool elsewhere{host::PortMap{}, other.dataDir(), op, log};
+  MainWindow otherWindow{elsewhere.shell()};
+  InstallationMenu(otherWindow, elsewhere, settingsFile).start(std::nullopt);
+  EXPECT_FALSE(elsewhere.installation());
+  EXPECT_EQ(remembered(), QStringLiteral("Alt"));
+  EXPECT_TRUE(log.lines.empty());
+
+  fs::remove_all(gone.folder);
+  ASSERT_TRUE(running.chooseInstallation(std::nullopt, &error));
+  host::RunningTool next{host::PortMap{}, dir.dataDir(), op, log};
+  MainWindow nextWindow{next.shell()};
+  InstallationMenu menu(nextWindow, next, settingsFile);
+  menu.start(std::nullopt);
+  EXPECT_FALSE(next.installation());
+  EXPECT_EQ(nextWindow.windowTitle(), QStringLiteral("VU1 Tool"));
+  EXPECT_TRUE(remembered().isEmpty());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("\"Alt\" of the last run no longer exists"), std::string::npos)
+      << log.lines[0];
+}
+
+TEST_F(InstallationMenuTest, TheDialogRefusesANameNoInstallationCanHave) {
+  const struct {
+    QString name;
+    QString why;
+  } cases[] = {
+      {QString(), QStringLiteral("Bitte einen Namen eingeben.")},
+      {QStringLiteral("   "), QStringLiteral("Der Name darf nicht nur aus Leerzeichen bestehen.")},
+      {QStringLiteral("a\tb"), QStringLiteral("Der Name darf keine Steuerzeichen enthalten.")},
+      {QString(201, QLatin1Char('x')),
+       QStringLiteral("Der Name ist zu lang (h\u00f6chstens 200 Bytes).")},
+  };
+  for (const auto& c : cases) {
+    InstallationDialog dialog(&window);
+    dialog.txtName->setText(c.name);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.name.toStdString();
+    EXPECT_EQ(dialog.lblFehler->text(), c.why);
+  }
+  InstallationDialog dialog(&window);
+  dialog.txtName->setText(QStringLiteral("../Halle 3"));
+  dialog.txtAdresse->setText(QStringLiteral("Hauptstr. 1"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.info().name, "../Halle 3");
+  EXPECT_EQ(dialog.info().address, "Hauptstr. 1");
+}
+
+TEST_F(InstallationMenuTest, TheListSearchesNameAndAddressAndKeepsTheDataFolderRow) {
+  for (const auto& [name, address] :
+       {std::pair{"Klinikum Nord", "Nordring 5"}, std::pair{"Rathaus", "Marktplatz 1, Nordstadt"},
+        std::pair{"Schule", "Bergweg 2"}}) {
+    host::InstallationFolder f = open(name);
+    f.info.address = address;
+    ASSERT_TRUE(host::SaveInstallationInfo(f.folder, f.info).ok());
+  }
+  InstallationListDialog dialog(host::ListInstallations(dir.dataDir(), log), std::string("Schule"),
+                                &window);
+  EXPECT_EQ(dialog.shownNames(),
+            (QStringList{RootRowCaption(), QStringLiteral("Klinikum Nord"),
+                         QStringLiteral("Rathaus"), QStringLiteral("Schule")}));
+  // The current installation is selected at first.
+  dialog.accept();
+  ASSERT_TRUE(dialog.chosen());
+  EXPECT_EQ(dialog.chosen()->info.name, "Schule");
+
+  dialog.txtSuche->setText(QStringLiteral("nord"));
+  EXPECT_EQ(dialog.shownNames(), (QStringList{RootRowCaption(), QStringLiteral("Klinikum Nord"),
+                                              QStringLiteral("Rathaus")}));
+  ASSERT_TRUE(dialog.chosen());  // the first match
+  EXPECT_EQ(dialog.chosen()->info.name, "Klinikum Nord");
+  dialog.txtSuche->setText(QStringLiteral("nichts davon"));
+  EXPECT_EQ(dialog.shownNames(), QStringList{RootRowCaption()});
+  EXPECT_FALSE(dialog.chosen());  // the data folder itself
+
+  // Enter in the search box chooses, Escape closes.
+  for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
+                                    std::pair{Qt::Key_Escape, QDialog::Rejected}}) {
+    dialog.setResult(-1);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.txtSuche, key);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), result);
+  }
+}
+
+TEST_F(InstallationMenuTest, EditingKeepsAddressAndNotesInTheInfoFile) {
+  InstallationMenu menu(window, running, settingsFile);
+  ASSERT_EQ(menu.choose(open("Halle")), host::SwitchOutcome::kSwitched);
+  test::WhenModal([](QWidget* modal) {
+    auto* dialog = dynamic_cast<InstallationDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->txtAdresse->setText(QStringLiteral("Am Hafen 7"));
+    dialog->txtNotizen->setPlainText(QStringLiteral("Schl\u00fcssel beim Pf\u00f6rtner\nTor 2"));
+    dialog->accept();
+  });
+  menu.editCurrent();
+  const host::InstallationFolder again = open("Halle");
+  EXPECT_EQ(again.info.address, "Am Hafen 7");
+  EXPECT_EQ(again.info.notes, "Schl\xC3\xBCssel beim Pf\xC3\xB6rtner\nTor 2");
+  EXPECT_EQ(running.installation()->info.notes, again.info.notes);
+  // Written whole and renamed: no temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(again.folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(InstallationMenuTest, ALogbookLineThatCannotBeWrittenIsShown) {
+  InstallationMenu menu(window, running, settingsFile);
+  const host::InstallationFolder halle = open("Halle");
+  ASSERT_EQ(menu.choose(halle), host::SwitchOutcome::kSwitched);
+  fs::create_directory(halle.folder / kLogbookFileName);  // no file can be appended there
+  bool boxShown = false;
+  test::WhenModal([&boxShown](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    boxShown = box->text().contains(QStringLiteral("Betriebsbuch"));
+    box->accept();
+  });
+  running.shell().deliver(
+      [](Tool& t) { EndJob(t, {.job = Job::kServiceCommand, .outcome = Outcome::kDone}); });
+  EXPECT_TRUE(menu.field()->text().endsWith(QStringLiteral("Betriebsbuch nicht geschrieben!")))
+      << menu.field()->text().toStdString();
+  EXPECT_FALSE(menu.field()->toolTip().isEmpty());
+  EXPECT_TRUE(test::WaitUntil([&] { return boxShown; }));
+}
+
+}  // namespace
+}  // namespace vu1::gui
