@@ -7,7 +7,6 @@
 
 #include "cli/session.h"
 #include "cli/terminal_text.h"
-#include "host/installation_port.h"
 #include "host/installations.h"
 #include "host/logbook_file.h"
 #include "installation/field_text.h"
@@ -73,16 +72,16 @@ std::string EntryLine(const LogbookEntry& e) {
 
 }  // namespace
 
-int ChooseInstallation(CliOptions* options, const QString& dataDir, std::FILE* err,
+int ChooseInstallation(const CliOptions& options, const QString& dataDir, std::FILE* err,
                        std::optional<host::InstallationFolder>* chosen) {
   chosen->reset();
-  if (options->anlage.isEmpty()) return kExitDone;
+  if (options.anlage.isEmpty()) return kExitDone;
   std::string error;
   std::optional<host::InstallationFolder> found = host::OpenInstallation(
-      std::filesystem::path(dataDir.toStdU16String()), options->anlage.toStdString(), &error);
+      std::filesystem::path(dataDir.toStdU16String()), options.anlage.toStdString(), &error);
   if (!found) {
     std::fputs(ForStream(err, "vu1ctl: --anlage: " + error + "\n").c_str(), err);
-    const bool badName = !CheckInstallationName(options->anlage.toStdString()).ok();
+    const bool badName = !CheckInstallationName(options.anlage.toStdString()).ok();
     return badName ? kExitUsage : kExitPort;
   }
   if (found->created) {
@@ -91,12 +90,6 @@ int ChooseInstallation(CliOptions* options, const QString& dataDir, std::FILE* e
                                   folder.toStdString() + "\n")
                    .c_str(),
                err);
-  }
-  QString portError;
-  if (options->device.isEmpty() &&
-      !host::UseInstallationPort(found->info, &options->ports, &portError)) {
-    std::fputs(ForStream(err, "vu1ctl: --anlage: " + portError.toStdString() + "\n").c_str(), err);
-    return kExitPort;
   }
   *chosen = std::move(found);
   return kExitDone;

@@ -12,11 +12,11 @@ namespace vu1::cli {
 class Session;
 
 // The installation the run works in: with --anlage NAME the one in dataDir (the root), made
-// when it does not exist yet (standard error says so); else nothing (dataDir itself). Without
-// --port and --device the port the installation remembers goes into options->ports. kExitDone
+// when it does not exist yet (standard error says so); else nothing (dataDir itself). kExitDone
 // with *chosen set, or kExitUsage (a name no installation can have) or kExitPort (a folder that
-// cannot be made, a remembered port that is malformed) after printing why to err.
-int ChooseInstallation(CliOptions* options, const QString& dataDir, std::FILE* err,
+// cannot be made) after printing why to err. The session's running tool then chooses it, with
+// the port it remembers.
+int ChooseInstallation(const CliOptions& options, const QString& dataDir, std::FILE* err,
                        std::optional<host::InstallationFolder>* chosen);
 
 // "anlagen": lists the installations of the data folder, one a line: name, last visit, last

@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vu1ctl: cannot create the data folder %s\n", qPrintable(dataDir));
     return vu1::cli::kExitPort;
   }
-  vu1::cli::CliOptions options = *parsed.options;
   std::optional<vu1::host::InstallationFolder> installation;
-  if (const int chosen = vu1::cli::ChooseInstallation(&options, dataDir, stderr, &installation);
+  if (const int chosen =
+          vu1::cli::ChooseInstallation(*parsed.options, dataDir, stderr, &installation);
       chosen != vu1::cli::kExitDone) {
     return chosen;
   }
-  vu1::cli::Session session(std::move(options), dataDir, stdout, stderr, std::move(installation));
+  vu1::cli::Session session(*parsed.options, dataDir, stdout, stderr, std::move(installation));
   int code = session.start();
   if (code == vu1::cli::kExitDone) code = vu1::cli::RunCommand(session);
   const int finished = session.finish();

@@ -87,6 +87,12 @@ void InstallationMenu::start(std::optional<host::InstallationFolder> installatio
 }
 
 host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFolder> installation) {
+  const auto folderOf = [](const std::optional<host::InstallationFolder>& f) {
+    return f ? f->folder : std::filesystem::path();
+  };
+  // The one chosen already: the table keeps what it shows, edits included.
+  if (folderOf(installation) == folderOf(running_.installation()))
+    return host::SwitchOutcome::kKept;
   if (!running_.whyNoSwitch().empty()) {
     Warn(&window_,
          QStringLiteral("Die Anlage kann nicht gewechselt werden, solange ein Auftrag l\u00e4uft."),
@@ -149,12 +155,7 @@ void InstallationMenu::chooseFromList() {
       host::ListInstallations(running_.root(), running_.tool().log),
       current ? std::optional<std::string>(current->info.name) : std::nullopt, &window_);
   if (dialog.exec() != QDialog::Accepted) return;
-  std::optional<host::InstallationFolder> chosen = dialog.chosen();
-  const auto folderOf = [](const std::optional<host::InstallationFolder>& f) {
-    return f ? f->folder : std::filesystem::path();
-  };
-  if (folderOf(chosen) == folderOf(current)) return;  // the table keeps what it shows
-  choose(std::move(chosen));
+  choose(dialog.chosen());
 }
 
 void InstallationMenu::editCurrent() {

@@ -38,6 +38,7 @@ class InstallationMenu : public QObject {
   void start(std::optional<host::InstallationFolder> installation);
 
   // Switches as the menu does (asking about unsaved texts); a refusal is shown in a message box.
+  // The installation chosen already is kept as it is (kKept).
   host::SwitchOutcome choose(std::optional<host::InstallationFolder> installation);
 
   // The menu "Anlage": entries about the current installation (its logbook) are added below

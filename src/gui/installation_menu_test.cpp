@@ -63,6 +63,14 @@ TEST_F(InstallationMenuTest, TheCurrentInstallationIsShownAndRememberedAcrossRun
     EXPECT_EQ(menu.field()->text(), QStringLiteral("Anlage: Klinikum S\u00fcd"));
     EXPECT_TRUE(window.widgets().mnuAnlageBearbeiten->isEnabled());
     EXPECT_EQ(remembered(), QStringLiteral("Klinikum S\u00fcd"));
+    // Choosing it again keeps the table as it is, unsaved edits too, and asks nothing.
+    SetLocationText(running.tool(), 1, "Getippt");
+    running.tool().g.textsChanged = true;
+    EXPECT_EQ(menu.choose(open("Klinikum S\xC3\xBC"
+                               "d")),
+              host::SwitchOutcome::kKept);
+    EXPECT_EQ(LocationText(running.tool(), 1), "Getippt");
+    EXPECT_TRUE(op.boxes.empty());
   }
   // The next run starts in it.
   host::RunningTool next{host::PortMap{}, dir.dataDir(), op, log};

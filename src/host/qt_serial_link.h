@@ -34,7 +34,8 @@ bool DeviceAccessDenied(const QString& device);
 // Received bytes: every readyRead is read completely and emitted as one received() chunk, which
 // the shell hands to ReceiveChunk. While the shell holds too much, the bytes stay in the port:
 // its buffer takes kPortBufferBytes, then QSerialPort stops reading and the system's driver (and,
-// where the line has it, its flow control) keeps the rest. A port lost while open (read, write,
+// where the line has it, its flow control) keeps the rest; over the network, TCP's flow control
+// holds the serial device server. A port lost while open (read, write,
 // resource or unknown error: unplugged adapter, far end hung up) is closed at once and reported
 // once by lost(); the errors that QSerialPort keeps raising for a dead device are ignored, so
 // nothing spins.
@@ -52,7 +53,8 @@ class QtSerialLink : public QObject, public SerialPort {
   bool isOpen() const override;
   // Queues bytes for sending; flush() sends them. Fails with kNotOpen when no port is open.
   Status write(std::string_view bytes) override;
-  // Drops what waits in the driver and in QSerialPort's buffer.
+  // Drops what waits in the driver and in QSerialPort's buffer (over the network: what the
+  // socket has read).
   void discardInput() override;
   // The device path behind COM n (Windows-1252), for the port menu; empty when there is none.
   std::string deviceName(int n) const override;
@@ -65,6 +67,9 @@ class QtSerialLink : public QObject, public SerialPort {
   void drain(int timeoutMs);
 
   const PortMap& portMap() const { return map_; }
+  // Resolves port numbers through map from now on. An open port stays open as it is; the next
+  // selectPort looks its number up in map.
+  void setPortMap(PortMap map) { map_ = std::move(map); }
 
   // What the port reads ahead of the tool, at most, while received bytes are held.
   static constexpr qint64 kPortBufferBytes = qint64(64) << 10;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/installation_port.h"
 #include "host/qt_text.h"
 #include "platform/win1252.h"
 
@@ -25,13 +26,14 @@ std::string Unreadable(const std::filesystem::path& folder) {
 
 RunningTool::RunningTool(PortMap ports, const std::filesystem::path& dataDir, Operator& op,
                          Log& log)
-    : link_(std::move(ports)),
+    : link_(ports),
       files_(dataDir),
       traffic_(clock_.monotonicMs()),
       port_(link_, traffic_, clock_),
       tool_(port_, files_, clock_, op, log),
       shell_(tool_, &link_),
-      root_(dataDir) {
+      root_(dataDir),
+      startPorts_(std::move(ports)) {
   tool_.traffic = &traffic_;
   connect(&link_, &QtSerialLink::noted, this,
           [&log](const QString& line) { log.line(ToWin1252(line)); });
@@ -63,6 +65,11 @@ bool RunningTool::chooseInstallation(std::optional<InstallationFolder> installat
     *error = "cannot work in " + Win1252ToUtf8(OperatorPath(folder).display()) + ": " + why;
     return false;
   }
+  PortMap ports = startPorts_;
+  if (QString why; installation && !UseInstallationPort(installation->info, &ports, &why)) {
+    *error = why.toStdString();
+    return false;
+  }
   if (!files_.setDataDir(folder)) {
     *error = "a file of the tool is still open";
     return false;
@@ -79,6 +86,7 @@ bool RunningTool::chooseInstallation(std::optional<InstallationFolder> installat
         std::make_unique<LogbookRecorder>(*logbookFile_, clock_, tool_.log, TechnicianName());
     tool_.jobs.addFirstListener(logbook_.get());
   }
+  link_.setPortMap(std::move(ports));
   installation_ = std::move(installation);
   return true;
 }

@@ -43,9 +43,12 @@ class RunningTool : public QObject {
   // listener of the tool's jobs hears of it. With nothing, works in the root again and keeps no
   // logbook. A location text file the operator saves or loads while an installation is chosen
   // is named in its info file (InstallationInfo::textsFile).
+  // The port the installation remembers (InstallationInfo::port) replaces its number in the
+  // port map the tool was started with, unless that map was given by hand (UseInstallationPort);
+  // the root has the map the tool was started with.
   // Refused with *error (English) while a job runs or a file of the tool is open (its file
-  // would stay behind in the old folder), and when the folder is no folder that can be read
-  // (with the system's reason): then nothing changes.
+  // would stay behind in the old folder), when the folder is no folder that can be read
+  // (with the system's reason), and when the remembered port is malformed: then nothing changes.
   bool chooseInstallation(std::optional<InstallationFolder> installation, std::string* error);
   // Replaces the chosen installation's info (its address and notes) in its info file
   // (SaveInstallationInfo); kInvalid when none is chosen.
@@ -100,6 +103,7 @@ class RunningTool : public QObject {
   };
 
   std::filesystem::path root_;
+  PortMap startPorts_;  // the map the tool was started with, before any installation's port
   std::optional<InstallationFolder> installation_;
   std::unique_ptr<DiskLogbookFile> logbookFile_;
   std::unique_ptr<LogbookRecorder> logbook_;

@@ -96,7 +96,9 @@ TEST(CliConventionsTest, AUsageErrorIsOneLineWithAPointerToHelpAndExitsTwo) {
       {VU1_SIM_PATH,
        {QStringLiteral("stray")},
        "vu1-sim: unexpected argument 'stray' (see vu1-sim --help)\n"},
-      {VU1_SIM_PATH, {}, "vu1-sim: --link PATH is required (see vu1-sim --help)\n"},
+      {VU1_SIM_PATH,
+       {},
+       "vu1-sim: --link PATH or --listen HOST:PORT is required (see vu1-sim --help)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -1,6 +1,6 @@
 // The tool on the simulated unit over TCP on loopback, as a serial device server carries the
 // unit's line: raw and with RFC 2217, the whole tool in process (core, shell, main window) with
-// its network link behind COM1.
+// its network link behind COM1, and vu1ctl and vu1-sim --listen as processes.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program.h"
 #include "e2e/tool_on_link.h"
 #include "e2e/unit_files.h"
+#include "e2e/vu1ctl_run.h"
 #include "extpc/ext_pc_commands.h"
 #include "gui/gui_test_support.h"
 #include "link/port_search.h"
@@ -203,6 +205,42 @@ TEST(NetworkPortTest, AServerThatDoesNotAnswerIsAPortThatCannotBeOpened) {
     std::printf("%s: port not opened after %lld ms: %s\n", c.name,
                 static_cast<long long>(took.elapsed()), report.why.c_str());
   }
+}
+
+TEST(NetworkProcessTest, Vu1ctlReachesVu1SimListeningWithRfc2217) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Program sim(QStringLiteral(VU1_SIM_PATH),
+              {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+               QStringLiteral("--rfc2217"), QStringLiteral("--unpaced")});
+  const QByteArray listening = "listening on 127.0.0.1:";
+  const qsizetype at = sim.waitFor(listening);
+  ASSERT_GE(at, 0) << sim.output().data();
+  ASSERT_GE(sim.waitFor(" (RFC 2217, unencrypted)", at), 0) << sim.output().data();
+  const QString device = QStringLiteral("rfc2217://127.0.0.1:") +
+                         QString::number(sim.output().mid(at).split(' ').front().toInt());
+
+  const CtlRun find = RunCtl({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
+                              dir.path(), QStringLiteral("find")});
+  EXPECT_EQ(find.exitCode, 0) << find.err.toStdString();
+  EXPECT_EQ(find.out, "COM1 " + device.toUtf8() + " TQ-1\n");
+  // The tool set the line, each setting one line of the unit's log.
+  for (const char* asked : {"client asks for baud rate 9600\n", "client asks for data size 8\n",
+                            "client asks for parity 1\n", "client asks for stop size 1\n",
+                            "client asks for control 1\n"}) {
+    EXPECT_GE(sim.waitFor(asked, at), 0) << asked << sim.output().data();
+  }
+
+  // The next connection is served as well: the location texts, the unit's default, a 30-character
+  // field each.
+  const CtlRun texts =
+      RunCtl({QStringLiteral("--device"), device, QStringLiteral("--data-dir"), dir.path(),
+              QStringLiteral("texts"), QStringLiteral("download"), QStringLiteral("-")});
+  EXPECT_EQ(texts.exitCode, 0) << texts.err.toStdString();
+  QByteArray expected;
+  for (int a = 1; a <= kAddressCount; ++a)
+    expected += QByteArray("Keine Ortsangabe").leftJustified(30) + "\r\n";
+  EXPECT_EQ(texts.out, expected);
 }
 
 }  // namespace
