@@ -242,6 +242,8 @@ void BuildMenus(QMainWindow& window, Form1Widgets& w) {
       Entry(w.mnuAnlage, "mnuAnlageWaehlen", QStringLiteral("Anlage &w\u00e4hlen\u2026"));
   w.mnuAnlageBearbeiten =
       Entry(w.mnuAnlage, "mnuAnlageBearbeiten", QStringLiteral("Anlage &bearbeiten\u2026"));
+  w.mnuAnlage->addSeparator();
+  w.mnuBetriebsbuch = Entry(w.mnuAnlage, "mnuBetriebsbuch", QStringLiteral("Be&triebsbuch\u2026"));
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ struct Form1Widgets {
   QAction* mnuAnlageNeu = nullptr;
   QAction* mnuAnlageWaehlen = nullptr;
   QAction* mnuAnlageBearbeiten = nullptr;
+  QAction* mnuBetriebsbuch = nullptr;
 };
 
 // Width of the address column of the grid; the location text column takes the rest.

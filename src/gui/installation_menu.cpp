@@ -8,9 +8,11 @@
 #include <utility>
 
 #include "gui/installation_dialogs.h"
+#include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/overview_window.h"
 #include "host/qt_text.h"
+#include "installation/logbook.h"
 #include "platform/win1252.h"
 
 namespace vu1::gui {
@@ -53,6 +55,7 @@ InstallationMenu::InstallationMenu(MainWindow& window, host::RunningTool& runnin
   connect(w.mnuAnlageNeu, &QAction::triggered, this, &InstallationMenu::newInstallation);
   connect(w.mnuAnlageWaehlen, &QAction::triggered, this, &InstallationMenu::chooseFromList);
   connect(w.mnuAnlageBearbeiten, &QAction::triggered, this, &InstallationMenu::editCurrent);
+  connect(w.mnuBetriebsbuch, &QAction::triggered, this, &InstallationMenu::openLogbook);
   connect(&running_.shell(), &host::Shell::changed, this, &InstallationMenu::watchLogbook);
   logbookFailuresSeen_ = running_.logbookFailures();
   show();
@@ -113,6 +116,14 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
       if (OverviewWindow* overview = window_.overviewWindow(); overview && overview->isVisible()) {
         overview->reload();
       }
+      // An open "Betriebsbuch" shows the chosen installation's logbook, or goes with it.
+      if (LogbookWindow* logbook = window_.logbookWindow(); logbook && logbook->isVisible()) {
+        if (running_.installation()) {
+          openLogbook();
+        } else {
+          logbook->close();
+        }
+      }
       emit installationChanged();
       break;
     case host::SwitchOutcome::kRefused:
@@ -172,6 +183,12 @@ void InstallationMenu::editCurrent() {
   }
 }
 
+void InstallationMenu::openLogbook() {
+  const std::optional<host::InstallationFolder>& current = running_.installation();
+  if (!current) return;
+  window_.openLogbook(current->folder / kLogbookFileName, Utf8(current->info.name));
+}
+
 void InstallationMenu::show() {
   const std::optional<host::InstallationFolder>& current = running_.installation();
   window_.setWindowTitle(current ? kTitle + QStringLiteral(" \u2013 ") + Utf8(current->info.name)
@@ -189,6 +206,8 @@ void InstallationMenu::show() {
     field_->setStyleSheet(QString());
   }
   window_.widgets().mnuAnlageBearbeiten->setEnabled(current.has_value());
+  window_.widgets().mnuBetriebsbuch->setEnabled(current.has_value());
+  window_.setInstallationName(current ? Utf8(current->info.name) : QString());
 }
 
 QString InstallationMenu::rootText() const {

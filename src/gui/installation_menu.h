@@ -21,8 +21,8 @@ class MainWindow;
 // across runs, and a logbook line that could not be written shown there and in a message box.
 // "Neue Anlage…" makes (or, for a name that exists, opens) an installation, "Anlage wählen…"
 // chooses one from the list or the data folder itself, "Anlage bearbeiten…" changes address
-// and notes of the current one. Choosing asks first about unsaved location texts and loads the
-// installation's texts (host::SwitchInstallation).
+// and notes of the current one, "Betriebsbuch…" opens its logbook. Choosing asks first about
+// unsaved location texts and loads the installation's texts (host::SwitchInstallation).
 class InstallationMenu : public QObject {
   Q_OBJECT
 
@@ -50,6 +50,8 @@ class InstallationMenu : public QObject {
   void newInstallation();
   void chooseFromList();
   void editCurrent();
+  // Opens the window "Betriebsbuch" of the current installation.
+  void openLogbook();
 
  signals:
   // The tool works in another installation (or the data folder itself) now.

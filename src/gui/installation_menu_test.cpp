@@ -10,8 +10,11 @@
 
 #include "gui/gui_test_support.h"
 #include "gui/installation_dialogs.h"
+#include "gui/logbook_window.h"
 #include "gui/main_window.h"
+#include "gui/overview_window.h"
 #include "host/installations.h"
+#include "installation/logbook.h"
 #include "support/fakes.h"
 #include "texts/location_table.h"
 
@@ -111,6 +114,43 @@ TEST_F(InstallationMenuTest, ARememberedInstallationThatIsGoneIsForgotten) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("\"Alt\" of the last run no longer exists"), std::string::npos)
       << log.lines[0];
+}
+
+TEST_F(InstallationMenuTest, TheLogbookAndTheReportFollowTheChosenInstallation) {
+  window.setSettingsFile(settingsFile);
+  InstallationMenu menu(window, running, settingsFile);
+  menu.start(std::nullopt);
+  const Form1Widgets& w = window.widgets();
+  EXPECT_FALSE(w.mnuBetriebsbuch->isEnabled());
+  window.widgets().mnuUebersicht->trigger();
+  OverviewWindow* overview = window.overviewWindow();
+  ASSERT_NE(overview, nullptr);
+  overview->widgets().txtAnlage->setText(QStringLiteral("Typed"));
+  emit overview->widgets().txtAnlage->editingFinished();
+
+  const host::InstallationFolder nord = open("Nord");
+  ASSERT_EQ(menu.choose(nord), host::SwitchOutcome::kSwitched);
+  ASSERT_TRUE(w.mnuBetriebsbuch->isEnabled());
+  EXPECT_EQ(overview->widgets().txtAnlage->text(), QStringLiteral("Nord"));
+  w.mnuBetriebsbuch->trigger();
+  LogbookWindow* logbook = window.logbookWindow();
+  ASSERT_NE(logbook, nullptr);
+  EXPECT_TRUE(logbook->isVisible());
+  EXPECT_EQ(logbook->logbook(), nord.folder / kLogbookFileName);
+
+  // Open windows follow a switch: the other logbook, the other name on the report.
+  const host::InstallationFolder sued = open(
+      "S\xC3\xBC"
+      "d");
+  ASSERT_EQ(menu.choose(sued), host::SwitchOutcome::kSwitched);
+  EXPECT_EQ(logbook->logbook(), sued.folder / kLogbookFileName);
+  EXPECT_EQ(overview->widgets().txtAnlage->text(), QStringLiteral("S\u00fcd"));
+
+  // Back in the data folder itself: no logbook, and the name typed for it.
+  ASSERT_EQ(menu.choose(std::nullopt), host::SwitchOutcome::kSwitched);
+  EXPECT_FALSE(logbook->isVisible());
+  EXPECT_FALSE(w.mnuBetriebsbuch->isEnabled());
+  EXPECT_EQ(overview->widgets().txtAnlage->text(), QStringLiteral("Typed"));
 }
 
 TEST_F(InstallationMenuTest, TheDialogRefusesANameNoInstallationCanHave) {

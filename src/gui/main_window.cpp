@@ -187,8 +187,14 @@ void MainWindow::openOverview() {
     overview_ = std::make_unique<OverviewWindow>(shell_, settingsFile_);
     overview_->setAttribute(Qt::WA_QuitOnClose, false);
     places_.manage(*overview_, *this);
+    overview_->setInstallationName(installationName_);
   }
   overview_->open();
+}
+
+void MainWindow::setInstallationName(const QString& name) {
+  installationName_ = name;
+  if (overview_) overview_->setInstallationName(name);
 }
 
 void MainWindow::openLogbook(const std::filesystem::path& logbook, const QString& installation) {

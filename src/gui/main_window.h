@@ -53,6 +53,9 @@ class MainWindow : public QMainWindow {
   }
   // Where the windows that belong to this one open and what is remembered of them.
   WindowPlaces& places() { return places_; }
+  // The installation the tool works in (its name), empty for the data folder itself: the
+  // window "Übersicht" puts it on its reports.
+  void setInstallationName(const QString& name);
   // The window "Übersicht" after it was first opened; nullptr before.
   OverviewWindow* overviewWindow() const { return overview_.get(); }
   // Opens the window "Betriebsbuch" on logbook (an installation's Betriebsbuch.log) of the
@@ -101,6 +104,7 @@ class MainWindow : public QMainWindow {
   QTimer clockTimer_;
   bool closing_ = false;  // a close the core asked for is under way
   QString settingsFile_;
+  QString installationName_;
   WindowPlaces places_;
   std::unique_ptr<OverviewWindow> overview_;  // a window of its own, closed with this one
   std::unique_ptr<LogbookWindow> logbook_;    // the same

@@ -169,6 +169,8 @@ void OverviewWindow::wire() {
             showRows();
           });
   connect(w_.txtAnlage, &QLineEdit::editingFinished, this, [this] {
+    // The name of a chosen installation is its own; only the data folder's is kept.
+    if (installationChosen_) return;
     settings_.setValue(kInstallationKey, w_.txtAnlage->text());
     settings_.sync();
   });
@@ -189,6 +191,11 @@ void OverviewWindow::open() {
 }
 
 void OverviewWindow::reload() { fillHistory({}); }
+
+void OverviewWindow::setInstallationName(const QString& name) {
+  installationChosen_ = !name.isEmpty();
+  w_.txtAnlage->setText(installationChosen_ ? name : settings_.value(kInstallationKey).toString());
+}
 
 void OverviewWindow::fillHistory(const std::string& keepPath) {
   std::vector<std::string> tooLarge;

@@ -58,6 +58,9 @@ class OverviewWindow : public QWidget {
   void open();
   // Reads the list of results again and shows the newest.
   void reload();
+  // The installation the tool works in: its name goes on the reports. Empty (the data folder
+  // itself): the name typed last, kept in the settings file.
+  void setInstallationName(const QString& name);
 
   const Widgets& widgets() const { return w_; }
   const OverviewModel& model() const { return *model_; }
@@ -82,6 +85,7 @@ class OverviewWindow : public QWidget {
   host::Shell& shell_;
   Tool& tool_;
   QSettings settings_;
+  bool installationChosen_ = false;  // txtAnlage shows the chosen installation's name
   Widgets w_;
   OverviewModel* model_;
   std::vector<HistoryItem> history_;
