@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets: every valid exchange with the unit, in the input
-// layout of receive_fuzzer.cpp, and valid files for file_reader_fuzzer.cpp. Usage:
-//   fuzz_seeds DIR    writes DIR/receive_fuzzer/seed-*.bin and DIR/file_reader_fuzzer/seed-*.bin
+// layout of receive_fuzzer.cpp, valid files for file_reader_fuzzer.cpp, and both sides of a
+// whole RFC 2217 negotiation with data for telnet_fuzzer.cpp. Usage:
+//   fuzz_seeds DIR    writes DIR/TARGET/seed-*.bin for each of the three targets
 // The names are fixed, so running it again over a corpus changes nothing.
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/telnet_com_port.h"
 #include "sim/sim_location_texts.h"
 #include "sim/sim_testbook.h"
 
@@ -165,6 +167,26 @@ void FileSeeds(const std::filesystem::path& dir) {
   Write(dir, "overview-result", result);
 }
 
+// What each side of a serial device server's line hears while the tool's client and the server
+// agree and then exchange a few line bytes with a 255 among them, cut in the middle.
+void TelnetSeeds(const std::filesystem::path& dir) {
+  using namespace vu1::telnet;
+  ComPortClient client;
+  ComPortServer server;
+  std::string toServer = client.start();
+  std::string heardByServer;
+  std::string heardByClient;
+  while (!toServer.empty()) {
+    heardByServer += toServer;
+    const std::string toClient = server.receive(toServer).reply;
+    heardByClient += toClient;
+    toServer = client.receive(toClient).reply;
+  }
+  const std::string data = EscapeData("\x03@\x04O001\xff\r");
+  Write(dir, "client", "\x00\x80"s + heardByClient + data);
+  Write(dir, "server", "\x01\x80"s + heardByServer + data);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,5 +197,6 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   ReceiveSeeds(dir / "receive_fuzzer");
   FileSeeds(dir / "file_reader_fuzzer");
+  TelnetSeeds(dir / "telnet_fuzzer");
   return 0;
 }

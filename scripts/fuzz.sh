@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scratch=0
-targets=(receive_fuzzer file_reader_fuzzer)
+targets=(receive_fuzzer file_reader_fuzzer telnet_fuzzer)
 seconds=60
 while [ $# -gt 0 ]; do
   case "$1" in
