@@ -14,7 +14,13 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+
+// A QString in a failed expectation reads as its text, not as its bytes.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace vu1::gui::test {
 

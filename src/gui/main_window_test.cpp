@@ -159,7 +159,9 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
        QStringLiteral("Anlage"),
        {{QStringLiteral("mnuAnlageNeu"), QStringLiteral("Neue Anlage\u2026")},
         {QStringLiteral("mnuAnlageWaehlen"), QStringLiteral("Anlage w\u00e4hlen\u2026")},
-        {QStringLiteral("mnuAnlageBearbeiten"), QStringLiteral("Anlage bearbeiten\u2026")}}},
+        {QStringLiteral("mnuAnlageBearbeiten"), QStringLiteral("Anlage bearbeiten\u2026")},
+        {QString(), QStringLiteral("-")},
+        {QStringLiteral("mnuBetriebsbuch"), QStringLiteral("Betriebsbuch\u2026")}}},
   };
   std::vector<std::tuple<QString, QString, Entries>> actual;
   for (QAction* top : window.menuBar()->actions()) {
