@@ -64,7 +64,9 @@ class LineFaultProcessTest : public ::testing::Test {
     WaitUntil([&] { return false; }, 2000);  // the tool's own timers may still run out
     const qint64 used = CpuNs(tool.pid()) - before;
     const double share = double(used) / double(since.nsecsElapsed());
-    EXPECT_LT(share, 0.01) << used / 1000 << " us of CPU in " << since.elapsed() << " ms";
+    // A loop that spins on the dead port takes a whole core; an idle window (its clock, the
+    // sanitizers' bookkeeping on a loaded machine) takes well under a tenth of one.
+    EXPECT_LT(share, 0.1) << used / 1000 << " us of CPU in " << since.elapsed() << " ms";
     std::printf("vu1tool after the lost line: %lld us of CPU in %lld ms (%.3f %%)\n",
                 (long long)(used / 1000), (long long)since.elapsed(), share * 100);
     EXPECT_TRUE(tool.running());
