@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +26,12 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace vu1::gui::test {
 
+// How long a test waits for what must come before it calls it missing. Waiting ends as soon as
+// the awaited thing holds, so a passing test never waits this long; the bound only decides when a
+// failing one gives up. It lies an order of magnitude above the few seconds the slowest wait
+// takes under the sanitizers on a loaded machine, so that load can never look like a fault.
+inline constexpr int kPatienceMs = 30000;
+
 // Lets the event loop run for ms milliseconds, handling whatever arrives (used to show that
 // nothing further happens, e.g. no flood of signals).
 inline void RunEventsFor(int ms) {
@@ -35,7 +43,7 @@ inline void RunEventsFor(int ms) {
 // Runs the event loop until done() holds or timeoutMs has passed; true when it holds. (QTRY_*
 // report to QTestLib, which a gtest binary never hears from, so the tests wait with this.)
 template <typename Done>
-bool WaitUntil(Done done, int timeoutMs = 5000) {
+bool WaitUntil(Done done, int timeoutMs = kPatienceMs) {
   QElapsedTimer since;
   since.start();
   QTimer wake;  // the loop must look again even when nothing else happens
@@ -56,7 +64,8 @@ std::string Shown(const T& v) {
 
 // Waits (WaitUntil) until value() equals expected; on time-out the failure shows the last value.
 template <typename Get, typename T>
-::testing::AssertionResult Eventually(Get value, const T& expected, int timeoutMs = 5000) {
+::testing::AssertionResult Eventually(Get value, const T& expected,
+                                      int timeoutMs = kPatienceMs) {
   if (WaitUntil([&] { return value() == expected; }, timeoutMs)) {
     return ::testing::AssertionSuccess();
   }
@@ -100,6 +109,27 @@ class ModalGuard {
  private:
   QTimer timer_;
   int stray_ = 0;
+};
+
+// While it lives, counts the events the main thread's objects receive: timers, socket and device
+// notifiers, posted calls and signals queued across threads. A loop that spins on a dead port
+// shows as a count that runs into the thousands within a second, whatever the machine's load;
+// an idle tool receives a few, so tests judge idleness by this count instead of by CPU time.
+class EventCounter : public QObject {
+ public:
+  EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~EventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  // The events received so far, of every kind.
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
 };
 
 }  // namespace vu1::gui::test

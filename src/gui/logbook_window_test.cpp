@@ -72,13 +72,13 @@ class LogbookWindowTest : public vu1::test::ToolFixture {
   void openAndWait() {
     QSignalSpy loaded(&window, &LogbookWindow::loaded);
     window.open(logbook, QStringLiteral("Klinikum S\u00fcd"));
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(test::kPatienceMs));
     ASSERT_FALSE(window.loading());
   }
   void reloadAndWait() {
     QSignalSpy loaded(&window, &LogbookWindow::loaded);
     QTest::keyClick(&window, Qt::Key_F5);
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(test::kPatienceMs));
   }
 
   // The rows shown, their cells joined by "|".
@@ -190,7 +190,7 @@ TEST_F(LogbookWindowTest, NotesAreAppendedSignedAndReadAgainOrRefusedWithTheReas
   w.txtNotiz->setText(QString(1000, QChar(0xE4)));  // 2000 bytes: the most a note holds
   QSignalSpy loaded(&window, &LogbookWindow::loaded);
   QTest::keyClick(w.txtNotiz, Qt::Key_Return);
-  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_TRUE(loaded.wait(test::kPatienceMs));
   EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" Notiz eingetragen "));
   EXPECT_TRUE(w.txtNotiz->text().isEmpty());
   EXPECT_EQ(logbookLines(), 7u);
@@ -269,7 +269,7 @@ TEST_F(LogbookWindowTest, MainWindowOpensItSignedByTheTechnicianAndRemembersItsP
   QSignalSpy loaded(w, &LogbookWindow::loaded);
   w->widgets().cmdNotiz->click();
   qunsetenv("VU1_TECHNICIAN");
-  ASSERT_TRUE(loaded.wait(5000));
+  ASSERT_TRUE(loaded.wait(test::kPatienceMs));
   ASSERT_EQ(w->model().rowCount(), 1);
   EXPECT_EQ(w->model().index(0, kLogTechnician).data().toString(), QStringLiteral("Anna Schmidt"));
 

@@ -32,7 +32,7 @@ QByteArray Q(const std::string& bytes) { return QByteArray(bytes.data(), qsizety
 
 // Runs the event loop until done() holds or timeoutMs has passed; true when it holds.
 template <typename Done>
-bool WaitUntil(Done done, int timeoutMs = 5000) {
+bool WaitUntil(Done done, int timeoutMs = 30000) {  // ends as soon as done() holds
   QElapsedTimer since;
   since.start();
   QTimer wake;

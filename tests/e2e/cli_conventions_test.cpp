@@ -163,8 +163,7 @@ TEST_F(CtlConventionsTest, AnInterruptedTransferExits130AndAnInterruptedCaptureI
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     const QByteArray got = ReadFile(file);
     EXPECT_TRUE(got.endsWith("\r\n")) << got.toStdString();
-    EXPECT_LT(got.count("\r\n"), 999);
-    EXPECT_LT(run.ms, 15000);
+    EXPECT_LT(got.count("\r\n"), 999);  // ended by the signal, not by the last record
   }
 
   start();

@@ -5,7 +5,6 @@
 // arrived, and reconnects from the port menu once a unit is back on the line.
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <QAbstractSocket>
 #include <QFile>
@@ -36,13 +35,6 @@ namespace {
 
 constexpr std::size_t kRecord = 32;  // 05, a 30-character text, CR
 const char* const kLost = " COM 1 lost, port closed ";
-
-// CPU time of this process in milliseconds (every thread: the tool's and the unit's).
-double ProcessCpuMs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
 
 // The unit's location text of address a, 30 characters: some with umlauts.
 std::string UnitText(int a) {
@@ -317,12 +309,15 @@ TEST_P(LineFaultTest, EveryTransferSurvivesThePulledLine) {
     if (c.kept) c.kept(r, c.after);
     if (c.told) c.told(r, c.after);
 
-    // Idle: no input, no error from the dead device, hardly any CPU time.
+    // Idle: no input, no error from the dead device, hardly an event. A loop spinning on the
+    // dead port would be woken thousands of times in these 500 ms; an idle tool sees its clock,
+    // a last timer of the transfer and this wait's own timer. Counted, not timed, so that a busy
+    // machine cannot make an idle tool look busy.
     QSignalSpy inputs(&r.shell, &host::Shell::changed);
     const qsizetype errorsSoFar = errors.count();
-    const double cpuBefore = ProcessCpuMs();
+    EventCounter events;
     RunEventsFor(500);
-    EXPECT_LT(ProcessCpuMs() - cpuBefore, 5.0) << "over 1 % of 500 ms";
+    EXPECT_LT(events.count(), 100) << "events in 500 ms after the line was lost";
     EXPECT_EQ(errors.count(), errorsSoFar);
     EXPECT_LE(inputs.count(), 1);  // at most a last timer of the transfer
     EXPECT_FALSE(tool().port.isOpen());

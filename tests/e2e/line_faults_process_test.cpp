@@ -1,12 +1,11 @@
 // The line pulled under vu1tool as a whole process, with vu1-sim on the other end told on its
 // stdin to hang up after a number of bytes: the process keeps running, lets go of the device,
-// says so in its log, writes every complete line it got, and then sits idle (under 1 % of one
-// core over 2 s, from /proc).
+// says so in its log, writes every complete line it got, and then sits idle (a handful of read
+// and write calls over 2 s, from /proc).
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -19,20 +18,22 @@
 namespace vu1::gui::test {
 namespace {
 
-// CPU time the process pid has used so far, in nanoseconds, summed over its threads; -1 when
-// unknown. The scheduler's own count (schedstat) is exact where the tick counts of /proc/PID/stat
-// are sampled in steps of 10 ms, a full 0.5 % of 2 s each.
-qint64 CpuNs(qint64 pid) {
-  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-  const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  if (threads.isEmpty()) return -1;
-  qint64 total = 0;
-  for (const QString& thread : threads) {
-    QFile stat(tasks.filePath(thread + QStringLiteral("/schedstat")));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    total += stat.readAll().split(' ').front().toLongLong();
+// The read and write calls the process pid has made so far (every thread's, from /proc/PID/io);
+// -1 when unknown. A loop spinning on a port reads it on every turn, thousands of times a second,
+// where an idle window makes a handful of calls; the count does not grow with the machine's load
+// as CPU time does under a sanitizer.
+qint64 IoCalls(qint64 pid) {
+  QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  qint64 calls = 0;
+  int found = 0;
+  for (const QByteArray& line : io.readAll().split('\n')) {
+    if (line.startsWith("syscr: ") || line.startsWith("syscw: ")) {
+      calls += line.mid(7).trimmed().toLongLong();
+      ++found;
+    }
   }
-  return total;
+  return found == 2 ? calls : -1;
 }
 
 // True when the process pid holds a descriptor on device (the target of a link).
@@ -57,18 +58,15 @@ class LineFaultProcessTest : public ::testing::Test {
   void expectIdleAndReleased(Program& tool, const QString& device) {
     ASSERT_TRUE(tool.running()) << tool.output().data();
     EXPECT_FALSE(HoldsDevice(tool.pid(), device)) << device.toStdString();
-    const qint64 before = CpuNs(tool.pid());
+    const qint64 before = IoCalls(tool.pid());
     ASSERT_GE(before, 0);
-    QElapsedTimer since;
-    since.start();
     WaitUntil([&] { return false; }, 2000);  // the tool's own timers may still run out
-    const qint64 used = CpuNs(tool.pid()) - before;
-    const double share = double(used) / double(since.nsecsElapsed());
-    // A loop that spins on the dead port takes a whole core; an idle window (its clock, the
-    // sanitizers' bookkeeping on a loaded machine) takes well under a tenth of one.
-    EXPECT_LT(share, 0.1) << used / 1000 << " us of CPU in " << since.elapsed() << " ms";
-    std::printf("vu1tool after the lost line: %lld us of CPU in %lld ms (%.3f %%)\n",
-                (long long)(used / 1000), (long long)since.elapsed(), share * 100);
+    const qint64 calls = IoCalls(tool.pid()) - before;
+    // Spinning on the port would make thousands of calls in 2 s; an idle window makes tens (its
+    // clock, the log of a last timer): a bound of 500 is an order of magnitude from both.
+    EXPECT_LT(calls, 500) << "read and write calls in 2 s after the lost line";
+    std::printf("vu1tool after the lost line: %lld read and write calls in 2 s\n",
+                (long long)calls);
     EXPECT_TRUE(tool.running());
   }
 

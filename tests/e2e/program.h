@@ -33,7 +33,7 @@ class Program {
   }
   const QByteArray& output() const { return output_; }
   // Waits until the output holds text after position from; the position after it, or -1.
-  qsizetype waitFor(const QByteArray& text, qsizetype from = 0, int timeoutMs = 10000) {
+  qsizetype waitFor(const QByteArray& text, qsizetype from = 0, int timeoutMs = kPatienceMs) {
     WaitUntil([&] { return output_.indexOf(text, from) >= 0; }, timeoutMs);
     const qsizetype at = output_.indexOf(text, from);
     return at < 0 ? -1 : at + text.size();

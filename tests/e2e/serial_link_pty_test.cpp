@@ -127,7 +127,7 @@ TEST_F(SerialLinkPtyTest, AHangUpClosesThePortAndIsReportedOnceWithoutAFlood) {
   QSignalSpy errors(serial, &QSerialPort::errorOccurred);
 
   peer.hangUp();
-  ASSERT_TRUE(lost.wait(5000));
+  ASSERT_TRUE(lost.wait(kPatienceMs));
   EXPECT_FALSE(link.isOpen());
   const QString reason = lost.front().front().toString();
   EXPECT_TRUE(reason.startsWith(QStringLiteral("COM 1 (") + peer.devicePath() + ")"))
