@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/pty_peer.h"
 #include "e2e/vu1ctl_run.h"
 #include "installation/logbook.h"
 #include "printer/printer_emulator.h"
@@ -207,9 +208,9 @@ TEST_F(CaptureEndsTest, AJobThatEndsEarlyIsInTheLogbook) {
   struct Case {
     const char* name;
     QStringList command;
-    int signal;          // sent once the download is under way; 0: none
-    bool silent;         // the unit answers nothing
-    size_t hangUpAfter;  // 0: no hang-up
+    int signal;           // sent once the download is under way; 0: none
+    bool stopsAnswering;  // a unit that answers the connect request only
+    size_t hangUpAfter;   // 0: no hang-up
     int exitCode;
     Job job;
     Outcome outcome;
@@ -217,14 +218,7 @@ TEST_F(CaptureEndsTest, AJobThatEndsEarlyIsInTheLogbook) {
   };
   const QStringList download = {QStringLiteral("texts"), QStringLiteral("download")};
   const Case cases[] = {
-      {"time-out",
-       {QStringLiteral("find")},
-       0,
-       true,
-       0,
-       1,
-       Job::kConnect,
-       Outcome::kNoAnswer,
+      {"time-out", download, 0, true, 0, 1, Job::kTextsDownload, Outcome::kNoAnswer,
        "nothing received for 2 s"},
       {"SIGINT", download, SIGINT, false, 0, 130, Job::kTextsDownload, Outcome::kCancelled,
        "interrupted by SIGINT"},
@@ -243,28 +237,32 @@ TEST_F(CaptureEndsTest, AJobThatEndsEarlyIsInTheLogbook) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    PtyPeer peer;
+    ASSERT_TRUE(peer.ok()) << peer.error().toStdString();
+    peer.answer("\x03@\x04", "\x09");
     sim::SimOptions options = WithUnit::Unpaced();
-    options.silent = c.silent;
     options.paced = c.signal != 0;  // half a minute of download: time for the signal
     options.hangUpAfter = c.hangUpAfter;
     start(options);
     QTemporaryDir root;
     const QString site = QDir(root.path()).filePath(QStringLiteral("Halle"));
-    const CtlRun run =
-        RunCtl(QStringList{QStringLiteral("--device"), device(), QStringLiteral("--data-dir"),
-                           root.path(), QStringLiteral("--timeout"), QStringLiteral("2"),
-                           QStringLiteral("--anlage"), QStringLiteral("Halle")} +
-                   c.command,
-               {}, {}, [&](QProcess& ctl, QByteArray& err) {
-                 if (c.job == Job::kPrintJob) {
-                   ASSERT_TRUE(WaitUntil([&] { return err.contains("capturing"); }));
-                   unit->print("Kopf\r\nEnde");
-                 }
-                 if (!c.signal) return;
-                 const QString file = QDir(site).filePath(QStringLiteral("VU1_Orte.txt"));
-                 ASSERT_TRUE(WaitUntil([&] { return QFileInfo(file).size() > 100; }, 10000));
-                 ::kill(pid_t(ctl.processId()), c.signal);
-               });
+    const QString trace = QDir(root.path()).filePath(QStringLiteral("trace.txt"));
+    const CtlRun run = RunCtl(
+        QStringList{QStringLiteral("--device"), c.stopsAnswering ? peer.devicePath() : device(),
+                    QStringLiteral("--data-dir"), root.path(), QStringLiteral("--timeout"),
+                    QStringLiteral("2"), QStringLiteral("--trace"), trace,
+                    QStringLiteral("--anlage"), QStringLiteral("Halle")} +
+            c.command,
+        {}, {}, [&](QProcess& ctl, QByteArray& err) {
+          if (c.job == Job::kPrintJob) {
+            ASSERT_TRUE(WaitUntil([&] { return err.contains("capturing"); }));
+            unit->print("Kopf\r\nEnde");
+          }
+          if (!c.signal) return;
+          // Some records in: the download is under way.
+          ASSERT_TRUE(WaitUntil([&] { return ReceivedInTrace(trace) > 200; }, 10000));
+          ::kill(pid_t(ctl.processId()), c.signal);
+        });
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     const std::optional<LogbookEntry> last = LastLogbookEntry(site);
     ASSERT_TRUE(last.has_value())
@@ -274,7 +272,7 @@ TEST_F(CaptureEndsTest, AJobThatEndsEarlyIsInTheLogbook) {
     EXPECT_EQ(last->outcome, c.outcome);
     EXPECT_NE(last->why.find(c.why), std::string::npos) << last->why;
     if (c.job == Job::kPrintJob) EXPECT_EQ(last->count, 13);  // "Kopf\r\n\nEnde\r\n"
-    if (c.job == Job::kTextsDownload) {
+    if (c.signal || c.hangUpAfter) {
       EXPECT_GT(last->count, 0);
       EXPECT_LT(last->count, 999);
     }
