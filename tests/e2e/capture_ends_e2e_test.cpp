@@ -271,7 +271,9 @@ TEST_F(CaptureEndsTest, AJobThatEndsEarlyIsInTheLogbook) {
     EXPECT_EQ(*last->job, c.job);
     EXPECT_EQ(last->outcome, c.outcome);
     EXPECT_NE(last->why.find(c.why), std::string::npos) << last->why;
-    if (c.job == Job::kPrintJob) EXPECT_EQ(last->count, 13);  // "Kopf\r\n\nEnde\r\n"
+    if (c.job == Job::kPrintJob) {
+      EXPECT_EQ(last->count, 13);  // "Kopf\r\n\nEnde\r\n"
+    }
     if (c.signal || c.hangUpAfter) {
       EXPECT_GT(last->count, 0);
       EXPECT_LT(last->count, 999);
