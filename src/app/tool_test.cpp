@@ -1,6 +1,7 @@
 #include "app/tool.h"
 
 #include "support/tool_fixture.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::test {
 namespace {
@@ -55,13 +56,21 @@ TEST_F(ToolTest, EveryKeyDownShowsTest) {
   }
 }
 
-TEST_F(ToolTest, UnloadKeepsWhatWasWrittenAndReleasesThePort) {
+TEST_F(ToolTest, UnloadKeepsEveryByteEndsEveryJobAndReleasesThePort) {
   openPort(1);
   receive("line one\rpart");
+  const std::string capture = tool.g.captureFileName;
+  cmdUploadOrtstexte_Click(tool);  // a download under way when the window closes
+  receive("\x05Halle 1\r");
   Form_Unload(tool);
   EXPECT_FALSE(port.isOpen());
-  EXPECT_FALSE(files.isOpen(tool.g.captureFileNo));
-  EXPECT_EQ(files.read(tool.g.captureFileName.substr(3)), "line one\r\n");
+  EXPECT_FALSE(files.anyOpen());
+  EXPECT_EQ(files.read(capture.substr(3)), "line one\r\npart\r\n");
+  const JobReport& download = tool.jobs.latest(Job::kTextsDownload);
+  EXPECT_EQ(download.outcome, Outcome::kCancelled);
+  EXPECT_EQ(download.why, "the program ended");
+  EXPECT_EQ(download.count, 1);
+  EXPECT_EQ(tool.jobs.latest(Job::kPrintJob).outcome, Outcome::kDone);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "cli/command_io.h"
 
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 
 #include "cli/terminal_text.h"
 #include "host/qt_path.h"
@@ -19,22 +17,15 @@ std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 void Print(Session& s, const std::string& line) {
-  std::fprintf(s.report(), "%s\n", ForStream(s.report(), line).c_str());
-  std::fflush(s.report());
+  s.write(s.report(), ForStream(s.report(), line) + "\n");
 }
 
-void Emit(Session& s, const JsonLine& record) {
-  const std::string line = record.line();
-  std::fwrite(line.data(), 1, line.size(), s.out());
-  std::fflush(s.out());
-}
+void Emit(Session& s, const JsonLine& record) { s.write(s.out(), record.line()); }
 
 int WriteToStandardOutput(Session& s, std::string_view bytes, const std::string& what) {
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), s.out()) == bytes.size() &&
-                       std::fflush(s.out()) == 0;
-  if (!written) {
-    return s.fail(kExitPort,
-                  "cannot write " + what + " to standard output: " + std::strerror(errno));
+  if (!s.write(s.out(), bytes)) {
+    s.outErrorSaid();
+    return s.fail(kExitPort, "cannot write " + what + " to standard output: " + s.outError());
   }
   Print(s, what + " written to standard output");
   return kExitDone;

@@ -23,9 +23,10 @@ std::string Utf8(const std::string& win1252);
 QString Text(const std::string& utf8);
 
 // A line that says what was done, in English, on the session's report stream (standard output,
-// or standard error while standard output carries a file).
+// or standard error while standard output carries a file). A failed write to standard output
+// ends the run with kExitPort (Session::write).
 void Print(Session& s, const std::string& line);
-// One record of --json on standard output.
+// One record of --json on standard output, the same.
 void Emit(Session& s, const JsonLine& record);
 // True when a FILE argument is "-", standard output.
 bool IsStandardOutput(const QString& file);

@@ -227,16 +227,16 @@ int Capture(Session& s) {
   uint64_t shown = t.form1.rtfDruckerRevision;
   uint64_t told = t.jobs.latest(Job::kPrintJob).seq;
   const bool json = s.options().json;
+  bool notSaved = false;  // a job did not reach its file whole
   const auto printJob = [&] {
     // With --json a job is its record; its text is in its capture file.
     if (!json && t.form1.rtfDruckerRevision != shown) {
       shown = t.form1.rtfDruckerRevision;
       // The unit's own bytes: raw into a pipe or file, made harmless for a terminal.
       const QByteArray utf8 = host::PlainTextFromWin1252(t.form1.rtfDrucker).toUtf8();
-      const std::string text = ForStream(s.out(), std::string_view(utf8.constData(), utf8.size()));
-      std::fwrite(text.data(), 1, text.size(), s.out());
-      if (!text.empty() && text.back() != '\n') std::fputc('\n', s.out());
-      std::fflush(s.out());
+      std::string text = ForStream(s.out(), std::string_view(utf8.constData(), utf8.size()));
+      if (!text.empty() && text.back() != '\n') text += '\n';
+      s.write(s.out(), text);
     }
     const JobReport& job = t.jobs.latest(Job::kPrintJob);
     if (job.seq == told || job.outcome == Outcome::kRunning) return;
@@ -251,21 +251,35 @@ int Capture(Session& s) {
                   .add("error",
                        complete ? std::nullopt : std::optional<QString>(Text(Utf8(job.why)))));
     }
+    const std::string where = ForStream(s.err(), file);
+    const std::string why = ForStream(s.err(), Utf8(job.why));
+    const auto bytes = static_cast<long long>(job.count);
     if (job.outcome == Outcome::kDone) {
-      std::fprintf(s.err(), "vu1ctl: print job saved to %s (%lld bytes)\n",
-                   ForStream(s.err(), file).c_str(), static_cast<long long>(job.count));
+      std::fprintf(s.err(), "vu1ctl: print job saved to %s (%lld bytes)\n", where.c_str(), bytes);
+    } else if (job.outcome == Outcome::kLineLost) {
+      // Every byte that came is in the file; the unit may have had more to print.
+      std::fprintf(s.err(),
+                   "vu1ctl: print job cut off by the lost line, %s holds the %lld bytes "
+                   "received: %s\n",
+                   where.c_str(), bytes, why.c_str());
     } else {
-      std::fprintf(s.err(), "vu1ctl: print job not saved completely to %s: %s\n",
-                   ForStream(s.err(), file).c_str(), ForStream(s.err(), Utf8(job.why)).c_str());
+      std::fprintf(s.err(), "vu1ctl: print job not saved completely to %s: %s\n", where.c_str(),
+                   why.c_str());
+      notSaved = true;
     }
     std::fflush(s.err());
   };
   const Wait w = s.waitFor([] { return false; }, s.options().idleMs, printJob);
-  if (w == Wait::kLost) return s.waitFailed(w, "print jobs");
-  // The job in hand ends now, as it would 2 s after its last line.
-  if (t.jobs.running(Job::kPrintJob)) s.deliver(CaptureIdle);
+  // A lost line has ended the job in hand with everything received.
+  if (w == Wait::kLost) {
+    printJob();
+    return s.waitFailed(w, "print jobs");
+  }
+  // The job in hand ends now, as it would 2 s after its last byte, with what came without a CR.
+  s.deliver(CaptureIdle);
   printJob();
-  return kExitDone;
+  // A job whose bytes did not all reach the disk is no capture done; its reason is told above.
+  return notSaved ? kExitPort : kExitDone;
 }
 
 int Service(Session& s, void (*handler)(Tool&), const std::string& what) {

@@ -108,7 +108,7 @@ int ListInstallationsCommand(Session& s) {
     } else {
       line += "none";
     }
-    std::fputs(ForStream(s.out(), line + "\n").c_str(), s.out());
+    s.write(s.out(), ForStream(s.out(), line + "\n"));
   }
   return kExitDone;
 }
@@ -126,7 +126,7 @@ int LogbookCommand(Session& s) {
   }
   ErrLog log(s.err());
   const Status read = ReadLogbook(book, log, [&s](const LogbookEntry& e) {
-    std::fputs(ForStream(s.out(), EntryLine(e) + "\n").c_str(), s.out());
+    s.write(s.out(), ForStream(s.out(), EntryLine(e) + "\n"));
   });
   if (!read.ok()) return s.fail(kExitPort, Win1252ToUtf8(read.message()));
   return kExitDone;

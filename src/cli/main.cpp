@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "cli/cli_options.h"
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
   if (!parsed.options) {
     std::FILE* stream = parsed.exitCode == vu1::cli::kExitDone ? stdout : stderr;
     std::fputs(parsed.text.toLocal8Bit().constData(), stream);
+    // The help asked for is the run's whole result: a standard output that did not take it is a
+    // failed run.
+    if (stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+      std::fprintf(stderr, "vu1ctl: cannot write to standard output: %s\n", std::strerror(errno));
+      return vu1::cli::kExitPort;
+    }
     return parsed.exitCode;
   }
   const QString dataDir = QDir(parsed.options->dataDir).absolutePath();

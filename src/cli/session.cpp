@@ -5,7 +5,9 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "cli/terminal_text.h"
@@ -24,8 +26,9 @@ namespace {
 // SIGINT and SIGTERM write a byte here; the event loop reads it, so the run ends cleanly.
 int interruptPipe[2] = {-1, -1};
 
-extern "C" void OnInterrupt(int /*number*/) {
-  const char byte = 1;
+extern "C" void OnInterrupt(int number) {
+  // The signal's number says which one came (SIGINT and SIGTERM are below 128).
+  const char byte = char(number);
   [[maybe_unused]] const ssize_t n = ::write(interruptPipe[1], &byte, 1);
 }
 
@@ -61,9 +64,10 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
   interrupt_ = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
   connect(interrupt_.get(), &QSocketNotifier::activated, this, [this] {
     char buf[16];
-    while (::read(interruptPipe[0], buf, sizeof buf) > 0) {
+    for (ssize_t n; (n = ::read(interruptPipe[0], buf, sizeof buf)) > 0;) {
+      if (!interrupted_) signal_ = buf[0];
+      interrupted_ = true;
     }
-    interrupted_ = true;
   });
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
@@ -149,9 +153,34 @@ int Session::fail(int code, const std::string& text) {
   return code;
 }
 
+std::string Session::interruptedBy() const {
+  switch (signal_) {
+    case SIGINT:
+      return "interrupted by SIGINT";
+    case SIGTERM:
+      return "interrupted by SIGTERM";
+    default:
+      return "interrupted";
+  }
+}
+
+bool Session::write(std::FILE* stream, std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+                       std::fflush(stream) == 0 && !std::ferror(stream);
+  if (!written && stream == out_ && outError_.empty()) {
+    outError_ = errno ? std::strerror(errno) : "write error";
+  }
+  return written;
+}
+
 int Session::waitFailed(Wait how, const std::string& what) {
   switch (how) {
     case Wait::kSilent:
+      // The job that waited ends here with what it got, so that the logbook has its end.
+      deliver([why = "nothing received for " +
+                     QString::number(options_.timeoutMs / 1000.0).toStdString() +
+                     " s"](Tool& t) { EndRunningJobs(t, Outcome::kNoAnswer, why); });
       return fail(kExitUnit, "the unit did not answer " + what + " within " +
                                  QString::number(options_.timeoutMs / 1000.0).toStdString() +
                                  " s; port closed");
@@ -238,12 +267,26 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
 
 int Session::finish() {
   running_.link().drain(2000);
+  // A job that a signal cut short ends as cancelled, with the signal, before the window's unload
+  // ends whatever else still runs.
+  if (interrupted_) {
+    deliver([why = interruptedBy()](Tool& t) { EndRunningJobs(t, Outcome::kCancelled, why); });
+  }
   deliver(Form_Unload);
   const QString traceError = running_.traceError();
   if (!traceError.isEmpty()) return fail(kExitPort, traceError.toStdString());
   // A job done whose line is missing from the installation's logbook is not done as asked.
   const std::string logbookError = running_.logbookError();
   if (!logbookError.empty()) return fail(kExitPort, Win1252ToUtf8(logbookError));
+  // Every command's standard output went through write(); what a command printed without it
+  // still shows in the stream's error flag, and its reason in the last flush.
+  errno = 0;
+  if ((std::fflush(out_) != 0 || std::ferror(out_)) && outError_.empty()) {
+    outError_ = errno ? std::strerror(errno) : "write error";
+  }
+  if (!outError_.empty() && !outErrorSaid_) {
+    return fail(kExitPort, "cannot write to standard output: " + outError_);
+  }
   return kExitDone;
 }
 

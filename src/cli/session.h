@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/tool.h"
 #include "cli/cli_log.h"
@@ -61,8 +62,19 @@ class Session : public QObject {
   // The exit code of a job's outcome (kExitDone for kDone), after printing why it failed with
   // the system's reason; what names the job ("the location text download").
   int jobFailed(const JobReport& report, const std::string& what);
-  // Ends the run: closes every file and the port (the window's unload), after everything written
-  // has been sent. kExitDone, or kExitPort when the trace file could not be written.
+  // Writes text to stream (out() or err()) and flushes it; false when it was not all taken.
+  // Every command writes its standard output through here: a failure there is remembered with
+  // the system's reason, and finish() ends the run with kExitPort for it.
+  bool write(std::FILE* stream, std::string_view text);
+  // Why standard output could not be written; empty while it could.
+  const std::string& outError() const { return outError_; }
+  // The command has told why standard output failed (with its own exit code): finish() does not
+  // tell it again.
+  void outErrorSaid() { outErrorSaid_ = true; }
+  // Ends the run after everything written has been sent: a job a signal cut short ends as
+  // cancelled with the signal's name, the window's unload ends whatever else still runs (so the
+  // logbook has every job) and closes every file and the port. kExitDone, or kExitPort when the
+  // trace file, the logbook or standard output could not be written.
   int finish();
 
   Tool& tool() { return running_.tool(); }
@@ -79,6 +91,8 @@ class Session : public QObject {
   // Becomes readable when SIGINT or SIGTERM came (-1 when the pipe could not be made): for a
   // blocking read outside the event loop to poll beside its input.
   int interruptFd() const;
+  // "interrupted by SIGINT" (or SIGTERM): why a job the signal cut short ended.
+  std::string interruptedBy() const;
   // True when the error stream is a terminal (progress bars are drawn).
   bool errIsTerminal() const;
   // The folder the tool's files are in (the data folder or the installation's).
@@ -97,6 +111,9 @@ class Session : public QObject {
   host::RunningTool running_;
   std::unique_ptr<QSocketNotifier> interrupt_;
   bool interrupted_ = false;
+  int signal_ = 0;  // the first signal that interrupted the run
+  std::string outError_;
+  bool outErrorSaid_ = false;
   bool lost_ = false;
   std::string lostReason_;
 };

@@ -55,8 +55,20 @@ void Form_Load(Tool& t) {
 }
 
 void Form_Unload(Tool& t) {
+  EndRunningJobs(t, Outcome::kCancelled, "the program ended");
   t.files.closeAll();
   t.port.close();
+}
+
+void EndRunningJobs(Tool& t, Outcome outcome, const std::string& why) {
+  EndPrintJob(t, Outcome::kDone, {});
+  t.jobs.endRunning([](Job) { return true; }, outcome, why);
+  t.timers.setEnabled(TimerId::NoAnswer, false);
+}
+
+void LinkLost(Tool& t, std::string_view reason) {
+  EndPrintJob(t, Outcome::kLineLost, PortLostWhy(t, reason));
+  PortLost(t, reason);
 }
 
 void Form_KeyDown(Tool& t, int keyCode, int shift) { MainKeyDown(t, keyCode, shift); }

@@ -21,7 +21,7 @@ Shell::Shell(Tool& tool, QtSerialLink* link, QObject* parent)
     connect(link_, &QtSerialLink::received, this, &Shell::receive);
     connect(this, &Shell::holdInput, link_, &QtSerialLink::holdInput);
     connect(link_, &QtSerialLink::lost, this, [this](const QString& reason) {
-      deliver([reason = ToWin1252(reason)](Tool& t) { PortLost(t, reason); });
+      deliver([reason = ToWin1252(reason)](Tool& t) { LinkLost(t, reason); });
     });
   }
   armTimer();

@@ -79,10 +79,13 @@ void SendServiceCommand(Tool& t, const char* caption, const std::function<void()
   EndJob(t, std::move(r));
 }
 
+std::string PortLostWhy(const Tool& t, std::string_view reason) {
+  return PortText(t.port.selectedPort()) + " lost: " + std::string(reason);
+}
+
 void PortLost(Tool& t, std::string_view reason) {
   // Every job that ran on the port ends here, with what it got so far.
-  t.jobs.endRunning([](Job) { return true; }, Outcome::kLineLost,
-                    PortText(t.port.selectedPort()) + " lost: " + std::string(reason));
+  t.jobs.endRunning([](Job) { return true; }, Outcome::kLineLost, PortLostWhy(t, reason));
   t.timers.setEnabled(TimerId::NoAnswer, false);
   t.form1.lblStatus = " " + PortText(t.port.selectedPort()) + " lost, port closed ";
   if (t.g.extPortOpen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/tool.h"
@@ -41,6 +42,9 @@ void Command1_Click(Tool& t);
 // The shell found the open port lost (unplugged adapter, far end hung up) and has closed it.
 // The status line says so; when the external PC window had opened the port, its own status line
 // says so too and its commands find the port closed.
+// Every job still running ends as kLineLost with PortLostWhy.
 void PortLost(Tool& t, std::string_view reason);
+// Why a job ended when the port was lost for reason (English, as logged).
+std::string PortLostWhy(const Tool& t, std::string_view reason);
 
 }  // namespace vu1

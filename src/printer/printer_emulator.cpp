@@ -35,11 +35,26 @@ void ArmTimeOut(Tool& t) {
   t.timers.setEnabled(TimerId::TimeOut, true);
 }
 
+// The name of a new print job's capture file: name, unless the job before had it (two jobs in
+// one second), then name with "_2", "_3", ... before ".txt", so that no job replaces the file of
+// the one before it.
+std::string NextCaptureName(const std::string& name, const std::string& last) {
+  const std::string stem = name.substr(0, name.size() - 4) + "_";
+  if (last == name) return stem + "2.txt";
+  if (!last.starts_with(stem) || !last.ends_with(".txt")) return name;
+  const std::string number = last.substr(stem.size(), last.size() - stem.size() - 4);
+  if (number.empty() || number.size() > 6 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return name;
+  }
+  return stem + std::to_string(std::stoi(number) + 1) + ".txt";
+}
+
 // Creates the capture file of a new print job; false when it cannot be created.
 bool OpenCaptureFile(Tool& t) {
   GlobalState& g = t.g;
   g.captureFileNo = t.files.freeFile();
-  g.captureFileName = CaptureFileName(t.clock.now());
+  g.captureFileName = NextCaptureName(CaptureFileName(t.clock.now()), g.captureFileName);
   const Status s = t.files.create(g.captureFileNo, g.captureFileName);
   if (!s.ok()) {
     t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht angelegt werden ";
@@ -57,9 +72,9 @@ bool OpenCaptureFile(Tool& t) {
 }
 
 // Writes printerLine to the capture file, creating the file for the first line of a print job,
-// and empties it; false when there is no capture file to write to. The caller restarts the
-// 2000 ms after a true.
-bool PutCaptureLine(Tool& t) {
+// and empties it. Without a capture file (it could not be created) the line is gone; the
+// failure has been reported.
+void PutCaptureLine(Tool& t) {
   GlobalState& g = t.g;
   const bool open = g.captureOpen || OpenCaptureFile(t);
   if (open) {
@@ -73,7 +88,29 @@ bool PutCaptureLine(Tool& t) {
     }
   }
   g.printerLine.clear();
-  return open;
+}
+
+// Shows the capture file of the job that just ended in rtfDrucker (its last kShownCaptureBytes,
+// under a line that says where the whole job is, when it is longer).
+void ShowCapture(Tool& t) {
+  GlobalState& g = t.g;
+  g.auxFileNo = t.files.freeFile();
+  std::string text(kShortenedLineRoom, ' ');
+  uint64_t fileBytes = 0;
+  Status s = t.files.openRead(g.auxFileNo, g.captureFileName);
+  if (s.ok()) s = t.files.readTail(g.auxFileNo, kShownCaptureBytes, text, fileBytes);
+  t.files.close(g.auxFileNo);
+  if (!s.ok()) {
+    t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht gelesen werden ";
+    t.log.line("capture file not shown: " + s.message());
+    return;
+  }
+  if (fileBytes > kShownCaptureBytes) {
+    ShortenCapture(t, text, fileBytes);
+  } else {
+    text.erase(0, kShortenedLineRoom);
+  }
+  t.form1.setRtfDrucker(std::move(text));
 }
 
 }  // namespace
@@ -104,17 +141,17 @@ void PrinterCharReceived(Tool& t) {
   }
   if (g.rxIndex < INT32_MAX) ++g.rxIndex;  // a line without end must not overflow the count
   // A line without end goes to the file in pieces; the piece is written like a line, so a job
-  // that begins with one keeps it, and it restarts the 2000 ms that end the job.
-  if (g.printerLine.size() >= kPrinterLineBytes) WriteCaptureLine(t);
+  // that begins with one keeps it.
+  if (g.printerLine.size() >= kPrinterLineBytes) PutCaptureLine(t);
   g.printerLine += g.inputString;
+  // The job lasts while the unit sends, a line or a part of one: the pause that ends it counts
+  // from the last byte, and its end writes what came without a CR.
+  ArmTimeOut(t);
 }
 
 void PrinterBytesReceived(Tool& t, std::string_view bytes) {
   GlobalState& g = t.g;
   g.inputString.assign(1, bytes.back());
-  // The 2000 ms restart once, after the chunk's last line: one reading of the clock instead of
-  // one per line, for the same time within the chunk.
-  bool written = false;
   while (!bytes.empty()) {
     const size_t cr = bytes.find('\r');
     std::string_view text = bytes.substr(0, cr);
@@ -122,60 +159,61 @@ void PrinterBytesReceived(Tool& t, std::string_view bytes) {
     g.rxIndex = int32_t(std::min<int64_t>(counted, INT32_MAX));
     // Pieces of a line without end are cut where the byte-by-byte path cuts them.
     while (!text.empty()) {
-      if (g.printerLine.size() >= kPrinterLineBytes) written |= PutCaptureLine(t);
+      if (g.printerLine.size() >= kPrinterLineBytes) PutCaptureLine(t);
       const size_t n = std::min(text.size(), kPrinterLineBytes - g.printerLine.size());
       g.printerLine.append(text.substr(0, n));
       text.remove_prefix(n);
     }
     if (cr == std::string_view::npos) break;
-    written |= PutCaptureLine(t);
+    PutCaptureLine(t);
     g.rxIndex = 0;
     bytes.remove_prefix(cr + 1);
   }
-  if (written) ArmTimeOut(t);
+  // The 2000 ms restart once, after the chunk's last byte: one reading of the clock instead of
+  // one per line, for the same time within the chunk.
+  ArmTimeOut(t);
 }
 
 void WriteCaptureLine(Tool& t) {
-  if (PutCaptureLine(t)) ArmTimeOut(t);
+  PutCaptureLine(t);
+  ArmTimeOut(t);
 }
 
-void CaptureIdle(Tool& t) {
+void EndPrintJob(Tool& t, Outcome outcome, const std::string& why) {
   GlobalState& g = t.g;
   t.timers.setEnabled(TimerId::TimeOut, false);
-  RestartCapture(t);
-  if (t.jobs.running(Job::kPrintJob)) {
-    JobReport r = t.jobs.latest(Job::kPrintJob);
-    r.outcome = Outcome::kDone;
-    EndJob(t, std::move(r));
+  if (!g.printerLine.empty()) {
+    // A lone LF right after a CR (the line's count is 1 only then, as long as the emulator
+    // counts in rxIndex) is the rest of that CR LF, whose line the file has ended already;
+    // anything else the unit sent without its CR is the job's last line.
+    const bool restOfCrLf =
+        g.printerLine == "\n" && g.receiveMode == mode::kPrinter && g.rxIndex == 1;
+    if (!restOfCrLf) PutCaptureLine(t);
+    g.printerLine.clear();
+    if (g.receiveMode == mode::kPrinter) g.rxIndex = 0;
   }
-  if (g.captureFileName.empty()) return;
-  g.auxFileNo = t.files.freeFile();
-  std::string text(kShortenedLineRoom, ' ');
-  uint64_t fileBytes = 0;
-  Status s = t.files.openRead(g.auxFileNo, g.captureFileName);
-  if (s.ok()) s = t.files.readTail(g.auxFileNo, kShownCaptureBytes, text, fileBytes);
-  t.files.close(g.auxFileNo);
-  if (!s.ok()) {
-    t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht gelesen werden ";
-    t.log.line("capture file not shown: " + s.message());
+  if (g.captureFileNo == 0) {
+    g.captureOpen = false;
     return;
   }
-  if (fileBytes > kShownCaptureBytes) {
-    ShortenCapture(t, text, fileBytes);
-  } else {
-    text.erase(0, kShortenedLineRoom);
+  // Everything written reaches the system before the job says how it ended: a full disk shows
+  // here, not silently when the file is closed.
+  if (const Status s = t.files.flush(); !s.ok()) CaptureNotWritten(t, s);
+  t.files.close(g.captureFileNo);
+  g.captureFileNo = 0;
+  g.captureOpen = false;
+  if (t.jobs.running(Job::kPrintJob)) {
+    JobReport r = t.jobs.latest(Job::kPrintJob);
+    r.outcome = outcome;
+    r.why = why;
+    EndJob(t, std::move(r));
   }
-  t.form1.setRtfDrucker(std::move(text));
+  ShowCapture(t);
 }
 
-void RestartCapture(Tool& t) {
-  GlobalState& g = t.g;
-  if (g.captureFileNo != 0) {
-    t.files.close(g.captureFileNo);
-    g.captureFileNo = 0;
-  }
-  g.captureOpen = false;
-}
+void CaptureIdle(Tool& t) { EndPrintJob(t, Outcome::kDone, {}); }
+
+void RestartCapture(Tool& t) { EndPrintJob(t, Outcome::kDone, {}); }
 
 void cmdPortOpen_Click(Tool& t) {
   t.g.receiveMode = mode::kPrinter;

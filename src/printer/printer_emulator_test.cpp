@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "events/dispatcher.h"
+#include "events/form1_events.h"
 #include "support/fakes.h"
 #include "support/tool_fixture.h"
 
@@ -150,14 +152,92 @@ TEST_F(PrinterTest, LineWithoutEndIsWrittenInPiecesThatKeepEveryByte) {
   }
 }
 
-TEST_F(PrinterTest, PiecesRestartTheTwoSecondsLikeLines) {
-  receive(std::string(kPrinterLineBytes + 1, 'x'));
+// Every way a print job ends, with every kind of rest after its last CR: the job's file holds
+// every byte it received (a CR as CR LF, the rest as its last line), the next job gets a file of
+// its own and none of this job's bytes.
+TEST_F(PrinterTest, EveryJobEndKeepsTheRestAfterTheLastCarriageReturn) {
+  const size_t b = kPrinterLineBytes;
+  const std::string piece(b, 'x');
+  struct Tail {
+    const char* name;
+    std::string received;
+    std::string file;
+  };
+  const Tail tails[] = {
+      {"none", "HELLO\r\nWORLD\r", "HELLO\r\n\nWORLD\r\n"},
+      // The LF of the last CR LF: the file's own CR LF has ended that line.
+      {"the LF of the last line end", "HELLO\r\n", "HELLO\r\n"},
+      {"short", "HELLO\r\nWORLD", "HELLO\r\n\nWORLD\r\n"},
+      {"exactly 64 KiB without CR", piece, piece + "\r\n"},
+      {"64 KiB + 1 without CR", piece + "y", piece + "\r\ny\r\n"},
+      {"a lone LF after a piece", piece + "\n", piece + "\r\n\n\r\n"},
+  };
+  struct End {
+    const char* name;
+    std::function<void(Tool&)> end;
+    Outcome outcome;
+  };
+  const End ends[] = {
+      {"pause of 2 s", [this](Tool&) { advance(2000); }, Outcome::kDone},
+      {"capture ended (--idle, SIGINT, SIGTERM)", CaptureIdle, Outcome::kDone},
+      {"port lost", [](Tool& t) { LinkLost(t, "Input/output error"); }, Outcome::kLineLost},
+      {"program ended", Form_Unload, Outcome::kDone},
+      {"new job by hand", cmdPortOpen_Click, Outcome::kDone},
+  };
+  for (const End& e : ends) {
+    for (const Tail& tail : tails) {
+      SCOPED_TRACE(std::string(e.name) + ", tail " + tail.name);
+      tool.g.captureFileName.clear();
+      tool.g.receiveMode = mode::kPrinter;
+      receive(tail.received);
+      e.end(tool);
+      const std::string first = tool.g.captureFileName;
+      ASSERT_FALSE(first.empty());
+      const std::string file = files.read(first.substr(3));
+      EXPECT_EQ(file.size(), tail.file.size());
+      EXPECT_TRUE(file == tail.file) << (file.size() < 100 ? file : std::string());
+      const JobReport& job = tool.jobs.latest(Job::kPrintJob);
+      EXPECT_EQ(job.outcome, e.outcome);
+      EXPECT_EQ(job.count, int64_t(tail.file.size()));
+      EXPECT_FALSE(tool.g.captureOpen);
+      EXPECT_TRUE(tool.g.printerLine.empty());
+      EXPECT_TRUE(tool.form1.rtfDrucker == tail.file);  // shown at its end
+
+      tool.g.receiveMode = mode::kPrinter;
+      receive("NEXT\r");
+      advance(2000);
+      EXPECT_NE(tool.g.captureFileName, first);  // same second: a name of its own
+      EXPECT_EQ(files.read(tool.g.captureFileName.substr(3)), "NEXT\r\n");
+      EXPECT_TRUE(files.read(first.substr(3)) == tail.file);
+      std::filesystem::remove(files.dataDir() / first.substr(3));
+      std::filesystem::remove(files.dataDir() / tool.g.captureFileName.substr(3));
+    }
+  }
+}
+
+TEST_F(PrinterTest, ThePauseCountsFromTheLastByteReceived) {
+  receive("A\r");
+  advance(1500);
+  receive("slow li");  // a line still arriving keeps the job running
+  advance(1500);
+  receive("ne");
+  advance(1999);
   EXPECT_TRUE(tool.g.captureOpen);
-  EXPECT_TRUE(tool.timers.enabled(TimerId::TimeOut));
-  advance(2000);  // the unit paused in the middle of its line: the job ends with the piece
-  EXPECT_TRUE(tool.form1.rtfDrucker == std::string(kPrinterLineBytes, 'x') + "\r\n");
-  receive("\r");  // the rest of the line opens the next job
-  EXPECT_EQ(captureText(), "x\r\n");
+  advance(1);
+  EXPECT_EQ(tool.form1.rtfDrucker, "A\r\nslow line\r\n");
+}
+
+TEST_F(PrinterTest, ALastLineThatDoesNotReachTheDiskEndsTheJobAsAFileError) {
+  receive("A\rB");
+  files.failWrites = true;
+  CaptureIdle(tool);
+  files.failWrites = false;
+  const JobReport& job = tool.jobs.latest(Job::kPrintJob);
+  EXPECT_EQ(job.outcome, Outcome::kFileError);
+  EXPECT_FALSE(job.why.empty());
+  EXPECT_EQ(tool.form1.lblStatus,
+            " Datei " + tool.g.captureFileName + " unvollst\xE4ndig geschrieben ");
+  EXPECT_EQ(captureText(), "A\r\n");
 }
 
 TEST_F(PrinterTest, StartingAfreshClosesTheOpenCaptureFile) {

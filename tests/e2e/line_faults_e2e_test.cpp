@@ -43,8 +43,9 @@ std::string UnitText(int a) {
   return text;
 }
 
-// The first `bytes` bytes of report as the capture file holds them: only lines whose CR arrived;
-// each CR ends a line, the LF after it opens the next one.
+// The first `bytes` bytes of report as the capture file holds them: each CR ends a line, the LF
+// after it opens the next one; the rest after the last CR is the last line once the line is
+// lost (unless it is only the LF of the last CR LF).
 std::string CapturedLines(const std::string& report, std::size_t bytes) {
   const std::string sent = report.substr(0, bytes);
   std::string file;
@@ -52,6 +53,8 @@ std::string CapturedLines(const std::string& report, std::size_t bytes) {
   for (std::size_t cr; (cr = sent.find('\r', start)) != std::string::npos; start = cr + 1) {
     file += sent.substr(start, cr - start) + "\r\n";
   }
+  const std::string rest = sent.substr(start);
+  if (!rest.empty() && (rest != "\n" || start == 0)) file += rest + "\r\n";
   return file;
 }
 

@@ -91,12 +91,14 @@ TEST_F(LineFaultProcessTest, PrintJobPulledInALine) {
       << tool.output().data();
   EXPECT_GE(tool.waitFor("COM 1 lost and closed: ", connected), 0);
 
+  // Every line whose CR arrived, and the part of the pulled line that came, as the last line.
   std::string expected;
   const std::string sent = report.substr(0, after);
-  for (std::size_t start = 0, cr; (cr = sent.find('\r', start)) != std::string::npos;
-       start = cr + 1) {
+  std::size_t start = 0;
+  for (std::size_t cr; (cr = sent.find('\r', start)) != std::string::npos; start = cr + 1) {
     expected += sent.substr(start, cr - start) + "\r\n";
   }
+  expected += sent.substr(start) + "\r\n";
   const QStringList captures =
       QDir(data()).entryList({QStringLiteral("VU1_Emulator_*.txt")}, QDir::Files);
   ASSERT_EQ(captures.size(), 1) << captures.join(' ').toStdString();
