@@ -64,8 +64,7 @@ std::string Shown(const T& v) {
 
 // Waits (WaitUntil) until value() equals expected; on time-out the failure shows the last value.
 template <typename Get, typename T>
-::testing::AssertionResult Eventually(Get value, const T& expected,
-                                      int timeoutMs = kPatienceMs) {
+::testing::AssertionResult Eventually(Get value, const T& expected, int timeoutMs = kPatienceMs) {
   if (WaitUntil([&] { return value() == expected; }, timeoutMs)) {
     return ::testing::AssertionSuccess();
   }

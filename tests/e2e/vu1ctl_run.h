@@ -29,8 +29,8 @@ struct CtlRun {
   qint64 ms = 0;
 };
 
-// Runs vu1ctl with args to its end (at most twice the patience of a wait); input goes to its stdin. Its settings live
-// below configHome.
+// Runs vu1ctl with args to its end (at most twice the patience of a wait); input goes to its stdin.
+// Its settings live below configHome.
 inline CtlRun RunCtl(const QStringList& args, const QByteArray& input = {},
                      const QString& configHome = {},
                      const std::function<void(QProcess&, QByteArray&)>& whileRunning = {}) {
@@ -50,7 +50,8 @@ inline CtlRun RunCtl(const QStringList& args, const QByteArray& input = {},
   ctl.write(input);
   ctl.closeWriteChannel();
   if (whileRunning) whileRunning(ctl, run.err);
-  const bool ended = WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 2 * kPatienceMs);
+  const bool ended =
+      WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 2 * kPatienceMs);
   if (!ended) {
     ctl.kill();
     ctl.waitForFinished();
