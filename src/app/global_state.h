@@ -64,9 +64,10 @@ struct GlobalState {
   bool dropRestOfChunk = false;
 
   // Printer emulator.
-  std::string printerLine;      // the line being collected, without its CR
-  std::string captureFileName;  // name the capture file was created under
-  int16_t captureFileNo = 0;    // the capture file's own number while it is open
+  std::string printerLine;         // the line being collected, without its CR
+  std::string captureFileName;     // name the capture file was created under
+  int16_t captureFileNo = 0;       // the capture file's own number while it is open
+  std::string lastCaptureCreated;  // the capture file the latest print job created; "" before
 
   TestBookState testBook;  // the test-book download and the entry decoded last
 };

@@ -35,9 +35,10 @@ void ArmTimeOut(Tool& t) {
   t.timers.setEnabled(TimerId::TimeOut, true);
 }
 
-// The name of a new print job's capture file: name, unless the job before had it (two jobs in
-// one second), then name with "_2", "_3", ... before ".txt", so that no job replaces the file of
-// the one before it.
+// The name of a new print job's capture file: name, unless the job before created a file under
+// it (two jobs in one second), then name with "_2", "_3", ... before ".txt", so that no job
+// replaces the file of the one before it. A name that could not be created is tried again as it
+// is, so that a refusal (a link planted there) stays one.
 std::string NextCaptureName(const std::string& name, const std::string& last) {
   const std::string stem = name.substr(0, name.size() - 4) + "_";
   if (last == name) return stem + "2.txt";
@@ -54,7 +55,7 @@ std::string NextCaptureName(const std::string& name, const std::string& last) {
 bool OpenCaptureFile(Tool& t) {
   GlobalState& g = t.g;
   g.captureFileNo = t.files.freeFile();
-  g.captureFileName = NextCaptureName(CaptureFileName(t.clock.now()), g.captureFileName);
+  g.captureFileName = NextCaptureName(CaptureFileName(t.clock.now()), g.lastCaptureCreated);
   const Status s = t.files.create(g.captureFileNo, g.captureFileName);
   if (!s.ok()) {
     t.form1.lblStatus = " Datei " + g.captureFileName + " kann nicht angelegt werden ";
@@ -67,6 +68,7 @@ bool OpenCaptureFile(Tool& t) {
     return false;
   }
   g.captureOpen = true;
+  g.lastCaptureCreated = g.captureFileName;
   StartJob(t, {.job = Job::kPrintJob, .port = t.port.selectedPort(), .file = g.captureFileName});
   return true;
 }

@@ -40,6 +40,27 @@ qsizetype ReceivedInTrace(const QString& path) {
   return bytes;
 }
 
+// The capture file of a job that received printed and then ended: each CR ends a line (CR LF
+// in the file), a piece of kPrinterLineBytes without one is a line of its own, and what came
+// after the last CR is the last line, but for the LF of a last CR LF, whose line has ended.
+std::string CaptureOf(const std::string& printed) {
+  std::string file, line;
+  for (const char c : printed) {
+    if (c == '\r') {
+      file += line + "\r\n";
+      line.clear();
+      continue;
+    }
+    if (line.size() >= kPrinterLineBytes) {
+      file += line + "\r\n";
+      line.clear();
+    }
+    line += c;
+  }
+  if (!line.empty() && line != "\n") file += line + "\r\n";
+  return file;
+}
+
 // The capture files of a data folder, by name (jobs of one run follow each other).
 QStringList Captures(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("VU1_Emulator_*.txt")}, QDir::Files, QDir::Name);
@@ -77,9 +98,10 @@ TEST_F(CaptureEndsTest, EveryEndOfACaptureKeepsEveryByte) {
           QStringLiteral("--device"), device(), QStringLiteral("--data-dir"), captures,
           QStringLiteral("--trace"),  trace,    QStringLiteral("capture")};
       if (end == End::kIdle) args << QStringLiteral("--idle") << QStringLiteral("1");
+      qsizetype before = 0;  // bytes of the unit the trace held before the print job
       const CtlRun run = RunCtl(args, {}, {}, [&](QProcess& ctl, QByteArray& err) {
         ASSERT_TRUE(WaitUntil([&] { return err.contains("capturing"); }));
-        const qsizetype before = ReceivedInTrace(trace);
+        before = ReceivedInTrace(trace);
         if (end == End::kLost) unit->hangUpAfter(tail.printed.size());
         unit->print(tail.printed);
         if (end != End::kSigint && end != End::kSigterm) return;
@@ -92,8 +114,15 @@ TEST_F(CaptureEndsTest, EveryEndOfACaptureKeepsEveryByte) {
       const QStringList files = Captures(captures);
       ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString() << run.err.toStdString();
       const QByteArray file = ReadFile(QDir(captures).filePath(files.front()));
-      EXPECT_EQ(file.size(), qsizetype(tail.file.size()));
-      EXPECT_TRUE(file.toStdString() == tail.file) << file.left(100).toStdString();
+      // A pulled line takes with it what still sat in the line's buffers: the file then holds
+      // every byte the tool received, as its trace shows them.
+      ASSERT_EQ(CaptureOf(tail.printed), tail.file);
+      const std::string expected =
+          end == End::kLost
+              ? CaptureOf(tail.printed.substr(0, size_t(ReceivedInTrace(trace) - before)))
+              : tail.file;
+      EXPECT_EQ(file.size(), qsizetype(expected.size()));
+      EXPECT_TRUE(file.toStdString() == expected) << file.left(100).toStdString();
       EXPECT_TRUE(run.err.contains(end == End::kLost ? "print job cut off by the lost line"
                                                      : "vu1ctl: print job saved to "))
           << run.err.toStdString();

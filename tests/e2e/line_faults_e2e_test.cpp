@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -321,6 +322,7 @@ TEST_P(LineFaultTest, EveryTransferSurvivesThePulledLine) {
     EventCounter events;
     RunEventsFor(500);
     EXPECT_LT(events.count(), 100) << "events in 500 ms after the line was lost";
+    std::printf("%s: %d events in 500 ms after the lost line\n", c.name, events.count());
     EXPECT_EQ(errors.count(), errorsSoFar);
     EXPECT_LE(inputs.count(), 1);  // at most a last timer of the transfer
     EXPECT_FALSE(tool().port.isOpen());
