@@ -142,7 +142,7 @@ TEST_F(JobsTest, ServiceCommandsReportSentOrWhyNot) {
   } cases[] = {
       {"light_on", cmdLichtOn_Click, "Licht Ein"},
       {"light_off", cmdLichtOff_Click, "Licht Aus"},
-      {"factory", cmdWerseinstellungen_Click, "Werkseinstellungen"},
+      {"factory", SendFactorySettings, "Werkseinstellungen"},
       {"clock", cmdUhrzeit_Click, "Uhrzeit / Datum setzen"},
       {"unconnect", cmdUnconnect_Click, "Unconnect"},
   };

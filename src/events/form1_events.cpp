@@ -6,6 +6,7 @@
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "texts/location_table.h"
+#include "texts/location_transfer.h"
 
 namespace vu1 {
 
@@ -55,6 +56,8 @@ void Form_Load(Tool& t) {
 }
 
 void Form_Unload(Tool& t) {
+  // A download cut short here keeps the download file; its records stay in their fresh file.
+  AbandonLocationDownload(t, "the program ended");
   t.files.closeAll();
   t.port.close();
 }

@@ -10,8 +10,9 @@ namespace vu1 {
 // The main window is loaded: location table and editor set up, receive mode 100, the port search
 // due one second later. Called once, before any other handler.
 void Form_Load(Tool& t);
-// The main window closes: every file still open is closed, keeping what was written, and the
-// port is released. The shell then ends the process.
+// The main window closes: a download under way is abandoned (AbandonLocationDownload: the
+// download file stays as it was), every file still open is closed, keeping what was written, and
+// the port is released. The shell then ends the process.
 void Form_Unload(Tool& t);
 // A key went down in the main window (before its controls see it): MainKeyDown.
 void Form_KeyDown(Tool& t, int keyCode, int shift);
