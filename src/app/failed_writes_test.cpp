@@ -322,7 +322,9 @@ TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
     WriteRig r(c.failure);
     c.act(r);
     EXPECT_EQ(c.status(*r.tool), c.expectedStatus);
-    if (!c.logLine.empty()) EXPECT_TRUE(r.logHas(c.logLine)) << r.logText();
+    if (!c.logLine.empty()) {
+      EXPECT_TRUE(r.logHas(c.logLine)) << r.logText();
+    }
     c.kept(r);
     // Nothing was written through a link, and a failed save left the old file alone with
     // nothing beside it.

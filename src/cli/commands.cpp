@@ -369,8 +369,7 @@ constexpr CommandForm kClock[] = {{nullptr, 0, 0, false, [](Session& s, const QS
                                      return Service(s, cmdUhrzeit_Click, "clock");
                                    }}};
 constexpr CommandForm kFactoryReset[] = {{nullptr, 0, 0, false, [](Session& s, const QString&) {
-                                            return Service(s, SendFactorySettings,
-                                                           "factory reset");
+                                            return Service(s, SendFactorySettings, "factory reset");
                                           }}};
 constexpr CommandForm kResult[] = {
     {nullptr, 0, 0, false, [](Session& s, const QString&) { return Result(s); }}};

@@ -158,8 +158,8 @@ void Timer2_Timer(Tool& t) {
   // Right after a location text download that ended early the unit's end is no complete
   // download.
   const JobReport& download = t.jobs.latest(Job::kTextsDownload);
-  if (download.seq != 0 && download.seq == t.jobs.lastSeq() &&
-      download.outcome != Outcome::kDone && download.outcome != Outcome::kRunning) {
+  if (download.seq != 0 && download.seq == t.jobs.lastSeq() && download.outcome != Outcome::kDone &&
+      download.outcome != Outcome::kRunning) {
     t.form1.lblStatus = " Download unvollst\xE4ndig, VU1_Orte.txt unver\xE4ndert ";
     return;
   }

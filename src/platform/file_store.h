@@ -32,8 +32,8 @@ bool IsDriveC(std::string_view path);
 // meet here and never mix:
 // - The system's own fixed names "C:\NAME", Windows-1252 strings (any case, no folder inside:
 //   "C:\VU1_Orte.txt", "C:\PLW.txt", "C:\VU1_Result.txt", "C:\VU1_Emulator_*.txt",
-//   "C:\VU1_Buch_*.txt", "C:\VU1_Orte_unvollstaendig_*.txt"), and "c:\" itself, mean the data folder that stands for drive C:. They
-//   are opened without following a symbolic link.
+//   "C:\VU1_Buch_*.txt", "C:\VU1_Orte_unvollstaendig_*.txt"), and "c:\" itself, mean the data
+//   folder that stands for drive C:. They are opened without following a symbolic link.
 // - A path the operator chose (OperatorPath) is used as it stands, in Unicode.
 class FileStore {
  public:

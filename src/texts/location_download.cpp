@@ -176,11 +176,11 @@ void EndLocationDownload(Tool& t) {
   } else {
     t.form1.lblStatus = "Ortstexte Download unvollst\xE4ndig: " + HowMany(g.downloadRecords) +
                         ", VU1_Orte.txt unver\xE4ndert ";
-    t.log.line("location text download ended after " + std::to_string(g.downloadRecords) +
-               " of " + std::to_string(kAddressCount) + " records; " +
-               t.files.whereIs(kDownloadFile) + " kept" +
-               (g.downloadPartFile.empty() ? std::string()
-                                           : ", received in " + t.files.whereIs(g.downloadPartFile)));
+    t.log.line(
+        "location text download ended after " + std::to_string(g.downloadRecords) + " of " +
+        std::to_string(kAddressCount) + " records; " + t.files.whereIs(kDownloadFile) + " kept" +
+        (g.downloadPartFile.empty() ? std::string()
+                                    : ", received in " + t.files.whereIs(g.downloadPartFile)));
   }
   if (!running) return;
   JobReport r = t.jobs.latest(Job::kTextsDownload);

@@ -357,7 +357,6 @@ TEST_F(LocationFilesTest, InitialiseAsksFirstAndCancelKeepsTheTable) {
 }
 
 TEST_F(LocationFilesTest, InitialiseWithChangesAsksLikeBeenden) {
-
   const struct {
     const char* name;
     int answer;

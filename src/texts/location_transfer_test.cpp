@@ -7,8 +7,8 @@
 
 #include "link/commands.h"
 #include "link/port_search.h"
-#include "texts/location_files.h"
 #include "support/tool_fixture.h"
+#include "texts/location_files.h"
 #include "texts/location_table.h"
 
 namespace vu1::test {
@@ -88,8 +88,9 @@ TEST_F(LocationTransferTest, DownloadFillsTableAndFreshFileRecordByRecord) {
   // The end code after 3 of 999 records: the table shows them, the old file stays.
   receive("\x06");
   EXPECT_EQ(tool.form1.STprogressBar1.value, 999);
-  EXPECT_EQ(status(),
-            "Ortstexte Download unvollst\xE4ndig: 3 von 999 Ortstexten, VU1_Orte.txt unver\xE4ndert ");
+  EXPECT_EQ(
+      status(),
+      "Ortstexte Download unvollst\xE4ndig: 3 von 999 Ortstexten, VU1_Orte.txt unver\xE4ndert ");
   EXPECT_EQ(tool.form1.txtOrt, "ABC");  // the current cell, address 1
   EXPECT_FALSE(files.isOpen(tool.g.downloadFileNo));
   EXPECT_EQ(downloadFile(), kOld);
@@ -125,6 +126,17 @@ TEST_F(LocationTransferTest, CompleteDownloadTakesThePlaceOfTheDownloadFile) {
 
 // A loaded tool for one case of a table.
 struct TransferRig : LocationTransferTest {
+  using LocationTransferTest::advance;
+  using LocationTransferTest::cell;
+  using LocationTransferTest::downloadFile;
+  using LocationTransferTest::ended;
+  using LocationTransferTest::files;
+  using LocationTransferTest::freshFile;
+  using LocationTransferTest::kFresh;
+  using LocationTransferTest::kOld;
+  using LocationTransferTest::receive;
+  using LocationTransferTest::records;
+  using LocationTransferTest::tool;
   void TestBody() override {}
 };
 
@@ -187,8 +199,9 @@ TEST_F(LocationTransferTest, ASecondDownloadEndsTheFirstAsCancelled) {
 #ifndef _WIN32  // a symbolic link is a POSIX one here (wine cannot make them)
 TEST_F(LocationTransferTest, ATakenFreshNameIsNeverWrittenThrough) {
   files.write(kFresh, "someone else's\r\n");
-  std::filesystem::create_symlink(files.dataDir() / "elsewhere.txt",
-                                  files.dataDir() / "VU1_Orte_unvollstaendig_2026.03.09_10.11.12_2.txt");
+  std::filesystem::create_symlink(
+      files.dataDir() / "elsewhere.txt",
+      files.dataDir() / "VU1_Orte_unvollstaendig_2026.03.09_10.11.12_2.txt");
   cmdUploadOrtstexte_Click(tool);
   receive(record("Flur") + "\x06");
   EXPECT_EQ(freshFile(), "someone else's\r\n");

@@ -40,11 +40,12 @@ std::string UploadQuestion(std::optional<int> differing) {
         "Kein letzter Download bekannt (VU1_Orte.txt fehlt oder ist nicht lesbar): wie viele "
         "Ortstexte sich im VU1 \xE4ndern, ist unbekannt.";
   } else if (*differing == 0) {
-    text += "Alle stimmen mit dem letzten Download (VU1_Orte.txt) \xFC" "berein.";
+    text +=
+        "Alle stimmen mit dem letzten Download (VU1_Orte.txt) \xFC"
+        "berein.";
   } else {
     text += std::to_string(*differing) + " von 999 Ortstexten " +
-            (*differing == 1 ? "weicht" : "weichen") +
-            " vom letzten Download (VU1_Orte.txt) ab.";
+            (*differing == 1 ? "weicht" : "weichen") + " vom letzten Download (VU1_Orte.txt) ab.";
   }
   return text + "\r\nFortfahren?";
 }

@@ -16,11 +16,17 @@ const std::string kHead =
     "Ortstexte.\r\n";
 
 class UploadQuestionTest : public ToolFixture {
+ public:
+  using ToolFixture::files;
+  using ToolFixture::tool;
+
  protected:
   UploadQuestionTest() {
     skipPortSearch();
     openPort();
   }
+
+ public:
   // A download file of the first lines records, each " Ort <n>" as the unit sent it.
   void downloaded(int lines) {
     std::string file;

@@ -160,19 +160,18 @@ TEST_F(CtlConventionsTest, AnInterruptedTransferExits130AndAnInterruptedCaptureI
       QFile::remove(folder.filePath(old));
     }
     QString file;
-    const CtlRun run =
-        RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}), {}, {},
-               [&](QProcess& ctl, QByteArray&) {
-                 ASSERT_TRUE(WaitUntil(
-                     [&] {
-                       const QStringList found =
-                           folder.entryList({QStringLiteral("VU1_Orte_unvollstaendig_*")});
-                       if (found.size() == 1) file = folder.filePath(found[0]);
-                       return !file.isEmpty() && QFileInfo(file).size() > 100;
-                     },
-                     10000));
-                 ::kill(pid_t(ctl.processId()), number);
-               });
+    const CtlRun run = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}), {}, {},
+                              [&](QProcess& ctl, QByteArray&) {
+                                ASSERT_TRUE(WaitUntil(
+                                    [&] {
+                                      const QStringList found = folder.entryList(
+                                          {QStringLiteral("VU1_Orte_unvollstaendig_*")});
+                                      if (found.size() == 1) file = folder.filePath(found[0]);
+                                      return !file.isEmpty() && QFileInfo(file).size() > 100;
+                                    },
+                                    10000));
+                                ::kill(pid_t(ctl.processId()), number);
+                              });
     EXPECT_EQ(run.exitCode, 130) << run.err.toStdString();
     EXPECT_TRUE(run.err.startsWith(
         "vu1ctl: interrupted while waiting for the location text download\nvu1ctl: " +

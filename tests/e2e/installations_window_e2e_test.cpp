@@ -165,12 +165,14 @@ TEST(InstallationsWindow, ADownloadCutAtRecord143KeepsTheEarlierTexts) {
     EXPECT_EQ(download.count, 143);
     EXPECT_EQ(LocationText(tool, 143), "Neu 143");  // the table showed them as they came
     EXPECT_EQ(LocationText(tool, 144), "Alt 144");
-    EXPECT_TRUE(window.statusBar()
-                    ->findChild<QLabel*>("jobStatus")
-                    ->text()
-                    .contains(QStringLiteral("Tabelle unvollst\u00e4ndig, VU1_Orte.txt unver\u00e4ndert")));
+    EXPECT_TRUE(
+        window.statusBar()
+            ->findChild<QLabel*>("jobStatus")
+            ->text()
+            .contains(QStringLiteral("Tabelle unvollst\u00e4ndig, VU1_Orte.txt unver\u00e4ndert")));
 
-    EXPECT_TRUE(ReadAll(site->folder / "VU1_Orte.txt") == earlier) << "the earlier download changed";
+    EXPECT_TRUE(ReadAll(site->folder / "VU1_Orte.txt") == earlier)
+        << "the earlier download changed";
     std::vector<std::filesystem::path> incomplete;
     for (const auto& e : std::filesystem::directory_iterator(site->folder)) {
       if (e.path().filename().string().starts_with("VU1_Orte_unvollstaendig_")) {

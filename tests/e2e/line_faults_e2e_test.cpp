@@ -198,7 +198,9 @@ void LocationDownloadKept(Rig& r, std::size_t after) {
   EXPECT_EQ(r.folder.read("VU1_Orte.txt"), kEarlierDownload);
   const auto incomplete = FilesStartingWith(r, "VU1_Orte_unvollstaendig_");
   ASSERT_EQ(incomplete.size(), records ? 1u : 0u);
-  if (records) EXPECT_EQ(r.folder.read(incomplete[0].filename().string()), file);
+  if (records) {
+    EXPECT_EQ(r.folder.read(incomplete[0].filename().string()), file);
+  }
   for (int a = 1; a <= int(records); ++a) {
     EXPECT_EQ(LocationText(r.tool, a), std::string(Trim(UnitText(a)))) << "address " << a;
   }
@@ -272,8 +274,8 @@ std::vector<FaultCase> Cases() {
     if (count > 0) {
       const auto incomplete = FilesStartingWith(r, "VU1_Orte_unvollstaendig_");
       ASSERT_EQ(incomplete.size(), 1u);
-      expected += QStringLiteral(", Empfangenes in ") +
-                  QString::fromStdString(incomplete[0].string());
+      expected +=
+          QStringLiteral(", Empfangenes in ") + QString::fromStdString(incomplete[0].string());
     }
     EXPECT_EQ(shown, expected) << shown.toStdString();
   };
