@@ -192,8 +192,12 @@ QString OutcomeText(const JobReport& r, const QString& where) {
 }  // namespace
 
 QString JobText(const JobReport& r, const QString& where) {
+  // A logbook line of an older version names VU1_Orte.txt itself, which it wrote into: it says
+  // nothing of a kept file.
+  const bool wroteDownloadFile =
+      QString::fromStdString(r.file).endsWith(QStringLiteral("VU1_Orte.txt"), Qt::CaseInsensitive);
   if (r.job == Job::kTextsDownload && r.outcome != Outcome::kRunning &&
-      r.outcome != Outcome::kDone) {
+      r.outcome != Outcome::kDone && !wroteDownloadFile) {
     QString text = DownloadFailed(r);
     if (text.isEmpty()) text = OutcomeText(r, where);
     return text + DownloadKept(r, where);
