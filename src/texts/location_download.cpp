@@ -29,8 +29,10 @@ void DownloadFileFailed(Tool& t, const Status& s) {
   t.g.downloadFileWhy = s.message();
 }
 
+// The number goes back to 0, so that a file opened later under it is never taken for this one.
 void CloseFreshFile(Tool& t) {
-  if (t.files.isOpen(t.g.downloadFileNo)) t.files.close(t.g.downloadFileNo);
+  if (t.g.downloadFileNo != 0) t.files.close(t.g.downloadFileNo);
+  t.g.downloadFileNo = 0;
 }
 
 // Creates the fresh file under the first free incomplete name and names it in the job's report,
@@ -51,13 +53,14 @@ void CreateFreshFile(Tool& t) {
     }
     if (s.kind() != Status::Kind::kBusy) break;
   }
+  g.downloadFileNo = 0;
   DownloadFileFailed(t, s);
 }
 
 void WriteRecord(Tool& t) {
   GlobalState& g = t.g;
   if (g.downloadFileFailed) return;
-  if (!t.files.isOpen(g.downloadFileNo)) CreateFreshFile(t);
+  if (g.downloadFileNo == 0) CreateFreshFile(t);
   if (g.downloadFileFailed) return;
   const Status s = t.files.writeLine(g.downloadFileNo, " " + g.downloadRecord);
   if (!s.ok()) DownloadFileFailed(t, s);
@@ -162,6 +165,7 @@ void EndLocationDownload(Tool& t) {
   bool replaced = false;
   if (allArrived && !g.downloadFileFailed) {
     const Status s = t.files.closeReplacing(g.downloadFileNo, kDownloadFile);
+    g.downloadFileNo = 0;
     if (s.ok()) {
       replaced = true;
     } else {

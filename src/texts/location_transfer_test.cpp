@@ -92,7 +92,7 @@ TEST_F(LocationTransferTest, DownloadFillsTableAndFreshFileRecordByRecord) {
       status(),
       "Ortstexte Download unvollst\xE4ndig: 3 von 999 Ortstexten, VU1_Orte.txt unver\xE4ndert ");
   EXPECT_EQ(tool.form1.txtOrt, "ABC");  // the current cell, address 1
-  EXPECT_FALSE(files.isOpen(tool.g.downloadFileNo));
+  EXPECT_FALSE(files.anyOpen());
   EXPECT_EQ(downloadFile(), kOld);
   EXPECT_EQ(freshFile(), " ABC\r\n DEF\r\n \r\n");
   const JobReport& r = job(Job::kTextsDownload);
@@ -178,7 +178,7 @@ TEST(LocationDownloadEndsTest, ADownloadThatEndsEarlyKeepsTheDownloadFile) {
     EXPECT_EQ(f.cell(999), " R999");
     EXPECT_EQ(f.downloadFile(), TransferRig::kOld);
     EXPECT_EQ(f.freshFile(), lines);
-    EXPECT_FALSE(f.files.isOpen(f.tool.g.downloadFileNo));
+    EXPECT_FALSE(f.files.anyOpen());
   }
 }
 
