@@ -129,7 +129,7 @@ void BM_LocationTextDownload(benchmark::State& state) {
 
 void BM_LocationTextUpload(benchmark::State& state) {
   Run(
-      state, vu1::cmdSendOrts_Click,
+      state, vu1::UploadLocationTexts,
       [](const vu1::Tool& t) { return t.form1.lblStatus == "999 Ortstexte wurden geladen "; },
       kUploadBytes);
 }

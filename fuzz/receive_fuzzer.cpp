@@ -95,7 +95,7 @@ void Start(FuzzTool& h, uint8_t modeByte, uint8_t flags) {
     (void)h.port.selectPort(1);
     (void)h.port.open();
   }
-  if (flags & 0x08) cmdSendOrts_Click(t);
+  if (flags & 0x08) UploadLocationTexts(t);
   if (flags & 0x10) RunModeCommand(t, m);
   t.g.receiveMode = m;
   t.g.rxIndex = kRxIndexes[flags >> 5];

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,7 +140,7 @@ struct WriteCase {
   std::function<void(WriteRig&)> act;        // sets up the failing name if any, and writes
   std::function<std::string(Tool&)> status;  // the status line that tells
   std::string expectedStatus;
-  std::string logLine;                  // part of the log line that tells
+  std::string logLine;                  // part of the log line that tells; "": nothing to tell
   std::function<void(WriteRig&)> kept;  // the data the tool keeps, old files included
 };
 
@@ -148,15 +149,32 @@ const std::string kExampleEntry = "\x8E\x05\x03\x0C\x07\xDC\x00\x01\x00\x03\x02\
 const char* const kEntryFile = "VU1_Buch_2012.12.03_14.05.txt";
 const char* const kCaptureFile = "VU1_Emulator_2026.03.09_10.11.12.txt";
 
+// The fresh file of a download requested at the rig's time.
+const char* const kFreshFile = "VU1_Orte_unvollstaendig_2026.03.09_10.11.12.txt";
+
+// A complete download of 999 records, so that the file is the only thing that can fail.
 void Download(WriteRig& r) {
   r.failName("VU1_Orte.txt");
+  r.failName(kFreshFile);
   cmdUploadOrtstexte_Click(*r.tool);
-  ReceiveChunk(*r.tool, "\x05Halle 1\r\x05K\xFChlraum 2\r\x05Tor 3\r\x06"s);
+  std::string records = "\x05Halle 1\r\x05K\xFChlraum 2\r\x05Tor 3\r"s;
+  for (int a = 4; a <= 999; ++a) records += "\x05Ort " + std::to_string(a) + "\r";
+  ReceiveChunk(*r.tool, records + "\x06");
 }
 void DownloadKept(WriteRig& r) {
   EXPECT_EQ(LocationText(*r.tool, 1), "Halle 1");
   EXPECT_EQ(LocationText(*r.tool, 2), "K\xFChlraum 2");
   EXPECT_EQ(LocationText(*r.tool, 3), "Tor 3");
+  EXPECT_EQ(LocationText(*r.tool, 999), "Ort 999");
+}
+// A link planted at the download file's name is replaced, never written through; one at the
+// fresh file's name is passed by.
+void DownloadPastLinks(WriteRig& r) {
+  DownloadKept(r);
+  EXPECT_FALSE(fs::is_symlink(r.dataFile("VU1_Orte.txt")));
+  const std::string file = ReadFile(r.dataFile("VU1_Orte.txt"));
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 999);
+  EXPECT_TRUE(fs::is_symlink(r.dataFile(kFreshFile)));
 }
 
 void Entry(WriteRig& r) {
@@ -244,7 +262,8 @@ std::string MainStatus(Tool& t) { return t.form1.lblStatus; }
 std::string BookStatus(Tool& t) { return t.form1.lblStatus1; }
 std::string ExtStatus(Tool& t) { return t.form3.lblStatus1; }
 
-const std::string kDownloadFailed = "Ortstexte Download beendet, VU1_Orte.txt fehlerhaft ";
+const std::string kDownloadFailed =
+    "Ortstexte Download beendet, VU1_Orte.txt unver\xE4ndert: Dateifehler ";
 const std::string kEntryNotCreated =
     " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ";
 const std::string kCaptureNotCreated =
@@ -257,8 +276,8 @@ TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
   const WriteCase cases[] = {
       {"download file, disk full", Failure::kDiskFull, Download, MainStatus, kDownloadFailed,
        "location text download file: write failed: No space left on device", DownloadKept},
-      {"download file, link planted", Failure::kLinkPlanted, Download, MainStatus, kDownloadFailed,
-       kIsLink, DownloadKept},
+      {"download file, link planted", Failure::kLinkPlanted, Download, MainStatus,
+       "Ortstexte Download beendet ", "", DownloadPastLinks},
       {"download file, no data folder", Failure::kDataDirIsAFile, Download, MainStatus,
        kDownloadFailed, "location text download file: cannot create", DownloadKept},
       {"entry file, disk full", Failure::kDiskFull, Entry, BookStatus,
@@ -303,7 +322,9 @@ TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
     WriteRig r(c.failure);
     c.act(r);
     EXPECT_EQ(c.status(*r.tool), c.expectedStatus);
-    EXPECT_TRUE(r.logHas(c.logLine)) << r.logText();
+    if (!c.logLine.empty()) {
+      EXPECT_TRUE(r.logHas(c.logLine)) << r.logText();
+    }
     c.kept(r);
     // Nothing was written through a link, and a failed save left the old file alone with
     // nothing beside it.

@@ -46,22 +46,33 @@ class JobsTest : public ToolFixture {
 };
 
 TEST_F(JobsTest, ADownloadReportsItsCountAndEndsDoneWithItsFile) {
+  clock.setLocal(2026, 12, 12, 10, 0, 0);
   cmdUploadOrtstexte_Click(tool);
   EXPECT_TRUE(tool.jobs.running(Job::kTextsDownload));
   receive(Records(123));
   EXPECT_EQ(job(Job::kTextsDownload).count, 123);
   EXPECT_EQ(job(Job::kTextsDownload).total, 999);
-  receive(Records(2) + "\x06");
+  // From the first record on, the report names the file the records go to.
+  EXPECT_EQ(job(Job::kTextsDownload).file, "c:\\VU1_Orte_unvollstaendig_2026.12.12_10.00.00.txt");
+  receive(Records(999).substr(Records(123).size()) + "\x06");
   const JobReport& r = job(Job::kTextsDownload);
   EXPECT_EQ(r.outcome, Outcome::kDone);
-  EXPECT_EQ(r.count, 125);
+  EXPECT_EQ(r.count, 999);
   EXPECT_EQ(r.file, kDownloadFile);
-  // The listener heard the start and the end, not every record.
-  ASSERT_EQ(heard.reports.size(), 2u);
+  // The listener heard the start, the file named and the end, not every record.
+  ASSERT_EQ(heard.reports.size(), 3u);
   EXPECT_EQ(heard.reports[0].outcome, Outcome::kRunning);
-  EXPECT_EQ(heard.reports[1].outcome, Outcome::kDone);
-  EXPECT_LT(heard.reports[0].seq, heard.reports[1].seq);
+  EXPECT_EQ(heard.reports[1].outcome, Outcome::kRunning);
+  EXPECT_EQ(heard.reports[2].outcome, Outcome::kDone);
+  EXPECT_LT(heard.reports[0].seq, heard.reports[2].seq);
   EXPECT_FALSE(tool.timers.enabled(TimerId::NoAnswer));
+
+  // The unit's end after 125 records: the download did not get the table.
+  cmdUploadOrtstexte_Click(tool);
+  receive(Records(125) + "\x06");
+  EXPECT_EQ(job(Job::kTextsDownload).outcome, Outcome::kRefused);
+  EXPECT_EQ(job(Job::kTextsDownload).count, 125);
+  EXPECT_EQ(job(Job::kTextsDownload).why, "the unit ended the download after 125 of 999 records");
 }
 
 TEST_F(JobsTest, AJobThatWaitsForASilentUnitEndsWithNoAnswerAfterTenSeconds) {
@@ -142,7 +153,7 @@ TEST_F(JobsTest, ServiceCommandsReportSentOrWhyNot) {
   } cases[] = {
       {"light_on", cmdLichtOn_Click, "Licht Ein"},
       {"light_off", cmdLichtOff_Click, "Licht Aus"},
-      {"factory", cmdWerseinstellungen_Click, "Werkseinstellungen"},
+      {"factory", SendFactorySettings, "Werkseinstellungen"},
       {"clock", cmdUhrzeit_Click, "Uhrzeit / Datum setzen"},
       {"unconnect", cmdUnconnect_Click, "Unconnect"},
   };

@@ -82,21 +82,25 @@ int TextsDownload(Session& s, const QString& file) {
   if (const int rc = Connect(s, &port)) return rc;
   const JobReport& download = DeliverJob(s, cmdUploadOrtstexte_Click, Job::kTextsDownload);
   const std::string downloadFile = s.whereIs(kDownloadFile);
-  // The table would still fill, but the download's own file is the point of this command.
-  if (t.g.downloadFileFailed) {
-    return s.fail(kExitPort, "cannot create " + downloadFile + ": " + Utf8(t.g.downloadFileWhy));
-  }
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
-  const int rc = WaitForJob(s, Job::kTextsDownload, "the location text download",
-                            [&] { bar.show(int(download.count), int(download.total)); });
+  int rc = WaitForJob(s, Job::kTextsDownload, "the location text download",
+                      [&] { bar.show(int(download.count), int(download.total)); });
   bar.done();
-  if (rc != kExitDone) return rc;
-  if (download.outcome == Outcome::kFileError) {
-    return s.fail(kExitPort,
-                  "not every record reached " + downloadFile + ": " + Utf8(download.why));
+  if (rc == kExitDone && download.outcome == Outcome::kFileError) {
+    rc = s.fail(kExitPort, "not every record reached its file, " + downloadFile +
+                               " not replaced: " + Utf8(download.why));
+  } else if (rc == kExitDone && download.outcome != Outcome::kDone) {
+    rc = s.jobFailed(download, "the location text download");
   }
-  if (download.outcome != Outcome::kDone) {
-    return s.jobFailed(download, "the location text download");
+  if (rc != kExitDone) {
+    // The download file is replaced only by a complete download.
+    std::string kept = downloadFile + " unchanged";
+    if (!t.g.downloadPartFile.empty()) {
+      kept += "; the " + std::to_string(download.count) + " records received are in " +
+              s.whereIs(t.g.downloadPartFile);
+    }
+    s.fail(rc, kept);
+    return rc;
   }
   Print(s, std::to_string(download.count) + " location texts downloaded to " + downloadFile);
   if (toStdout) return WriteToStandardOutput(s, FileOfTable(t), "location text file");
@@ -124,7 +128,7 @@ int TextsUpload(Session& s, const QString& file) {
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
-  const JobReport& upload = DeliverJob(s, cmdSendOrts_Click, Job::kTextsUpload);
+  const JobReport& upload = DeliverJob(s, UploadLocationTexts, Job::kTextsUpload);
   Progress bar(s.err(), s.errIsTerminal(), "location texts");
   const int rc = WaitForJob(s, Job::kTextsUpload, "the location text upload",
                             [&] { bar.show(int(upload.count), int(upload.total)); });
@@ -379,8 +383,7 @@ constexpr CommandForm kClock[] = {{nullptr, 0, 0, false, [](Session& s, const QS
                                      return Service(s, cmdUhrzeit_Click, "clock");
                                    }}};
 constexpr CommandForm kFactoryReset[] = {{nullptr, 0, 0, false, [](Session& s, const QString&) {
-                                            return Service(s, cmdWerseinstellungen_Click,
-                                                           "factory reset");
+                                            return Service(s, SendFactorySettings, "factory reset");
                                           }}};
 constexpr CommandForm kResult[] = {
     {nullptr, 0, 0, false, [](Session& s, const QString&) { return Result(s); }}};

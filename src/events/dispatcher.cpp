@@ -155,6 +155,14 @@ void ReceiveChunk(Tool& t, std::string_view bytes) {
 
 void Timer2_Timer(Tool& t) {
   t.timers.setEnabled(TimerId::Timer2, false);
+  // Right after a location text download that ended early the unit's end is no complete
+  // download.
+  const JobReport& download = t.jobs.latest(Job::kTextsDownload);
+  if (download.seq != 0 && download.seq == t.jobs.lastSeq() && download.outcome != Outcome::kDone &&
+      download.outcome != Outcome::kRunning) {
+    t.form1.lblStatus = " Download unvollst\xE4ndig, VU1_Orte.txt unver\xE4ndert ";
+    return;
+  }
   t.form1.lblStatus = " Download komplett ";
 }
 

@@ -16,7 +16,8 @@ void COM1_OnComm(Tool& t, char c);
 // the window once afterwards.
 void ReceiveChunk(Tool& t, std::string_view bytes);
 
-// " Download komplett " 1.7 s after the unit's code 3.
+// " Download komplett " 1.7 s after the unit's code 3; right after a location text download that
+// ended early " Download unvollständig, VU1_Orte.txt unverändert " instead.
 void Timer2_Timer(Tool& t);
 
 }  // namespace vu1

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "support/tool_fixture.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::test {
 namespace {
@@ -100,16 +101,16 @@ TEST_F(DispatcherTest, EndReachedShowsDownloadCompleteAfter1700Ms) {
 }
 
 TEST_F(DispatcherTest, EndOfTextsFillsProgressAndEditorAndClosesDownloadFile) {
-  tool.g.outFileNo = files.freeFile();
-  ASSERT_TRUE(files.create(tool.g.outFileNo, "c:\\VU1_Orte.txt").ok());
+  cmdUploadOrtstexte_Click(tool);
+  receive("\x05 Flur 2 \r");
+  ASSERT_TRUE(files.anyOpen());
   tool.form1.STprogressBar1 = {12, 999};
-  tool.form1.MSFlexGrid1.setCell(1, 1, " Flur 2 ");
   tool.form1.txtOrt = "edited";
   tool.g.receiveMode = mode::kLocationDownload;
   receive("\x06");
   EXPECT_EQ(tool.form1.STprogressBar1.value, 999);
   EXPECT_EQ(tool.form1.txtOrt, "Flur 2");
-  EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
+  EXPECT_FALSE(files.anyOpen());
 }
 
 TEST_F(DispatcherTest, UploadCountShownWhenLastRecordWasSent) {

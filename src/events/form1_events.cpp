@@ -6,6 +6,7 @@
 #include "link/port_search.h"
 #include "printer/printer_emulator.h"
 #include "texts/location_table.h"
+#include "texts/location_transfer.h"
 
 namespace vu1 {
 
@@ -55,6 +56,8 @@ void Form_Load(Tool& t) {
 }
 
 void Form_Unload(Tool& t) {
+  // A download cut short here keeps the download file; its records stay in their fresh file.
+  AbandonLocationDownload(t, "the program ended");
   EndRunningJobs(t, Outcome::kCancelled, "the program ended");
   t.files.closeAll();
   t.port.close();
@@ -64,6 +67,7 @@ void EndRunningJobs(Tool& t, Outcome outcome, const std::string& why) {
   EndPrintJob(t, Outcome::kDone, {});
   t.jobs.endRunning([](Job) { return true; }, outcome, why);
   t.timers.setEnabled(TimerId::NoAnswer, false);
+  SettleLocationDownload(t);  // a download ended so keeps its records in their fresh file
 }
 
 void LinkLost(Tool& t, std::string_view reason) {

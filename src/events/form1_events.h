@@ -13,9 +13,10 @@ namespace vu1 {
 // The main window is loaded: location table and editor set up, receive mode 100, the port search
 // due one second later. Called once, before any other handler.
 void Form_Load(Tool& t);
-// The main window closes: every job still running ends (EndRunningJobs: cancelled, "the
-// program ended"), every file still open is closed, keeping what was written, and the port is
-// released. The shell then ends the process.
+// The main window closes: a download under way is abandoned (AbandonLocationDownload: the
+// download file stays as it was), every other job still running ends (EndRunningJobs: cancelled,
+// "the program ended"), every file still open is closed, keeping what was written, and the port
+// is released. The shell then ends the process.
 void Form_Unload(Tool& t);
 // Ends every job still running, so that its outcome is reported (and reaches the logbook) before
 // the program goes on without it: the print job in hand as its pause would end it, done, with

@@ -55,7 +55,10 @@ TEST_F(StaleInputTest, LocationTextDownloadStartsWithItsOwnFirstRecord) {
   answer("\x05"s + "Flur\r\x05Treppe\r\x06");
   EXPECT_EQ(LocationText(tool, 1), "Flur");
   EXPECT_EQ(LocationText(tool, 2), "Treppe");
-  EXPECT_EQ(files.read("VU1_Orte.txt"), " Flur\r\n Treppe\r\n");
+  // Two of 999 records: they are in the download's own file, which its outcome names.
+  const std::string file = job(Job::kTextsDownload).file;
+  ASSERT_EQ(file.rfind("c:\\VU1_Orte_unvollstaendig_", 0), 0u) << file;
+  EXPECT_EQ(files.read(file.substr(3)), " Flur\r\n Treppe\r\n");
 }
 
 TEST_F(StaleInputTest, TestBookHeaderAndEntryTakeOnlyTheirOwnAnswers) {

@@ -130,13 +130,40 @@ QString HowFar(const JobReport& r) {
   }
 }
 
+// A download that did not complete leaves VU1_Orte.txt as it was and keeps what arrived in a
+// file of its own: "; Tabelle unvollständig, VU1_Orte.txt unverändert, Empfangenes in FILE".
+QString DownloadKept(const JobReport& r, const QString& where) {
+  QString text = QStringLiteral("; ");
+  if (r.count < r.total) text += QStringLiteral("Tabelle unvollst\u00e4ndig, ");
+  text += QStringLiteral("VU1_Orte.txt unver\u00e4ndert");
+  if (!r.file.empty() && r.outcome != Outcome::kFileError) {
+    text += QStringLiteral(", Empfangenes in ") + where;
+  }
+  return text;
+}
+
+// The outcome of a download that did not complete.
+QString DownloadFailed(const JobReport& r) {
+  switch (r.outcome) {
+    case Outcome::kRefused:
+      return QStringLiteral("Download unvollst\u00e4ndig: VU1 meldete das Ende") + HowFar(r);
+    case Outcome::kCancelled:
+      return QStringLiteral("Download abgebrochen") + HowFar(r);
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 QString JobStatusText(const JobReport& r, const FileStore& files) {
   return JobText(r, Where(r, files));
 }
 
-QString JobText(const JobReport& r, const QString& where) {
+namespace {
+
+// The text of an outcome for every job alike.
+QString OutcomeText(const JobReport& r, const QString& where) {
   const QString name = Name(r);
   switch (r.outcome) {
     case Outcome::kRunning:
@@ -160,6 +187,22 @@ QString JobText(const JobReport& r, const QString& where) {
       return QStringLiteral("%1: Datei %2 nicht \u00fcberschrieben").arg(name, where);
   }
   return {};
+}
+
+}  // namespace
+
+QString JobText(const JobReport& r, const QString& where) {
+  // A logbook line of an older version names VU1_Orte.txt itself, which it wrote into: it says
+  // nothing of a kept file.
+  const bool wroteDownloadFile =
+      QString::fromStdString(r.file).endsWith(QStringLiteral("VU1_Orte.txt"), Qt::CaseInsensitive);
+  if (r.job == Job::kTextsDownload && r.outcome != Outcome::kRunning &&
+      r.outcome != Outcome::kDone && !wroteDownloadFile) {
+    QString text = DownloadFailed(r);
+    if (text.isEmpty()) text = OutcomeText(r, where);
+    return text + DownloadKept(r, where);
+  }
+  return OutcomeText(r, where);
 }
 
 QString ConnectionText(Tool& tool) {

@@ -58,13 +58,24 @@ TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
          t.port.close();
          PortLost(t, "Input/output error");
        },
-       QStringLiteral("Download abgebrochen: Verbindung verloren nach 123 von 999 Ortstexten")},
+       QStringLiteral(
+           "Download abgebrochen: Verbindung verloren nach 123 von 999 Ortstexten; "
+           "Tabelle unvollst\u00e4ndig, VU1_Orte.txt unver\u00e4ndert, Empfangenes in ")},
       {"download_silent",
        [](Tool& t) {
          cmdUploadOrtstexte_Click(t);
          NoAnswer_Timer(t);
        },
-       QStringLiteral("Keine Antwort vom VU1: Download abgebrochen nach 0 von 999 Ortstexten")},
+       QStringLiteral("Keine Antwort vom VU1: Download abgebrochen nach 0 von 999 Ortstexten; "
+                      "Tabelle unvollst\u00e4ndig, VU1_Orte.txt unver\u00e4ndert")},
+      {"download_ended_too_soon",
+       [](Tool& t) {
+         cmdUploadOrtstexte_Click(t);
+         ReceiveChunk(t, Records(3) + "\x06");
+       },
+       QStringLiteral("Download unvollst\u00e4ndig: VU1 meldete das Ende nach 3 von 999 "
+                      "Ortstexten; Tabelle unvollst\u00e4ndig, VU1_Orte.txt unver\u00e4ndert, "
+                      "Empfangenes in ")},
       {"light_on", cmdLichtOn_Click, QStringLiteral("Licht Ein gesendet")},
       {"light_on_closed",
        [](Tool& t) {

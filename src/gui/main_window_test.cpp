@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "events/dispatcher.h"
@@ -232,6 +233,52 @@ TEST_F(MainWindowTest, ServiceButtonsWriteTheirFramedCommands) {
   for (const auto& [button, bytes] : cases) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(port.takeWritten(), bytes) << button->objectName().toStdString();
+  }
+}
+
+// What cannot be undone asks first, with "Abbrechen" preselected (flags 289); "Abbrechen" sends
+// nothing and leaves the table, OK goes on.
+TEST_F(MainWindowTest, WerkseinstellungenUploadAndInitialisingAskFirst) {
+  openPort(1);
+  const struct {
+    const char* name;
+    std::function<void()> click;
+    const char* textStart;
+    const char* title;
+    std::string sent;  // after OK
+  } cases[] = {
+      {"Werkseinstellungen",
+       [&] { QTest::mouseClick(window.widgets().cmdWerseinstellungen, Qt::LeftButton); },
+       "Der VU1 wird auf Werkseinstellungen zur\xFC"
+       "ckgesetzt.",
+       "VU1 Tool", "\x03$\x04"},
+      {"Upload", [&] { QTest::mouseClick(window.widgets().cmdSendOrts, Qt::LeftButton); },
+       "Alle 999 Ortstexte der Tabelle werden zum VU1 gesendet", "VU1 Tool",
+       "\x01vorher" + std::string(24, ' ') + "\x02"},
+      {"Ortstexte initialisieren", [&] { window.widgets().mnuNeu->trigger(); },
+       "Alle 999 Ortstexte der Tabelle werden auf", "Ortstexte", ""},
+  };
+  for (const auto& c : cases) {
+    for (const int answer : {kAnswerCancel, kAnswerOk}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == kAnswerOk ? " OK" : " Abbrechen"));
+      SetLocationText(tool, 1, "vorher");
+      tool.g.textsChanged = false;
+      op.boxes.clear();
+      op.answers = {answer};
+      c.click();
+      ASSERT_EQ(op.boxes.size(), 1u);
+      EXPECT_EQ(op.boxes[0].text.rfind(c.textStart, 0), 0u) << op.boxes[0].text;
+      EXPECT_EQ(op.boxes[0].flags, kMsgOkCancelQuestion);
+      EXPECT_EQ(op.boxes[0].title, c.title);
+      if (answer == kAnswerCancel) {
+        EXPECT_EQ(port.takeWritten(), "");
+        EXPECT_EQ(LocationText(tool, 1), "vorher");
+      } else if (c.sent.empty()) {
+        EXPECT_EQ(LocationText(tool, 1), "Keine Ortsangabe");
+      } else {
+        EXPECT_EQ(port.takeWritten(), c.sent);
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "host/qt_serial_link.h"
 #include "host/qt_text.h"
 #include "link/commands.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::host {
 
@@ -64,6 +65,9 @@ void Shell::runWaiting() {
                      std::string_view(next.received.constData(), size_t(next.received.size())));
       }
       flushPort();
+      // Whatever ended a download's job (a lost line, the no-answer bound) leaves its fresh
+      // file closed, so the data folder is free again.
+      SettleLocationDownload(tool_);
     }
     if (!holding_) break;
     // Everything held is done: what the source kept meanwhile comes next, before the inputs

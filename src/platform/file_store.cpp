@@ -42,7 +42,7 @@ bool IsFixedName(std::string_view rest) {
     if (EqualsNoCase(rest, name)) return true;
   }
   const std::string_view ext = ".txt";
-  for (std::string_view prefix : {"VU1_Emulator_", "VU1_Buch_"}) {
+  for (std::string_view prefix : {"VU1_Emulator_", "VU1_Buch_", "VU1_Orte_unvollstaendig_"}) {
     if (rest.size() >= prefix.size() + ext.size() &&
         EqualsNoCase(rest.substr(0, prefix.size()), prefix) &&
         EqualsNoCase(rest.substr(rest.size() - ext.size()), ext)) {
@@ -82,6 +82,7 @@ struct DiskFileStore::OpenFile {
   OpenFile(int fd, std::ios::openmode mode) : buf(fd, mode | std::ios::binary), stream(&buf) {}
   __gnu_cxx::stdio_filebuf<char> buf;
   std::iostream stream;
+  std::filesystem::path native;  // where it was opened
 };
 
 bool IsDriveC(std::string_view path) {
@@ -132,7 +133,7 @@ Status DiskFileStore::openNative(int16_t no, const std::filesystem::path& native
   if (open_.count(no)) {
     return Status::Error(Status::Kind::kBusy, "file number " + std::to_string(no) + " in use");
   }
-  const bool write = how == OpenHow::kWriteFixed;
+  const bool write = how == OpenHow::kWriteFixed || how == OpenHow::kCreateNew;
   if (write) {
     std::error_code ec;
     std::filesystem::create_directories(native.parent_path(), ec);
@@ -145,6 +146,7 @@ Status DiskFileStore::openNative(int16_t no, const std::filesystem::path& native
     CloseNativeFile(fd);
     return IoError("cannot open", native);
   }
+  file->native = native;
   open_[no] = std::move(file);
   return Status::Ok();
 }
@@ -155,6 +157,43 @@ Status DiskFileStore::create(int16_t no, const std::string& name) {
     return Status::Error(Status::Kind::kInvalid, "not a file of the data folder: " + name);
   }
   return openNative(no, native, OpenHow::kWriteFixed);
+}
+
+Status DiskFileStore::createNew(int16_t no, const std::string& name) {
+  const std::filesystem::path native = nativePath(name);
+  if (native.empty()) {
+    return Status::Error(Status::Kind::kInvalid, "not a file of the data folder: " + name);
+  }
+  const Status s = openNative(no, native, OpenHow::kCreateNew);
+  std::error_code ec;
+  if (!s.ok() && s.kind() != Status::Kind::kBusy &&
+      std::filesystem::exists(std::filesystem::symlink_status(native, ec))) {
+    return Status::Error(Status::Kind::kBusy, OperatorPath(native).display() + " exists already");
+  }
+  return s;
+}
+
+Status DiskFileStore::closeReplacing(int16_t no, const std::string& target) {
+  const std::filesystem::path to = nativePath(target);
+  auto it = open_.find(no);
+  if (it == open_.end()) {
+    return Status::Error(Status::Kind::kNotOpen, "file number " + std::to_string(no) + " not open");
+  }
+  if (to.empty()) {
+    open_.erase(it);
+    return Status::Error(Status::Kind::kInvalid, "not a file of the data folder: " + target);
+  }
+  OpenFile& file = *it->second;
+  const std::filesystem::path from = file.native;
+  Status status = Status::Ok();
+  errno = 0;
+  if (!file.stream.flush()) status = IoError("cannot write", from);
+  if (status.ok()) status = SyncNativeFile(file.buf.fd());
+  errno = 0;
+  if (!file.buf.close() && status.ok()) status = IoError("cannot write", from);
+  open_.erase(it);
+  if (status.ok()) status = MoveReplacing(from, to);
+  return status;
 }
 
 Status DiskFileStore::openRead(int16_t no, const std::string& name) {

@@ -32,8 +32,8 @@ bool IsDriveC(std::string_view path);
 // meet here and never mix:
 // - The system's own fixed names "C:\NAME", Windows-1252 strings (any case, no folder inside:
 //   "C:\VU1_Orte.txt", "C:\PLW.txt", "C:\VU1_Result.txt", "C:\VU1_Emulator_*.txt",
-//   "C:\VU1_Buch_*.txt"), and "c:\" itself, mean the data folder that stands for drive C:. They
-//   are opened without following a symbolic link.
+//   "C:\VU1_Buch_*.txt", "C:\VU1_Orte_unvollstaendig_*.txt"), and "c:\" itself, mean the data
+//   folder that stands for drive C:. They are opened without following a symbolic link.
 // - A path the operator chose (OperatorPath) is used as it stands, in Unicode.
 class FileStore {
  public:
@@ -44,6 +44,16 @@ class FileStore {
   // Creates (or empties) the fixed file name and opens it for writing under number no; refuses
   // a link or anything but a regular file at the name, and writes nothing then.
   virtual Status create(int16_t no, const std::string& name) = 0;
+  // Creates the fixed file name afresh and opens it for writing under number no. Nothing may
+  // stand at the name, not even a link: kBusy then, and nothing is touched. A download writes
+  // its records into such a file, so that the file it would replace stays whole until the new
+  // one is complete.
+  virtual Status createNew(int16_t no, const std::string& name) = 0;
+  // Puts the file open under number no in place of the fixed file name target: what was written
+  // goes to the disk itself, the file is closed and renamed over target (which may exist). On
+  // failure the file is closed under its own name and target stays as it was. The download calls
+  // it once every record has arrived.
+  virtual Status closeReplacing(int16_t no, const std::string& target) = 0;
   // Opens the fixed file name for reading under number no; refuses a link or anything but a
   // regular file (a device would never reach its end).
   virtual Status openRead(int16_t no, const std::string& name) = 0;
@@ -105,6 +115,8 @@ class DiskFileStore : public FileStore {
 
   int16_t freeFile() const override;
   Status create(int16_t no, const std::string& name) override;
+  Status createNew(int16_t no, const std::string& name) override;
+  Status closeReplacing(int16_t no, const std::string& target) override;
   Status openRead(int16_t no, const std::string& name) override;
   Status openRead(int16_t no, const OperatorPath& path) override;
   Status writeLine(int16_t no, std::string_view text) override;

@@ -23,6 +23,11 @@ void cmdLichtOff_Click(Tool& t) {
 }
 
 void cmdWerseinstellungen_Click(Tool& t) {
+  if (t.op.msgBox(kFactorySettingsQuestion, kMsgOkCancelQuestion, kAppTitle) != kAnswerOk) return;
+  SendFactorySettings(t);
+}
+
+void SendFactorySettings(Tool& t) {
   SendServiceCommand(t, "Werkseinstellungen", [&t] { WriteFramed(t, kCmdFactorySettings); });
 }
 

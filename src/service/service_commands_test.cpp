@@ -18,7 +18,7 @@ TEST_F(ServiceCommandsTest, FramedCommandsInEveryModeChangeNothingElse) {
   } cases[] = {
       {"light_on", cmdLichtOn_Click, "\x03\x21\x04"},
       {"light_off", cmdLichtOff_Click, "\x03\xA7\x04"},
-      {"factory_settings", cmdWerseinstellungen_Click, "\x03\x24\x04"},
+      {"factory_settings", SendFactorySettings, "\x03\x24\x04"},
   };
   for (int32_t m : {mode::kSearch, mode::kConnect, mode::kPrinter, mode::kTestBookEntry}) {
     for (const auto& c : cases) {
@@ -31,6 +31,30 @@ TEST_F(ServiceCommandsTest, FramedCommandsInEveryModeChangeNothingElse) {
       EXPECT_EQ(status(), "unchanged");
       EXPECT_TRUE(op.boxes.empty());
     }
+  }
+}
+
+TEST_F(ServiceCommandsTest, FactorySettingsAskFirstAndCancelSendsNothing) {
+  const struct {
+    int answer;
+    std::string bytes;
+  } cases[] = {{kAnswerCancel, ""}, {kAnswerOk, "\x03\x24\x04"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    op.boxes.clear();
+    op.answers = {c.answer};
+    const uint64_t reports = tool.jobs.lastSeq();
+    cmdWerseinstellungen_Click(tool);
+    ASSERT_EQ(op.boxes.size(), 1u);
+    EXPECT_EQ(op.boxes[0].text,
+              "Der VU1 wird auf Werkseinstellungen zur\xFC"
+              "ckgesetzt.\r\nDas kann nicht r\xFC"
+              "ckg\xE4ngig gemacht werden. Fortfahren?");
+    EXPECT_EQ(op.boxes[0].flags, kMsgOkCancelQuestion);  // "Abbrechen" preselected
+    EXPECT_EQ(op.boxes[0].title, "VU1 Tool");
+    EXPECT_EQ(port.takeWritten(), c.bytes);
+    // Cancelled, the command never started: no job to report.
+    EXPECT_EQ(tool.jobs.lastSeq() != reports, !c.bytes.empty());
   }
 }
 

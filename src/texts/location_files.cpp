@@ -76,7 +76,13 @@ std::string FileOfTable(Tool& t) {
 }
 
 void mnuNeu_Click(Tool& t) {
-  if (ChangesMayBeDropped(t)) InitLocationTable(t);
+  if (t.g.textsChanged) {
+    if (ChangesMayBeDropped(t)) InitLocationTable(t);
+    return;
+  }
+  if (t.op.msgBox(kInitQuestion, kMsgOkCancelQuestion, "Ortstexte") == kAnswerOk) {
+    InitLocationTable(t);
+  }
 }
 
 void mnuOpen_Click(Tool& t) {
@@ -160,12 +166,13 @@ int LoadLocationTexts(Tool& t, std::string_view content) {
   return address - 1;
 }
 
-Status LoadDownloadFile(Tool& t, int* loaded) {
+Status ReadDownloadFile(FileStore& files, std::vector<std::string>* records) {
+  records->clear();
   std::string content;
   uint64_t fileBytes = 0;
-  const Status s =
-      ReadWholeFile(t.files, kDownloadFile, &content, kMaxLocationFileBytes, &fileBytes);
-  const auto refused = [](const std::string& why) {
+  const Status s = ReadWholeFile(files, kDownloadFile, &content, kMaxLocationFileBytes, &fileBytes);
+  const auto refused = [records](const std::string& why) {
+    records->clear();
     return Status::Error(Status::Kind::kInvalid, "VU1_Orte.txt " + why);
   };
   if (fileBytes > kMaxLocationFileBytes) {
@@ -173,26 +180,32 @@ Status LoadDownloadFile(Tool& t, int* loaded) {
                    std::to_string(kMaxLocationFileBytes) + ")");
   }
   if (!s.ok()) return s;
-  // Checked whole before the table changes: a file the tool did not write this way sets nothing.
-  std::vector<std::string_view> records;
   for (size_t pos = 0; pos < content.size();) {
     const size_t end = content.find("\r\n", pos);
     if (end == std::string::npos) return refused("does not end with CR LF");
     if (content[pos] != ' ') {
-      return refused("line " + std::to_string(records.size() + 1) + " does not begin with a blank");
+      return refused("line " + std::to_string(records->size() + 1) +
+                     " does not begin with a blank");
     }
-    if (records.size() == size_t(kAddressCount)) {
+    if (records->size() == size_t(kAddressCount)) {
       return refused("has more than " + std::to_string(kAddressCount) + " lines");
     }
     const std::string_view record = std::string_view(content).substr(pos + 1, end - pos - 1);
     if (record.find('\r') != std::string_view::npos) {
-      return refused("line " + std::to_string(records.size() + 1) + " holds a CR inside");
+      return refused("line " + std::to_string(records->size() + 1) + " holds a CR inside");
     }
-    records.push_back(record);
+    records->emplace_back(record);
     pos = end + 2;
   }
+  return Status::Ok();
+}
+
+Status LoadDownloadFile(Tool& t, int* loaded) {
+  // Checked whole before the table changes: a file the tool did not write this way sets nothing.
+  std::vector<std::string> records;
+  if (const Status s = ReadDownloadFile(t.files, &records); !s.ok()) return s;
   int address = 1;
-  for (const std::string_view record : records) SetLocationText(t, address++, record);
+  for (const std::string& record : records) SetLocationText(t, address++, record);
   ShowInEditor(t, CurrentLocationText(t));
   if (loaded) *loaded = int(records.size());
   return Status::Ok();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/tool.h"
 
@@ -15,9 +16,16 @@ namespace vu1 {
 // texts, is a small part of it (the saved file has 31,968 bytes).
 inline constexpr uint64_t kMaxLocationFileBytes = uint64_t(1) << 20;
 
-// "Ortstexte initialisieren": the table back to its defaults (InitLocationTable). With unsaved
-// edits it first asks the question of "Beenden": Yes saves (and initialises only when the save
-// completed), No initialises, Cancel keeps the table. textsChanged is left as the save left it.
+// The question of "Ortstexte initialisieren" when no edit is unsaved (OK and Cancel, Cancel
+// preselected, caption "Ortstexte").
+inline constexpr const char* kInitQuestion =
+    "Alle 999 Ortstexte der Tabelle werden auf \"Keine Ortsangabe\" zur\xFC"
+    "ckgesetzt.\r\nFortfahren?";
+
+// "Ortstexte initialisieren": the table back to its defaults (InitLocationTable), always after a
+// question. With unsaved edits it asks the question of "Beenden": Yes saves (and initialises only
+// when the save completed), No initialises, Cancel keeps the table; otherwise kInitQuestion, and
+// only OK initialises. textsChanged is left as the save left it.
 void mnuNeu_Click(Tool& t);
 // "Ortstexte laden": a file chosen in the open dialog is loaded into the table; one larger than
 // kMaxLocationFileBytes is refused with a status text.
@@ -58,6 +66,10 @@ int LoadLocationTexts(Tool& t, std::string_view content);
 // kNotFound, a symbolic link) fails as the file store says. *loaded (when given) becomes the number
 // of addresses set. vu1ctl's testbook takes the location texts of its CSV from it.
 Status LoadDownloadFile(Tool& t, int* loaded = nullptr);
+// Reads the records of the download file as LoadDownloadFile takes them, without touching the
+// table: *records becomes one record per line (empty when the file is refused or unreadable).
+// The question before an upload compares the table with them.
+Status ReadDownloadFile(FileStore& files, std::vector<std::string>* records);
 // The whole table as a location text file, as "Ortstexte speichern" writes it: one line per
 // address, its 30-character field with a blank for every CR, LF and NUL, each ended by CR LF.
 std::string FileOfTable(Tool& t);

@@ -128,6 +128,7 @@ TEST_F(LocationFilesTest, LoadThenSaveGivesTheSameFile) {
 TEST_F(LocationFilesTest, LineBreaksInsideATextAreSavedAsBlanks) {
   skipPortSearch();
   openPort();
+  clock.setLocal(2026, 3, 9, 10, 11, 12);
   cmdUploadOrtstexte_Click(tool);
   receive(
       "\x05"
@@ -137,7 +138,9 @@ TEST_F(LocationFilesTest, LineBreaksInsideATextAreSavedAsBlanks) {
   SetLocationText(tool, 4, "\r\nHof\r");
   EXPECT_EQ(tool.form1.MSFlexGrid1.cell(1, 1), " Flur\nKeller");
   EXPECT_EQ(tool.form1.MSFlexGrid1.cell(2, 1), " a\0b"s);
-  EXPECT_EQ(files.read("VU1_Orte.txt"), " Flur\nKeller\r\n a\0b\r\n Treppe\r\n"s);
+  // Three of 999 records: they are kept apart from the download file.
+  EXPECT_EQ(files.read("VU1_Orte_unvollstaendig_2026.03.09_10.11.12.txt"),
+            " Flur\nKeller\r\n a\0b\r\n Treppe\r\n"s);
 
   save("orte.txt");
   const std::string file = files.read("orte.txt");
@@ -331,15 +334,29 @@ TEST_F(LocationFilesTest, EndsOverwriteQuestionIsCaptionedOrtstexte) {
   EXPECT_EQ(op.boxes.size(), 2u);
 }
 
-// Initialising throws the table's texts away, so with unsaved edits it asks the question of
-// "Beenden" first and initialises only when nothing unsaved would be lost.
-TEST_F(LocationFilesTest, InitialiseWithChangesAsksLikeBeenden) {
-  edit(1, "neu");
-  tool.g.textsChanged = false;
-  mnuNeu_Click(tool);  // nothing unsaved: no question
-  EXPECT_TRUE(op.boxes.empty());
-  EXPECT_EQ(LocationText(tool, 1), "Keine Ortsangabe");
+// Initialising throws the table's texts away, so it always asks first: with unsaved edits the
+// question of "Beenden", and it initialises only when nothing unsaved would be lost; otherwise
+// whether to go on, with "Abbrechen" preselected.
+TEST_F(LocationFilesTest, InitialiseAsksFirstAndCancelKeepsTheTable) {
+  for (const int answer : {kAnswerCancel, kAnswerOk}) {
+    SCOPED_TRACE(answer);
+    edit(1, "neu");
+    tool.g.textsChanged = false;  // saved
+    op.boxes.clear();
+    op.answers = {answer};
+    mnuNeu_Click(tool);
+    ASSERT_EQ(op.boxes.size(), 1u);
+    EXPECT_EQ(op.boxes[0].text,
+              "Alle 999 Ortstexte der Tabelle werden auf \"Keine Ortsangabe\" zur\xFC"
+              "ckgesetzt.\r\nFortfahren?");
+    EXPECT_EQ(op.boxes[0].flags, kMsgOkCancelQuestion);
+    EXPECT_EQ(op.boxes[0].title, "Ortstexte");
+    EXPECT_EQ(LocationText(tool, 1), answer == kAnswerOk ? "Keine Ortsangabe" : "neu");
+    EXPECT_FALSE(tool.g.textsChanged);
+  }
+}
 
+TEST_F(LocationFilesTest, InitialiseWithChangesAsksLikeBeenden) {
   const struct {
     const char* name;
     int answer;

@@ -140,8 +140,8 @@ TEST_F(CtlConventionsTest, OptionValuesMayFollowAnEqualsSign) {
 }
 
 // A signal in the middle of the location text download (paced, so it lasts half a minute): the
-// run ends at once, the download file closed with whole lines, with 130; a capture ended so is
-// done.
+// run ends at once with 130, the download file as it was, the records received in the incomplete
+// file with whole lines; a capture ended so is done.
 TEST_F(CtlConventionsTest, AnInterruptedTransferExits130AndAnInterruptedCaptureIsDone) {
   for (const int number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(number);
@@ -149,18 +149,38 @@ TEST_F(CtlConventionsTest, AnInterruptedTransferExits130AndAnInterruptedCaptureI
     sim::SimOptions paced;
     paced.paced = true;
     start(paced);
-    const QString file = data(QStringLiteral("VU1_Orte.txt"));
-    QFile::remove(file);
-    const CtlRun run =
-        RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}), {}, {},
-               [&](QProcess& ctl, QByteArray&) {
-                 ASSERT_TRUE(WaitUntil([&] { return QFileInfo(file).size() > 100; }, 10000));
-                 ::kill(pid_t(ctl.processId()), number);
-               });
+    const QString earlier = data(QStringLiteral("VU1_Orte.txt"));
+    {
+      QFile f(earlier);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(" Halle alt\r\n");
+    }
+    const QDir folder(data(QString()));
+    for (const QString& old : folder.entryList({QStringLiteral("VU1_Orte_unvollstaendig_*")})) {
+      QFile::remove(folder.filePath(old));
+    }
+    QString file;
+    const CtlRun run = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}), {}, {},
+                              [&](QProcess& ctl, QByteArray&) {
+                                ASSERT_TRUE(WaitUntil(
+                                    [&] {
+                                      const QStringList found = folder.entryList(
+                                          {QStringLiteral("VU1_Orte_unvollstaendig_*")});
+                                      if (found.size() == 1) file = folder.filePath(found[0]);
+                                      return !file.isEmpty() && QFileInfo(file).size() > 100;
+                                    },
+                                    10000));
+                                ::kill(pid_t(ctl.processId()), number);
+                              });
     EXPECT_EQ(run.exitCode, 130) << run.err.toStdString();
-    EXPECT_EQ(run.err.toStdString(),
-              "vu1ctl: interrupted while waiting for the location text download\n");
+    EXPECT_TRUE(run.err.startsWith(
+        "vu1ctl: interrupted while waiting for the location text download\nvu1ctl: " +
+        earlier.toUtf8() + " unchanged; the "))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(" records received are in " + file.toUtf8() + "\n"))
+        << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(ReadFile(earlier), " Halle alt\r\n");
     const QByteArray got = ReadFile(file);
     EXPECT_TRUE(got.endsWith("\r\n")) << got.toStdString();
     EXPECT_LT(got.count("\r\n"), 999);  // ended by the signal, not by the last record

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +107,106 @@ TEST(InstallationsWindow, EachSiteKeepsItsTextsAndItsLogbook) {
     EXPECT_TRUE(std::filesystem::exists(sites[i].folder / "VU1_Orte.txt"));
   }
   EXPECT_FALSE(std::filesystem::exists(folder.dataDir() / "VU1_Orte.txt"));
+}
+
+// A download that the unit cuts at record 143 costs the site nothing: the earlier download file
+// stays byte for byte, the 143 records are kept in a file that says it is incomplete, the logbook
+// tells where, and the next start of the tool loads the earlier texts, not the 143.
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(InstallationsWindow, ADownloadCutAtRecord143KeepsTheEarlierTexts) {
+  std::unique_ptr<sim::PtySimulator> earlierUnit = UnitWithTexts("Alt");
+  sim::SimOptions cut = WithUnit::Unpaced();
+  for (int a = 1; a <= kAddressCount; ++a) {
+    std::string text = "Neu " + std::to_string(a);
+    text.resize(30, ' ');  // a record is 32 bytes: 05, 30 characters, CR
+    cut.locationTexts.push_back(text);
+  }
+  cut.hangUpAfter = 1 + 143 * 32;  // the connect answer 09, then 143 records
+  std::unique_ptr<sim::PtySimulator> cutUnit = WithUnit::StartUnit(std::move(cut));
+  ASSERT_TRUE(earlierUnit && cutUnit);
+  vu1::test::TempDataDir folder;
+  vu1::test::FakeOperator op;
+  vu1::test::RecordingLog log;
+  host::PortMap ports;
+  ports.set(1, QString::fromStdString(earlierUnit->devicePath()));
+  ports.set(2, QString::fromStdString(cutUnit->devicePath()));
+  std::string error;
+  const std::optional<host::InstallationFolder> site =
+      host::OpenInstallation(folder.dataDir(), "Halle", &error);
+  ASSERT_TRUE(site) << error;
+  std::string earlier;
+  {
+    host::RunningTool running(ports, folder.dataDir(), op, log);
+    Tool& tool = running.tool();
+    MainWindow window(running.shell());
+    InstallationMenu menu(window, running, QString());
+    running.shell().deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+    });
+    menu.start(*site);
+    for (const int port : {1, 2}) {
+      window.widgets().mnuCom[size_t(port)]->trigger();
+      ASSERT_TRUE(Eventually([&] { return tool.form1.lblStatus; }, " TQ-1 is connect "));
+      window.widgets().cmdUploadOrtstexte->click();  // "Download (VU1 -> PC)"
+      ASSERT_TRUE(WaitUntil([&] { return !tool.jobs.running(Job::kTextsDownload); }, 30000));
+      if (port == 1) {
+        ASSERT_EQ(tool.jobs.latest(Job::kTextsDownload).outcome, Outcome::kDone);
+        earlier = ReadAll(site->folder / "VU1_Orte.txt");
+        ASSERT_EQ(std::count(earlier.begin(), earlier.end(), '\n'), 999);
+      }
+    }
+    const JobReport& download = tool.jobs.latest(Job::kTextsDownload);
+    EXPECT_EQ(download.outcome, Outcome::kLineLost);
+    EXPECT_EQ(download.count, 143);
+    EXPECT_EQ(LocationText(tool, 143), "Neu 143");  // the table showed them as they came
+    EXPECT_EQ(LocationText(tool, 144), "Alt 144");
+    EXPECT_TRUE(
+        window.statusBar()
+            ->findChild<QLabel*>("jobStatus")
+            ->text()
+            .contains(QStringLiteral("Tabelle unvollst\u00e4ndig, VU1_Orte.txt unver\u00e4ndert")));
+
+    EXPECT_TRUE(ReadAll(site->folder / "VU1_Orte.txt") == earlier)
+        << "the earlier download changed";
+    std::vector<std::filesystem::path> incomplete;
+    for (const auto& e : std::filesystem::directory_iterator(site->folder)) {
+      if (e.path().filename().string().starts_with("VU1_Orte_unvollstaendig_")) {
+        incomplete.push_back(e.path());
+      }
+    }
+    ASSERT_EQ(incomplete.size(), 1u);
+    std::string expected;
+    for (int a = 1; a <= 143; ++a) {
+      std::string text = "Neu " + std::to_string(a);
+      text.resize(30, ' ');
+      expected += " " + text + "\r\n";
+    }
+    EXPECT_EQ(ReadAll(incomplete[0]), expected);
+    const std::vector<std::string> lines = LogbookLines(site->folder);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "texts-download line-lost COM2 c:\\" + incomplete[0].filename().string());
+    running.shell().deliver(Form_Unload);
+  }
+
+  // The tool started again over the same folder and installation.
+  host::RunningTool running(ports, folder.dataDir(), op, log);
+  MainWindow window(running.shell());
+  InstallationMenu menu(window, running, QString());
+  running.shell().deliver([](Tool& t) {
+    Form_Load(t);
+    t.timers.setEnabled(TimerId::Timer6, false);
+  });
+  menu.start(*site);
+  for (const int a : {1, 143, 999}) {
+    EXPECT_EQ(LocationText(running.tool(), a), "Alt " + std::to_string(a));
+  }
+  EXPECT_TRUE(op.boxes.empty());
 }
 
 }  // namespace

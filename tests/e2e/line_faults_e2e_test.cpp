@@ -173,11 +173,30 @@ std::function<void(Rig&, std::size_t)> LostAfter(Job job, std::function<int64_t(
   };
 }
 
+// The download file the folder held before the download.
+const std::string kEarlierDownload = " Halle alt\r\n";
+
+// The files of the data folder whose names begin with prefix.
+std::vector<std::filesystem::path> FilesStartingWith(const Rig& r, const std::string& prefix) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(r.folder.dataDir())) {
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// A download cut short leaves the earlier download file byte for byte; the records that arrived
+// are in the table and in the incomplete file (none is made before the first record).
 void LocationDownloadKept(Rig& r, std::size_t after) {
-  const std::size_t records = after / kRecord;
+  const std::size_t records = std::min<std::size_t>(after / kRecord, 999);
   std::string file;
   for (std::size_t a = 1; a <= records; ++a) file += " " + UnitText(int(a)) + "\r\n";
-  EXPECT_EQ(r.folder.read("VU1_Orte.txt"), file);
+  EXPECT_EQ(r.folder.read("VU1_Orte.txt"), kEarlierDownload);
+  const auto incomplete = FilesStartingWith(r, "VU1_Orte_unvollstaendig_");
+  ASSERT_EQ(incomplete.size(), records ? 1u : 0u);
+  if (records) {
+    EXPECT_EQ(r.folder.read(incomplete[0].filename().string()), file);
+  }
   for (int a = 1; a <= int(records); ++a) {
     EXPECT_EQ(LocationText(r.tool, a), std::string(Trim(UnitText(a)))) << "address " << a;
   }
@@ -210,7 +229,14 @@ std::vector<FaultCase> Cases() {
   const auto texts = [](sim::SimOptions& o) {
     for (int a = 1; a <= 999; ++a) o.locationTexts.push_back(UnitText(a));
   };
-  const auto download = [](Tool& t) { cmdUploadOrtstexte_Click(t); };
+  const auto download = [](Tool& t) {
+    // The download of an earlier visit.
+    const int16_t no = t.files.freeFile();
+    ASSERT_TRUE(t.files.create(no, kDownloadFile).ok());
+    ASSERT_TRUE(t.files.writeLine(no, " Halle alt").ok());
+    t.files.close(no);
+    cmdUploadOrtstexte_Click(t);
+  };
   const auto upload = [](Tool& t) { cmdSendOrts_Click(t); };
   const auto testBook = [](Tool& t) { cmdDownloadTestBook_Click(t); };
   const auto results = [](Tool& t) {
@@ -230,9 +256,25 @@ std::vector<FaultCase> Cases() {
     EXPECT_EQ(r.tool.form1.STprogressBar1.value, int(after) + 1);
     EXPECT_EQ(r.folder.read("VU1_Orte.txt"), "");
   };
-  const auto records = LostAfter(
-      Job::kTextsDownload, [](std::size_t after) { return int64_t(after / kRecord); },
-      QStringLiteral("Download abgebrochen: Verbindung verloren nach %1 von 999 Ortstexten"));
+  const auto records = [](Rig& r, std::size_t after) {
+    const int64_t count = int64_t(after / kRecord);
+    LostAfter(Job::kTextsDownload, [=](std::size_t) { return count; })(r, after);
+    // The status bar says that the table is incomplete, the download file kept, and where the
+    // records that arrived are.
+    const QString shown = r.window.statusBar()->findChild<QLabel*>("jobStatus")->text();
+    QString expected =
+        QStringLiteral("Download abgebrochen: Verbindung verloren nach %1 von 999 Ortstexten; ")
+            .arg(count);
+    if (count < 999) expected += QStringLiteral("Tabelle unvollst\u00e4ndig, ");
+    expected += QStringLiteral("VU1_Orte.txt unver\u00e4ndert");
+    if (count > 0) {
+      const auto incomplete = FilesStartingWith(r, "VU1_Orte_unvollstaendig_");
+      ASSERT_EQ(incomplete.size(), 1u);
+      expected +=
+          QStringLiteral(", Empfangenes in ") + QString::fromStdString(incomplete[0].string());
+    }
+    EXPECT_EQ(shown, expected) << shown.toStdString();
+  };
   const auto taken = LostAfter(
       Job::kTextsUpload, [](std::size_t after) { return int64_t(after); },
       QStringLiteral("Upload abgebrochen: Verbindung verloren nach %1 von 999 Ortstexten"));

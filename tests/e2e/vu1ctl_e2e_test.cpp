@@ -479,11 +479,14 @@ TEST_F(Vu1ctlTest, APlantedLinkRedirectsNoWrite) {
   EXPECT_EQ(ReadFile(texts).count("\r\n"), 999);
   EXPECT_EQ(ReadFile(victim), "precious");
 
+  // A link at the download file's name is replaced by the complete download, never written
+  // through.
   ASSERT_TRUE(QFile::remove(data(QStringLiteral("VU1_Orte.txt"))));
   ASSERT_TRUE(QFile::link(victim, data(QStringLiteral("VU1_Orte.txt"))));
-  const CtlRun refused = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}));
-  EXPECT_EQ(refused.exitCode, 3) << refused.err.toStdString();
-  EXPECT_TRUE(refused.err.contains("is a symbolic link")) << refused.err.toStdString();
+  const CtlRun replaced = RunCtl(with({QStringLiteral("texts"), QStringLiteral("download")}));
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+  EXPECT_FALSE(QFileInfo(data(QStringLiteral("VU1_Orte.txt"))).isSymLink());
+  EXPECT_EQ(ReadFile(data(QStringLiteral("VU1_Orte.txt"))).count("\r\n"), 999);
   EXPECT_EQ(ReadFile(victim), "precious");
 }
 

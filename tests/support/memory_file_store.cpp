@@ -58,6 +58,29 @@ Status MemoryFileStore::create(int16_t no, const std::string& path) {
   return Status::Ok();
 }
 
+Status MemoryFileStore::createNew(int16_t no, const std::string& path) {
+  if (files_.count(KeyOf(path))) {
+    return Status::Error(Status::Kind::kBusy, path + " exists already");
+  }
+  return create(no, path);
+}
+
+Status MemoryFileStore::closeReplacing(int16_t no, const std::string& target) {
+  const auto it = open_.find(no);
+  if (it == open_.end()) return NotOpen(no);
+  const std::string* content = it->second.content;
+  open_.erase(it);
+  const std::string key = KeyOf(target);
+  if (key.empty()) return Status::Error(Status::Kind::kInvalid, "not a file of the data folder");
+  for (auto from = files_.begin(); from != files_.end(); ++from) {
+    if (&from->second != content || from->first == key) continue;
+    files_[key] = std::move(from->second);
+    files_.erase(from);
+    return Status::Ok();
+  }
+  return Status::Ok();
+}
+
 Status MemoryFileStore::openRead(int16_t no, const std::string& path) {
   if (Status s = check(no); !s.ok()) return s;
   const std::string key = KeyOf(path);

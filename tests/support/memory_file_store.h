@@ -19,6 +19,8 @@ class MemoryFileStore : public FileStore {
  public:
   int16_t freeFile() const override;
   Status create(int16_t no, const std::string& path) override;
+  Status createNew(int16_t no, const std::string& path) override;
+  Status closeReplacing(int16_t no, const std::string& target) override;
   Status openRead(int16_t no, const std::string& path) override;
   Status openRead(int16_t no, const OperatorPath& path) override;
   Status writeLine(int16_t no, std::string_view text) override;
