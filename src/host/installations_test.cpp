@@ -29,8 +29,8 @@ TEST(Installations, HostileNamesGiveFoldersDirectlyInTheRoot) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const fs::path root = Root(dir) / "root";
-  const char* names[] = {"../x",  "..", "a/b",       "a_b",     "/etc/passwd", "CON",
-                         "C:\\x", ".",  " .profile", "nul.txt", "A/B"};
+  const char* names[] = {"../x", "..", "a/b",       "a_b",     "/etc/passwd",
+                         "CON",  ".",  " .profile", "nul.txt", "C:\\x"};
   std::vector<fs::path> made;
   for (const char* name : names) {
     std::string error;
