@@ -84,6 +84,12 @@ int ChooseInstallation(const CliOptions& options, const QString& dataDir, std::F
     const bool badName = !CheckInstallationName(options.anlage.toStdString()).ok();
     return badName ? kExitUsage : kExitPort;
   }
+  if (!found->damage.empty()) {
+    std::fputs(
+        ForStream(err, "vu1ctl: installation \"" + found->info.name + "\": " + found->damage + "\n")
+            .c_str(),
+        err);
+  }
   if (found->created) {
     const QString folder = QString::fromStdU16String(found->folder.u16string());
     std::fputs(ForStream(err, "vu1ctl: new installation \"" + found->info.name + "\" in " +
@@ -116,11 +122,15 @@ int ListInstallationsCommand(Session& s) {
 int LogbookCommand(Session& s) {
   host::DiskLogbookFile book(s.folder() / kLogbookFileName);
   if (!s.options().add.isEmpty()) {
-    const Status added =
-        AddLogbookNote(book, s.tool().clock, host::TechnicianName(), s.options().add.toStdString());
+    const std::string note = s.options().add.toStdString();
+    // Only the note itself is a usage error: the file refuses a link in the logbook's place as
+    // invalid too, and that is a file error.
+    if (const Status valid = CheckLogbookNote(note); !valid.ok()) {
+      return s.fail(kExitUsage, "the note was not added: " + Win1252ToUtf8(valid.message()));
+    }
+    const Status added = AddLogbookNote(book, s.tool().clock, host::TechnicianName(), note);
     if (!added.ok()) {
-      return s.fail(added.kind() == Status::Kind::kInvalid ? kExitUsage : kExitPort,
-                    "the note was not added: " + Win1252ToUtf8(added.message()));
+      return s.fail(kExitPort, "the note was not added: " + Win1252ToUtf8(added.message()));
     }
     return kExitDone;
   }

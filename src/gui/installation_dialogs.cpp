@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -84,6 +85,9 @@ QString NameProblemText(NameProblem problem) {
       return QStringLiteral("Der Name enth\u00e4lt ung\u00fcltige Zeichen.");
     case NameProblem::kControl:
       return QStringLiteral("Der Name darf keine Steuerzeichen enthalten.");
+    case NameProblem::kFormat:
+      return QStringLiteral(
+          "Der Name darf keine unsichtbaren Format- oder Richtungszeichen enthalten.");
     case NameProblem::kOnlyBlanks:
       return QStringLiteral("Der Name darf nicht nur aus Leerzeichen bestehen.");
   }
@@ -179,6 +183,14 @@ InstallationListDialog::InstallationListDialog(std::vector<host::InstallationSum
     QStandardItem* name = Cell(Utf8(s.folder.info.name));
     name->setData(Utf8(s.folder.info.name + "\n" + s.folder.info.address), kSearchRole);
     name->setToolTip(Utf8(s.folder.info.address));
+    if (!s.folder.damage.empty()) {
+      // Listed all the same, as well as it could be read: the technician sees what is wrong.
+      name->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+      name->setForeground(kErrorColor);
+      name->setToolTip(QStringLiteral("Anlage.ini konnte nicht ganz gelesen werden (%1): %2\n%3")
+                           .arg(QString::fromStdU16String(s.folder.folder.u16string()),
+                                Utf8(s.folder.damage), Utf8(s.folder.info.address)));
+    }
     QStandardItem* faults = Cell(s.lastTest ? QString::number(s.lastTestFaults) : QString());
     faults->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (current && *current == s.folder.info.name) currentRow = model_->rowCount();

@@ -76,6 +76,10 @@ void InstallationMenu::start(std::optional<host::InstallationFolder> installatio
       }
     }
   }
+  if (installation && !installation->damage.empty()) {
+    running_.tool().log.line(
+        Utf8ToWin1252("installation \"" + installation->info.name + "\": " + installation->damage));
+  }
   if (installation) {
     std::string error;
     if (!running_.chooseInstallation(std::move(installation), &error)) {
@@ -145,6 +149,17 @@ void InstallationMenu::newInstallation() {
   if (!found) {
     Warn(&window_, QStringLiteral("Die Anlage kann nicht angelegt werden."), Utf8(error));
     return;
+  }
+  if (!found->damage.empty()) {
+    // The name is taken by a folder whose info file could not be read whole: it is that
+    // installation, and the technician learns what is wrong with the file.
+    running_.tool().log.line(
+        Utf8ToWin1252("installation \"" + found->info.name + "\": " + found->damage));
+    Warn(&window_,
+         QStringLiteral("Die Anlage \u201e%1\u201c gibt es schon; ihre Anlage.ini konnte nicht "
+                        "ganz gelesen werden.")
+             .arg(Utf8(found->info.name)),
+         Utf8(found->damage));
   }
   if (found->created && (!typed.address.empty() || !typed.notes.empty())) {
     InstallationInfo info = found->info;

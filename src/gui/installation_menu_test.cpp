@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -217,6 +218,34 @@ TEST_F(InstallationMenuTest, TheListSearchesNameAndAddressAndKeepsTheDataFolderR
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), result);
   }
+}
+
+// An installation whose Anlage.ini could not be read whole is in the list all the same, marked,
+// with what could not be read at hand; it can be chosen.
+TEST_F(InstallationMenuTest, TheListShowsWhatCouldNotBeReadOfAnInfoFile) {
+  open("Schule");
+  const std::filesystem::path spoilt = dir.dataDir() / "Nord";
+  ASSERT_TRUE(std::filesystem::create_directory(spoilt));
+  {
+    QFile ini(QString::fromStdU16String((spoilt / kInstallationInfoFileName).u16string()));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("address=Hof\nHausmeister Paul\n");
+  }
+  InstallationListDialog dialog(host::ListInstallations(dir.dataDir(), log), std::nullopt, &window);
+  EXPECT_EQ(dialog.shownNames(),
+            (QStringList{RootRowCaption(), QStringLiteral("Nord"), QStringLiteral("Schule")}));
+  const QModelIndex nord = dialog.lstAnlagen->model()->index(1, 0);
+  const QString tip = nord.data(Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("Anlage.ini konnte nicht ganz gelesen werden")))
+      << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral("line 2 has no '='"))) << tip.toStdString();
+  EXPECT_FALSE(nord.data(Qt::DecorationRole).isNull()) << "a warning sign";
+  EXPECT_TRUE(dialog.lstAnlagen->model()->index(2, 0).data(Qt::DecorationRole).isNull());
+  dialog.lstAnlagen->selectRow(1);
+  dialog.accept();
+  ASSERT_TRUE(dialog.chosen());
+  EXPECT_EQ(dialog.chosen()->folder, spoilt);
+  EXPECT_EQ(dialog.chosen()->info.address, "Hof");
 }
 
 TEST_F(InstallationMenuTest, EditingKeepsAddressAndNotesInTheInfoFile) {

@@ -29,19 +29,62 @@ QString Native(const fs::path& p) { return QString::fromStdU16String(p.u16string
 
 std::string Shown(const fs::path& p) { return Win1252ToUtf8(OperatorPath(p).display()); }
 
-// The info of the folder; nothing when it is no installation's folder.
-std::optional<InstallationInfo> ReadInfo(const fs::path& folder) {
+// The last component of p as UTF-8 text.
+std::string FileNameText(const fs::path& p) {
+  return QString::fromStdU16String(p.filename().u16string()).toStdString();
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) joined += (joined.empty() ? "" : "; ") + part;
+  return joined;
+}
+
+std::string Nfc(const std::string& name) {
+  return QString::fromStdString(name).normalized(QString::NormalizationForm_C).toStdString();
+}
+
+// The bytes of the folder's info file (at most kMaxInfoBytes + 1); nothing when the folder has
+// none, and *why when it is there but cannot be read.
+std::optional<QByteArray> InfoBytes(const fs::path& folder, std::string* why) {
   Status status = Status::Ok();
   const int fd = OpenNativeFile(folder / kInstallationInfoFileName, OpenHow::kReadFixed, &status);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (status.kind() == Status::Kind::kNotFound) return std::nullopt;
+    *why = Win1252ToUtf8(status.message());
+    return QByteArray();
+  }
   QFile in;
   if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     CloseNativeFile(fd);
-    return std::nullopt;
+    *why = "cannot open " + std::string(kInstallationInfoFileName);
+    return QByteArray();
   }
-  const QByteArray text = in.read(kMaxInfoBytes + 1);
-  if (text.size() > kMaxInfoBytes) return std::nullopt;
-  return DecodeInstallationInfo(std::string_view(text.constData(), size_t(text.size())));
+  QByteArray text = in.read(kMaxInfoBytes + 1);
+  if (in.error() != QFileDevice::NoError) *why = in.errorString().toStdString();
+  return text;
+}
+
+// A folder with its info file as it could be read.
+struct Found {
+  InstallationFolder folder;
+  bool named = false;  // the info file names the installation
+};
+
+// The folder as an installation; nothing when it has no info file.
+std::optional<Found> ReadFolder(const fs::path& folder) {
+  std::string why;
+  const std::optional<QByteArray> bytes = InfoBytes(folder, &why);
+  if (!bytes) return std::nullopt;
+  InstallationInfoRead read =
+      ReadInstallationInfo(std::string_view(bytes->constData(), size_t(bytes->size())));
+  if (!why.empty()) read.problems.insert(read.problems.begin(), "cannot be read: " + why);
+  Found found{{folder, std::move(read.info), false, {}}, read.named};
+  if (!read.named) found.folder.info.name = FileNameText(folder);
+  if (!read.problems.empty()) {
+    found.folder.damage = std::string(kInstallationInfoFileName) + ": " + Join(read.problems);
+  }
+  return found;
 }
 
 Status WriteInfo(const fs::path& folder, const InstallationInfo& info) {
@@ -60,17 +103,35 @@ Status WriteInfo(const fs::path& folder, const InstallationInfo& info) {
   return SyncNativeFile(fd);
 }
 
-// Every folder directly in root with a valid info file; a link is not followed.
-std::vector<InstallationFolder> Folders(const fs::path& root) {
-  std::vector<InstallationFolder> found;
+// Every folder directly in root with an info file, whole or not; a link is not followed.
+std::vector<Found> Folders(const fs::path& root) {
+  std::vector<Found> found;
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
-    if (std::optional<InstallationInfo> info = ReadInfo(it->path())) {
-      found.push_back({it->path(), std::move(*info), false});
-    }
+    if (std::optional<Found> f = ReadFolder(it->path())) found.push_back(std::move(*f));
   }
   return found;
+}
+
+// The installation called name (already in NFC) among folders, as OpenInstallation finds it.
+std::optional<InstallationFolder> Lookup(std::vector<Found>& folders, const std::string& name) {
+  for (Found& f : folders) {
+    if (f.named && f.folder.info.name == name) return std::move(f.folder);
+  }
+  const std::string key = InstallationNameKey(name);
+  for (Found& f : folders) {
+    if (f.named && InstallationNameKey(f.folder.info.name) == key) return std::move(f.folder);
+  }
+  // A folder whose info file names nothing is the installation its folder name was made from.
+  const std::string folderKey = InstallationNameKey(InstallationFolderName(name));
+  for (Found& f : folders) {
+    if (!f.named && InstallationNameKey(FileNameText(f.folder.folder)) == folderKey) {
+      f.folder.info.name = name;
+      return std::move(f.folder);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string Candidate(const std::string& base, int n) {
@@ -80,15 +141,76 @@ std::string Candidate(const std::string& base, int n) {
       std::string(CutUtf8(base, kInstallationMaxFolder - suffix.size() - 1)) + suffix);
 }
 
+// The keys of every name directly in root (files and links too: none may be hidden by a new
+// folder that differs only in case or normalisation), with the bare folders among them.
+struct RootNames {
+  std::vector<std::string> keys;
+  std::vector<std::pair<std::string, fs::path>> bareFolders;  // key, folder without an info file
+};
+
+RootNames NamesIn(const fs::path& root) {
+  RootNames names;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string key = InstallationNameKey(FileNameText(it->path()));
+    std::error_code infoEc;
+    if (it->is_directory(ec) && !it->is_symlink(ec) &&
+        fs::symlink_status(it->path() / kInstallationInfoFileName, infoEc).type() ==
+            fs::file_type::not_found) {
+      names.bareFolders.emplace_back(key, it->path());
+    }
+    names.keys.push_back(std::move(key));
+  }
+  return names;
+}
+
+// Keeps the folder's info file as "Anlage_beschaedigt.ini" ("-2" ... when taken) when it could
+// not be read whole, before a save replaces it.
+Status KeepDamagedInfo(const fs::path& folder) {
+  const std::optional<Found> found = ReadFolder(folder);
+  if (!found || found->folder.damage.empty()) return Status::Ok();
+  std::string why;
+  const std::optional<QByteArray> bytes = InfoBytes(folder, &why);
+  if (!bytes || !why.empty()) return Status::Ok();  // nothing that could be kept
+  for (int n = 1; n <= 99; ++n) {
+    const std::string name =
+        "Anlage_beschaedigt" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".ini";
+    std::error_code ec;
+    if (fs::symlink_status(folder / name, ec).type() != fs::file_type::not_found) continue;
+    Status status = Status::Ok();
+    const int fd = OpenNativeFile(folder / name, OpenHow::kCreateNew, &status);
+    if (fd < 0) return status;
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+      CloseNativeFile(fd);
+      return Status::Error(Status::Kind::kIo, "cannot keep the damaged info file as " + name);
+    }
+    if (out.write(*bytes) != bytes->size()) {
+      return Status::Error(Status::Kind::kIo, "cannot keep the damaged info file as " + name +
+                                                  ": " + out.errorString().toStdString());
+    }
+    return SyncNativeFile(fd);
+  }
+  return Status::Error(Status::Kind::kIo, "too many kept damaged info files");
+}
+
 }  // namespace
 
-std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const std::string& name,
+std::string InstallationNameKey(const std::string& name) {
+  return QString::fromStdString(name)
+      .normalized(QString::NormalizationForm_C)
+      .toCaseFolded()
+      .toStdString();
+}
+
+std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const std::string& typed,
                                                    std::string* error) {
-  const Status valid = CheckInstallationName(name);
+  const Status valid = CheckInstallationName(typed);
   if (!valid.ok()) {
     *error = valid.message();
     return std::nullopt;
   }
+  const std::string name = Nfc(typed);
   std::error_code ec;
   fs::create_directories(root, ec);
   QLockFile lock(Native(root / ".vu1-anlagen.lock"));
@@ -96,26 +218,37 @@ std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const s
     *error = "cannot lock the data folder " + Shown(root) + " to look for the installation";
     return std::nullopt;
   }
-  for (InstallationFolder& f : Folders(root)) {
-    if (f.info.name == name) return std::move(f);
-  }
+  std::vector<Found> folders = Folders(root);
+  if (std::optional<InstallationFolder> found = Lookup(folders, name)) return found;
   const std::string base = InstallationFolderName(name);
+  const RootNames taken = NamesIn(root);
+  const auto give = [&](const fs::path& folder) -> std::optional<InstallationFolder> {
+    InstallationFolder made{folder, InstallationInfo{name, {}, {}, {}}, true};
+    const Status written = WriteInfo(folder, made.info);
+    if (!written.ok()) {
+      *error = "cannot write the installation's info file: " + Win1252ToUtf8(written.message());
+      return std::nullopt;
+    }
+    return made;
+  };
+  // A folder of that name without an info file (it was lost, or never written) is this one.
+  for (const auto& [key, folder] : taken.bareFolders) {
+    if (key == InstallationNameKey(base)) return give(folder);
+  }
   for (int n = 1; n <= kMaxSuffix; ++n) {
-    const fs::path folder = root / fs::u8path(Candidate(base, n));
+    const std::string candidate = Candidate(base, n);
+    const std::string key = InstallationNameKey(candidate);
+    if (std::find(taken.keys.begin(), taken.keys.end(), key) != taken.keys.end()) continue;
+    const fs::path folder = root / fs::u8path(candidate);
     if (!fs::create_directory(folder, ec)) {
       if (ec) {
         *error = "cannot create the installation folder " + Shown(folder) + ": " + ec.message();
         return std::nullopt;
       }
-      continue;  // taken (by another installation, or a file of that name)
+      continue;  // taken meanwhile, or by a name this system's case rules match
     }
-    InstallationFolder made{folder, InstallationInfo{name, {}, {}, {}}, true};
-    const Status written = WriteInfo(folder, made.info);
-    if (!written.ok()) {
-      *error = "cannot write the installation's info file: " + Win1252ToUtf8(written.message());
-      fs::remove(folder, ec);
-      return std::nullopt;
-    }
+    std::optional<InstallationFolder> made = give(folder);
+    if (!made) fs::remove(folder, ec);
     return made;
   }
   *error = "too many folders named like \"" + base + "\" in " + Shown(root);
@@ -123,13 +256,13 @@ std::optional<InstallationFolder> OpenInstallation(const fs::path& root, const s
 }
 
 std::optional<InstallationFolder> FindInstallation(const fs::path& root, const std::string& name) {
-  for (InstallationFolder& f : Folders(root)) {
-    if (f.info.name == name) return std::move(f);
-  }
-  return std::nullopt;
+  if (!CheckInstallationName(name).ok()) return std::nullopt;
+  std::vector<Found> folders = Folders(root);
+  return Lookup(folders, Nfc(name));
 }
 
 Status SaveInstallationInfo(const fs::path& folder, const InstallationInfo& info) {
+  if (const Status kept = KeepDamagedInfo(folder); !kept.ok()) return kept;
   DiskFileStore files(folder);
   return files.saveReplacing(OperatorPath(folder / kInstallationInfoFileName),
                              EncodeInstallationInfo(info));
@@ -137,8 +270,12 @@ Status SaveInstallationInfo(const fs::path& folder, const InstallationInfo& info
 
 std::vector<InstallationSummary> ListInstallations(const fs::path& root, Log& log) {
   std::vector<InstallationSummary> list;
-  for (InstallationFolder& f : Folders(root)) {
-    InstallationSummary s{std::move(f), {}, {}, 0};
+  for (Found& f : Folders(root)) {
+    if (!f.folder.damage.empty()) {
+      log.line(Utf8ToWin1252("installation \"" + f.folder.info.name + "\" (" +
+                             Shown(f.folder.folder) + "): " + f.folder.damage));
+    }
+    InstallationSummary s{std::move(f.folder), {}, {}, 0};
     DiskLogbookFile book(s.folder.folder / kLogbookFileName);
     const Status read = ReadLogbook(book, log, [&s](LogbookEntry e) {
       s.lastVisit = e.time;

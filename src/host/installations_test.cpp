@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QChar>
 #include <QTemporaryDir>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "host/logbook_file.h"
@@ -19,12 +21,16 @@ using test::RecordingLog;
 
 fs::path Root(const QTemporaryDir& dir) { return fs::path(dir.path().toStdU16String()); }
 
+std::string FileNameText(const fs::path& p) {
+  return QString::fromStdU16String(p.filename().u16string()).toStdString();
+}
+
 TEST(Installations, HostileNamesGiveFoldersDirectlyInTheRoot) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const fs::path root = Root(dir) / "root";
-  const char* names[] = {"../x",  "..", "a/b",       "a_b",     "/etc/passwd", "CON",
-                         "C:\\x", ".",  " .profile", "nul.txt", "A/B"};
+  const char* names[] = {"../x", "..", "a/b",       "a_b",     "/etc/passwd",
+                         "CON",  ".",  " .profile", "nul.txt", "C:\\x"};
   std::vector<fs::path> made;
   for (const char* name : names) {
     std::string error;
@@ -63,14 +69,190 @@ TEST(Installations, ToolFilesLieInTheChosenFolderOrTheRoot) {
     EXPECT_EQ(DiskFileStore(site->folder).nativePath(name).parent_path(), site->folder) << name;
     EXPECT_EQ(DiskFileStore(Root(dir)).nativePath(name).parent_path(), Root(dir)) << name;
   }
-  // A folder without an info file (or with a damaged one) is no installation.
+  // A folder without an info file is no installation.
   fs::create_directory(Root(dir) / "Fremd");
-  std::ofstream(Root(dir) / "Fremd" / "Anlage.ini") << "garbage";
+  std::ofstream(Root(dir) / "Fremd" / "Notiz.txt") << "x";
   RecordingLog log;
   const std::vector<InstallationSummary> list = ListInstallations(Root(dir), log);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].folder.info.name, "Nord");
   EXPECT_FALSE(list[0].lastVisit);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An installation whose Anlage.ini was edited by hand, cut or spoilt stays in the list and is
+// found by its name: by the name the file still holds, else by its folder's name. Opening it
+// never makes a second folder ("Nord-2"), and what could not be read is told.
+TEST(Installations, AHandEditedInfoFileNeverHidesTheInstallation) {
+  const struct {
+    const char* name;
+    const char* folder;  // made by the tool for typed
+    const char* typed;   // the name the technician gives to find it
+    std::string ini;     // what the file holds after the edit
+    const char* listed;  // the name the list shows
+    const char* damage;  // part of what is told; nullptr: the file reads whole
+  } cases[] = {
+      {"utf8_bom", "S\u00fcd", "S\u00fcd",
+       "\xEF\xBB\xBFname=S\xC3\xBC"
+       "d\r\n",
+       "S\u00fcd", nullptr},
+      {"windows_1252", "K\u00e4lte", "K\u00e4lte",
+       "name=K\xE4lte\r\naddress=Stra\xDF"
+       "e\r\n",
+       "K\u00e4lte", nullptr},
+      {"comments_and_backslashes", "Halle_Nord", "Halle\\Nord",
+       "; von Hand\r\nname=Halle\\Nord\r\ntexts=C:\\Orte\\Halle.txt\r\n", "Halle\\Nord", nullptr},
+      {"no_equals", "Nord", "Nord", "name=Nord\nHausmeister: Herr Paul\n", "Nord",
+       "line 2 has no '='"},
+      {"empty", "Ost", "Ost", "", "Ost", "names no installation"},
+      {"binary_junk", "West", "West", std::string("\x00\xFF\x89PNG\r\n\x1A\n\x00", 11), "West",
+       "has no '='"},
+      {"damaged_name", "a_b", "a/b", "name=a\x01b\n", "a_b", "control character"},
+      {"name_cut_off", "Zentrum", "ZENTRUM", "address=Markt 1\n", "Zentrum",
+       "names no installation"},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path root = Root(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root / fs::u8path(c.folder);
+    ASSERT_TRUE(fs::create_directory(folder));
+    WriteFile(folder / kInstallationInfoFileName, c.ini);
+  }
+  RecordingLog log;
+  const std::vector<InstallationSummary> list = ListInstallations(root, log);
+  ASSERT_EQ(list.size(), std::size(cases));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto listed = std::find_if(list.begin(), list.end(), [&](const InstallationSummary& s) {
+      return FileNameText(s.folder.folder) == c.folder;
+    });
+    ASSERT_NE(listed, list.end());
+    EXPECT_EQ(listed->folder.info.name, c.listed);
+    if (c.damage) {
+      EXPECT_NE(listed->folder.damage.find(c.damage), std::string::npos) << listed->folder.damage;
+      const bool logged = std::any_of(log.lines.begin(), log.lines.end(), [&](const auto& line) {
+        return line.find(c.damage) != std::string::npos;
+      });
+      EXPECT_TRUE(logged);
+    } else {
+      EXPECT_EQ(listed->folder.damage, "");
+    }
+
+    std::string error;
+    const std::optional<InstallationFolder> opened = OpenInstallation(root, c.typed, &error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_FALSE(opened->created);
+    EXPECT_EQ(opened->folder, root / fs::u8path(c.folder));
+    EXPECT_EQ(opened->damage, listed->folder.damage);
+    const std::optional<InstallationFolder> found = FindInstallation(root, c.typed);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->folder, opened->folder);
+    EXPECT_EQ(ReadFile(opened->folder / kInstallationInfoFileName), c.ini) << "left as it was";
+  }
+  const auto folders = std::count_if(fs::directory_iterator(root), fs::directory_iterator(),
+                                     [](const fs::directory_entry& e) { return e.is_directory(); });
+  EXPECT_EQ(folders, std::ptrdiff_t(std::size(cases))) << "no second folder";
+}
+
+// Saving an installation over an info file that could not be read whole keeps that file first:
+// what could not be read may be what the technician wrote by hand.
+TEST(Installations, SavingOverADamagedInfoFileKeepsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path folder = Root(dir) / "Nord";
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string damaged = "name=Nord\nHausmeister: Herr Paul\n";
+  WriteFile(folder / kInstallationInfoFileName, damaged);
+  std::string error;
+  std::optional<InstallationFolder> f = OpenInstallation(Root(dir), "Nord", &error);
+  ASSERT_TRUE(f) << error;
+  f->info.address = "Hof";
+  ASSERT_TRUE(SaveInstallationInfo(f->folder, f->info).ok());
+  EXPECT_EQ(ReadFile(folder / "Anlage_beschaedigt.ini"), damaged);
+  EXPECT_EQ(ReadFile(folder / kInstallationInfoFileName), EncodeInstallationInfo(f->info));
+  // A whole file is replaced without a copy; a second damaged one gets a number.
+  ASSERT_TRUE(SaveInstallationInfo(f->folder, f->info).ok());
+  EXPECT_FALSE(fs::exists(folder / "Anlage_beschaedigt-2.ini"));
+  WriteFile(folder / kInstallationInfoFileName, "name=Nord\nkaputt\n");
+  ASSERT_TRUE(SaveInstallationInfo(f->folder, f->info).ok());
+  EXPECT_EQ(ReadFile(folder / "Anlage_beschaedigt-2.ini"), "name=Nord\nkaputt\n");
+  EXPECT_EQ(ReadFile(folder / "Anlage_beschaedigt.ini"), damaged);
+}
+
+// Names that are one on Windows, macOS and SMB shares (Unicode NFC, case folded) are one
+// installation here too: found as one, and never made into a second folder that differs only in
+// case or normalisation.
+TEST(Installations, LookAlikeNamesAreOneInstallation) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path root = Root(dir);
+  const std::string nfc = "S\u00fcd";
+  const std::string nfd = "Su\u0308d";
+  std::string error;
+  const std::optional<InstallationFolder> first = OpenInstallation(root, nfd, &error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(first->info.name, nfc) << "kept in NFC";
+  EXPECT_EQ(FileNameText(first->folder), nfc);
+  const struct {
+    const char* name;
+    std::string typed;
+  } same[] = {{"nfc", nfc},
+              {"nfd", nfd},
+              {"upper", "S\u00dcD"},
+              {"upper_nfd", "SU\u0308D"},
+              {"lower", "s\u00fcd"}};
+  for (const auto& c : same) {
+    SCOPED_TRACE(c.name);
+    const std::optional<InstallationFolder> f = OpenInstallation(root, c.typed, &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_FALSE(f->created);
+    EXPECT_EQ(f->folder, first->folder);
+    ASSERT_TRUE(FindInstallation(root, c.typed));
+    EXPECT_EQ(FindInstallation(root, c.typed)->folder, first->folder);
+  }
+  // A folder made by hand in NFD (as macOS writes names) is the NFC name's.
+  ASSERT_TRUE(fs::create_directory(root / fs::u8path("Ku\u0308hlhaus")));
+  const std::optional<InstallationFolder> adopted = OpenInstallation(root, "K\u00fchlhaus", &error);
+  ASSERT_TRUE(adopted) << error;
+  EXPECT_EQ(adopted->folder, root / fs::u8path("Ku\u0308hlhaus"));
+  EXPECT_EQ(ReadInstallationInfo(ReadFile(adopted->folder / kInstallationInfoFileName)).info.name,
+            "K\u00fchlhaus");
+  // "a/b" has the folder "a_b": the name "A_B" is another installation, whose folder must not
+  // differ from it only in case.
+  const std::optional<InstallationFolder> slash = OpenInstallation(root, "a/b", &error);
+  const std::optional<InstallationFolder> underscore = OpenInstallation(root, "A_B", &error);
+  ASSERT_TRUE(slash && underscore) << error;
+  EXPECT_EQ(slash->folder.filename(), "a_b");
+  EXPECT_EQ(underscore->folder.filename(), "A_B-2");
+  // Only the installations' folders: none for a look-alike.
+  RecordingLog log;
+  std::vector<std::string> names;
+  for (const InstallationSummary& s : ListInstallations(root, log)) {
+    names.push_back(s.folder.info.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A_B", "K\u00fchlhaus", "S\u00fcd", "a/b"}));
+}
+
+// The core's list of format characters (category Cf) is Qt's: none that Qt knows is missing.
+TEST(Installations, FormatCharactersAreUnicodesCategoryCf) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (QChar::category(c) == QChar::Other_Format) {
+      ASSERT_TRUE(IsFormatCharacter(c)) << std::hex << uint32_t(c);
+    }
+  }
+  EXPECT_FALSE(IsFormatCharacter(U'a'));
+  EXPECT_FALSE(IsFormatCharacter(U'\u00e4'));
 }
 
 TEST(Installations, AppendsFromSeparateHandlesAtOnceNeverMix) {

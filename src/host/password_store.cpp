@@ -61,9 +61,19 @@ QString StoredPassword::DefaultSettingsFile() {
 }
 
 Status StoredPassword::readable() const {
-  const QFileInfo info(path_);
-  if (!info.exists() && !info.isSymLink()) return Status::Ok();  // nothing set yet
-  if (!info.isFile()) return Broken(path_, QStringLiteral("not a regular file"));
+  // Only a file that is truly not there means "nothing set yet": a folder on the way that cannot
+  // be searched (EACCES), a file where a folder should be (ENOTDIR) or a loop of links hide a
+  // file that may hold a password, and QFileInfo would report each of them as absent.
+  const QByteArray local = QFile::encodeName(path_);
+  struct stat st {};
+  if (::lstat(local.constData(), &st) != 0) {
+    if (errno == ENOENT) return Status::Ok();
+    return Broken(path_, QStringLiteral("cannot be reached: ") +
+                             QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Broken(path_, QStringLiteral("not a regular file"));
+  }
   // Qt reads an unreadable settings file as an empty one; asking the file itself tells them
   // apart.
   QFile file(path_);

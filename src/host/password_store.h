@@ -15,11 +15,13 @@ namespace vu1::host {
 // password itself. Typed passwords are checked with libsodium's own constant-time verification.
 //
 // Until a password is set (no settings file, or one without the setting), the hash of the tool's
-// long-standing default password stands in. Anything else that stands in the way refuses every
-// password as kCannotCheck, so that a broken store never lets the default back in: a settings
-// file that cannot be read (no permission, a folder or a dangling link in its place), one Qt
-// cannot parse, and a stored value that is no hash this program writes (damaged, or made with
-// other limits, which could cost unbounded memory and time to verify).
+// long-standing default password stands in; "no settings file" means only that the file truly
+// does not exist (ENOENT). Anything else that stands in the way refuses every password as
+// kCannotCheck, so that a broken store never lets the default back in: a settings file that
+// cannot be reached (a folder on the way that cannot be searched, a file where a folder should
+// be) or read (no permission, a folder or a dangling link in its place), one Qt cannot parse,
+// and a stored value that is no hash this program writes (damaged, or made with other limits,
+// which could cost unbounded memory and time to verify).
 //
 // The file is read afresh at every check, so a password set by another run counts at once and a
 // repaired file is taken without a restart. Passwords are Windows-1252 bytes, as the core holds

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -36,17 +37,26 @@ struct InstallationInfo {
 };
 
 // Why a name cannot be an installation's, so that each program can say it in its own words.
-enum class NameProblem { kNone, kEmpty, kTooLong, kNotUtf8, kControl, kOnlyBlanks };
+// kFormat: an invisible formatting or direction character (Unicode category Cf, such as U+202E,
+// which shows a name reversed, or U+200B), refused as control characters are, because two names
+// that look alike must not be two installations.
+enum class NameProblem { kNone, kEmpty, kTooLong, kNotUtf8, kControl, kFormat, kOnlyBlanks };
 NameProblem InstallationNameProblem(std::string_view name);
 
 // Ok for a name an installation can have: UTF-8 text of 1 to kInstallationMaxName bytes, no
-// control character, not only blanks; else kInvalid with the reason (English).
+// control character (C0, DEL, C1, line and paragraph separators), no format character
+// (category Cf), not only blanks; else kInvalid with the reason (English).
 Status CheckInstallationName(std::string_view name);
+
+// True for a code point of Unicode category Cf (format characters: bidirectional controls,
+// zero-width characters, the byte order mark, ...).
+bool IsFormatCharacter(char32_t c);
 
 // The folder name for a name that passed CheckInstallationName: a single, harmless path
 // component on every system the tool runs on. Characters a folder name cannot hold (path
 // separators, ":*?\"<>|") become '_', leading dots and blanks and trailing dots and blanks go,
-// a name the system reserves ("CON", "nul.txt", "COM1") gets a leading '_', and the result is
+// a name the system reserves ("CON", "nul.txt", "COM1", "COM\u00b9", "CONIN$", in any case, with
+// or without an extension) gets a leading '_', and the result is
 // cut to kInstallationMaxFolder bytes without cutting a character. Never empty, never "." or
 // "..". Different names may give the same folder name: the caller adds a number.
 std::string InstallationFolderName(std::string_view name);
@@ -54,8 +64,25 @@ std::string InstallationFolderName(std::string_view name);
 // The info file's text: "key=value" lines (name, address, notes, and texts and port when there
 // are some) with '\\', line breaks and control bytes escaped as in the logbook.
 std::string EncodeInstallationInfo(const InstallationInfo& info);
-// The info a file holds; nothing when it is no such file (no valid name in it, no UTF-8, a
-// malformed line). Unknown keys are ignored, so later versions can add some.
-std::optional<InstallationInfo> DecodeInstallationInfo(std::string_view text);
+
+// What an info file gave, read as well as it can be: a file edited by hand must never make its
+// installation disappear.
+struct InstallationInfoRead {
+  InstallationInfo info;  // every field that could be read; the name only when named
+  bool named = false;     // a name an installation can have was read
+  // What could not be read, one English text each (UTF-8), at most a handful; empty when the
+  // file was read whole.
+  std::vector<std::string> problems;
+};
+
+// Reads an info file's text: a UTF-8 byte order mark is skipped; lines end in LF, CR LF or CR; a
+// line that is not UTF-8 is read as Windows-1252 (as Notepad saves "ANSI"); blank lines, lines
+// starting with ';' or '#' (comments) and "[section]" lines are skipped; keys are taken in any
+// case with blanks around them. A value is unescaped as EncodeInstallationInfo escapes it;
+// where that is malformed, or would put a control character into the name or the port or turn
+// a Windows path ("C:\\new\\texts.txt") into one with line breaks, the value is taken as it
+// stands. A line without '=', a name no installation can have and text beyond the size an info
+// file may have are told in problems. Unknown keys are ignored, so later versions can add some.
+InstallationInfoRead ReadInstallationInfo(std::string_view text);
 
 }  // namespace vu1

@@ -226,12 +226,17 @@ Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(Logbook
   return read;
 }
 
-Status AddLogbookNote(LogbookFile& file, const Clock& clock, const std::string& technician,
-                      std::string_view note) {
+Status CheckLogbookNote(std::string_view note) {
   if (note.empty() || note.size() > kLogbookMaxNote || !IsUtf8(note)) {
     return Status::Error(Status::Kind::kInvalid, "a note is UTF-8 text of 1 to " +
                                                      std::to_string(kLogbookMaxNote) + " bytes");
   }
+  return Status::Ok();
+}
+
+Status AddLogbookNote(LogbookFile& file, const Clock& clock, const std::string& technician,
+                      std::string_view note) {
+  if (const Status valid = CheckLogbookNote(note); !valid.ok()) return valid;
   LogbookEntry e;
   e.time = clock.now();
   e.technician = technician;

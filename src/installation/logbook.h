@@ -73,6 +73,9 @@ class LogbookFile {
 Status ReadLogbook(LogbookFile& file, Log& log, const std::function<void(LogbookEntry)>& each,
                    uint64_t* skipped = nullptr);
 
+// Ok for a text a note can be: UTF-8, 1 to kLogbookMaxNote bytes; else kInvalid saying so.
+Status CheckLogbookNote(std::string_view note);
+
 // Appends a note of the technician: kInvalid when note is empty, longer than kLogbookMaxNote,
 // or no UTF-8 text.
 Status AddLogbookNote(LogbookFile& file, const Clock& clock, const std::string& technician,

@@ -48,6 +48,11 @@ CtlResult RunCtl(const QStringList& args) {
   return Finish(*StartCtl(args, &owner));
 }
 
+QByteArray ReadFileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 std::unique_ptr<sim::PtySimulator> Unit(const std::string& entry) {
   sim::SimOptions options = WithUnit::Unpaced();
   options.testBook = {entry};
@@ -174,6 +179,75 @@ TEST(Installations, NotesFromProgramsRunningAtOnceAllArriveWhole) {
     EXPECT_EQ(log.out.count("note: note " + QByteArray::number(i) + " "), 1) << i;
   }
   EXPECT_EQ(log.out.count('\n'), kPrograms);
+}
+
+// The logbook's place holds a symbolic link (planted, or left by a copy): it is a file error,
+// exit 3 as for every file of the tool's that cannot be written or read, and the link's target
+// is not touched. Only a note that cannot be one is a usage error.
+TEST(Installations, ALinkInPlaceOfTheLogbookIsAFileError) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QStringList halle{QStringLiteral("--data-dir"), root.path(), QStringLiteral("--anlage"),
+                          QStringLiteral("Halle"), QStringLiteral("log")};
+  ASSERT_EQ(RunCtl(halle + QStringList{QStringLiteral("--add"), QStringLiteral("vorher")}).exitCode,
+            0);
+  const QString book = root.filePath(QStringLiteral("Halle/Betriebsbuch.log"));
+  const QString target = root.filePath(QStringLiteral("fremd.txt"));
+  {
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("fremd\n");
+  }
+  ASSERT_TRUE(QFile::remove(book));
+  ASSERT_TRUE(QFile::link(target, book));
+
+  const CtlResult add = RunCtl(halle + QStringList{QStringLiteral("--add"), QStringLiteral("x")});
+  EXPECT_EQ(add.exitCode, 3) << add.err.toStdString();
+  EXPECT_TRUE(add.err.contains("the note was not added")) << add.err.toStdString();
+  const CtlResult read = RunCtl(halle);
+  EXPECT_EQ(read.exitCode, 3) << read.err.toStdString();
+  QFile t(target);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  EXPECT_EQ(t.readAll(), "fremd\n");
+  // A note too long is the usage error it was.
+  EXPECT_EQ(RunCtl(halle + QStringList{QStringLiteral("--add"), QString(2001, QLatin1Char('x'))})
+                .exitCode,
+            2);
+}
+
+// An Anlage.ini spoilt by hand keeps its installation: listed, found by --anlage under its name
+// (in any case), no second folder, and standard error says what could not be read.
+TEST(Installations, ADamagedInfoFileKeepsItsInstallation) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Nord")));
+  {
+    QFile ini(root.filePath(QStringLiteral("Nord/Anlage.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        "\xEF\xBB\xBF"
+        "address=Stra\xDF"
+        "e 1\r\nHausmeister Paul\r\n");
+  }
+  const CtlResult list =
+      RunCtl({QStringLiteral("--data-dir"), root.path(), QStringLiteral("anlagen")});
+  EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+  EXPECT_TRUE(list.out.startsWith("Nord\tlast visit never")) << list.out.toStdString();
+  EXPECT_TRUE(list.err.contains("Anlage.ini: line 2 has no '='; it names no installation"))
+      << list.err.toStdString();
+  for (const char* name : {"Nord", "NORD"}) {
+    SCOPED_TRACE(name);
+    const CtlResult add =
+        RunCtl({QStringLiteral("--data-dir"), root.path(), QStringLiteral("--anlage"),
+                QString::fromUtf8(name), QStringLiteral("log"), QStringLiteral("--add"),
+                QStringLiteral("da")});
+    EXPECT_EQ(add.exitCode, 0) << add.err.toStdString();
+    EXPECT_TRUE(add.err.contains("it names no installation")) << add.err.toStdString();
+    EXPECT_FALSE(add.err.contains("new installation")) << add.err.toStdString();
+  }
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Nord")});
+  EXPECT_EQ(ReadFileBytes(root.filePath(QStringLiteral("Nord/Betriebsbuch.log"))).count('\n'), 2);
 }
 
 }  // namespace
