@@ -173,6 +173,33 @@ TEST_F(ResultFileTest, FileThatCannotBeWrittenIsShownAndLogged) {
   EXPECT_EQ(files.freeFile(), 1) << "a file was left open";
 }
 
+// A control byte among the codes (a CR or LF would break the file's lines) makes the answer
+// garbled: refused whole, the earlier file and the window's text kept, the collection over.
+TEST_F(ResultFileTest, AControlByteAmongTheCodesIsRefusedAndNothingIsWritten) {
+  const std::string earlier = "% Name : C:\\VU1_Result.txt\r\n%\r\n";
+  files.write("VU1_Result.txt", earlier);
+  tool.form3.setRtfVU1("earlier result");
+  std::string codes(999, 'A');
+  codes[41] = '\r';
+  codes[500] = '\n';
+  getResult(codes);
+  EXPECT_EQ(tool.form3.lblStatus1,
+            "Get Result: Adresse 042 mit Steuerzeichen 0D, keine Datei geschrieben ! ");
+  EXPECT_EQ(log.lines.back(),
+            "Get Result refused, C:\\VU1_Result.txt not written: the code of address 42 is the "
+            "control byte 0D, no result code");
+  EXPECT_EQ(job(Job::kGetResult).outcome, Outcome::kRefused);
+  EXPECT_EQ(job(Job::kGetResult).file, "");
+  EXPECT_EQ(resultFile(), earlier);
+  EXPECT_EQ(tool.form3.rtfVU1, "earlier result");
+  EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+  EXPECT_EQ(tool.g.rxIndex, 0);
+  // The next answer is taken as ever.
+  getResult(std::string(999, 'A'));
+  EXPECT_EQ(job(Job::kGetResult).outcome, Outcome::kDone);
+  EXPECT_EQ(resultFile().size(), 31u + 999u * 43u);
+}
+
 // Files that can be written but not opened again for reading.
 class UnreadableFiles : public TempFileStore {
  public:

@@ -97,6 +97,14 @@ std::optional<TestResults> ParseEntryFile(std::string_view content, std::string*
     }
   }
 
+  // The tool refuses such an entry instead of writing it; a file that holds one is none of its.
+  if (const std::string bad = ImpossibleDateTime(h); !bad.empty()) {
+    return Refused(why, "the date cannot be: " + bad);
+  }
+  if (!ListsOnlyUnitAddresses(h)) {
+    return Refused(why, "the range lists addresses outside 1 to " + std::to_string(kAddressCount));
+  }
+
   TestResults r;
   r.source = ResultSource::kTestBook;
   r.path = name;
@@ -173,6 +181,9 @@ std::optional<TestResults> ParseResultFile(std::string_view content, const DateT
     }
     // An empty piece leaves the code out: the line then goes on with " : " at once.
     std::string code(line.substr(prefix.size(), 1));
+    if (!IsResultCode(code)) {
+      return Refused(why, "the code of address " + std::to_string(address) + " is a control byte");
+    }
     if (ResultLine(address, code, texts) != line) {
       code.clear();
       if (ResultLine(address, code, texts) != line) {

@@ -13,7 +13,6 @@ namespace vu1 {
 
 namespace {
 
-constexpr int kLastResultSlot = kEntryResults - 1;
 const std::string kNotSaved = ", keine Datei geschrieben ";
 
 // Ends the running test-book download with outcome.
@@ -55,14 +54,15 @@ std::optional<std::string> CollectedEntry(Tool& t) {
   return entry;
 }
 
-// True when every address the entry lists (first to last) has a slot in entryResults and a code
-// byte of its own in the entry.
+// True when every address the entry lists (first to last) is a luminaire address and has a code
+// byte of its own in the entry. An address 0 or above 999 would stand in the entry file but in
+// no overview, CSV or record of vu1ctl, so the entry is refused whole instead.
 bool ListedAddressesFit(Tool& t, const EntryHeading& h, int codes) {
   if (h.first > h.last) return true;  // nothing listed
   const std::string range = std::to_string(h.first) + " to " + std::to_string(h.last);
-  if (h.last > kLastResultSlot) {
-    Refuse(t, "mit Adresse " + std::to_string(h.last),
-           "addresses " + range + " go beyond " + std::to_string(kLastResultSlot));
+  if (!ListsOnlyUnitAddresses(h)) {
+    Refuse(t, "mit Adresse " + std::to_string(h.first < 1 ? h.first : h.last),
+           "addresses " + range + " lie outside 1 to " + std::to_string(kAddressCount));
     return false;
   }
   const int needed = h.last - h.first + 1;
@@ -153,27 +153,15 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
                "written");
     return;
   }
-  g.outFileNo = t.files.freeFile();
-  Status s = t.files.create(g.outFileNo, name);
+  // Written whole and put in place only when complete: a full disk leaves no empty or partial
+  // file at the name, which the next download of this entry would meet as another entry's file
+  // and the overview as a broken one. Of a file that was there, the old one stays.
+  std::string content;
+  for (const std::string& line : lines) content.append(line).append("\r\n");
+  const Status s = t.files.saveFixed(name, content);
   if (!s.ok()) {
     t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
-    t.log.line("test book file " + name + " not created: " + s.message());
-    result.outcome = Outcome::kFileError;
-    result.why = s.message();
-    EndTestBook(t, std::move(result));
-    return;
-  }
-  size_t written = 0;
-  while (s.ok() && written < lines.size()) {
-    s = t.files.writeLine(g.outFileNo, lines[written]);
-    if (s.ok()) ++written;
-  }
-  if (s.ok()) s = t.files.flush();
-  t.files.close(g.outFileNo);
-  if (!s.ok()) {
-    t.form1.lblStatus1 = " Datei " + name + " unvollst\xE4ndig geschrieben ";
-    t.log.line("test book file " + name + " not written completely (" + std::to_string(written) +
-               " lines): " + s.message());
+    t.log.line("test book file " + name + " not written, nothing left at its name: " + s.message());
     result.outcome = Outcome::kFileError;
     result.why = s.message();
     EndTestBook(t, std::move(result));
@@ -195,6 +183,11 @@ void DecodeTestBookEntry(Tool& t) {
   const EntryHeading h = DecodeEntryHeading(*entry);
   const std::string_view codes = std::string_view(*entry).substr(kEntryHeadingBytes);
   if (!ListedAddressesFit(t, h, int(codes.size()))) return;
+  if (const std::string why = ImpossibleDateTime(h); !why.empty()) {
+    Refuse(t, "mit ung\374ltigem Datum " + EntryDateText(h) + " " + EntryTimeText(h),
+           "date and time " + EntryDateText(h) + " " + EntryTimeText(h) + " cannot be: " + why);
+    return;
+  }
 
   g.testBook.entryTypeText = EntryTypeText(h);
   g.testBook.versionHigh = h.versionHigh;
