@@ -415,7 +415,7 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   download(kExampleEntry);
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
-  EXPECT_TRUE(logHas("not written, nothing left at its name: disk full"));
+  EXPECT_TRUE(logHas("not written, no partial file left: disk full"));
   EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(job(Job::kTestBook).why, "disk full (injected)");
   EXPECT_TRUE(fileNames().empty());

@@ -161,7 +161,7 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
   const Status s = t.files.saveFixed(name, content);
   if (!s.ok()) {
     t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
-    t.log.line("test book file " + name + " not written, nothing left at its name: " + s.message());
+    t.log.line("test book file " + name + " not written, no partial file left: " + s.message());
     result.outcome = Outcome::kFileError;
     result.why = s.message();
     EndTestBook(t, std::move(result));
