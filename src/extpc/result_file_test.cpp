@@ -91,14 +91,14 @@ TEST_F(ResultFileTest, ALocationTextDownloadKeepsItsFile) {
 }
 
 TEST_F(ResultFileTest, CodesWithoutAFaultTextGiveTheEmptyText) {
-  // Codes 64 ("@", below "A"), 91 ("[", the first beyond "Z") and 255 have no text; "Z" is the
-  // last code that has one.
+  // Codes 64 ("@", below "A"), 91 ("[", the first beyond "Z"), 255 and the blank have no text;
+  // "Z" is the last code that has one. (A control byte is no code: see below.)
   std::string codes(999, 'A');
   codes[0] = '@';
   codes[1] = '[';
   codes[2] = '\xFF';
   codes[3] = 'Z';
-  codes[998] = '\x00';
+  codes[998] = ' ';
   std::vector<std::string> texts(999, " Kein Fehler gemeldet");
   texts[0] = texts[1] = texts[2] = texts[998] = "";
   texts[3] = " Datenfehler         ";

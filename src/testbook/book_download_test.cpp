@@ -404,7 +404,8 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   download(kExampleEntry);
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
-  EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not created"));
+  EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not written"));
+  EXPECT_TRUE(logHas("is not a regular file"));
   EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");  // the entry is decoded
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
