@@ -13,8 +13,9 @@ namespace vu1 {
 // the reason in *why.
 
 // An entry file: its five heading lines, then its address lines, every line ended by CR LF. The
-// date and time can be (ImpossibleDateTime), the range lists only addresses 1 to 999, and the
-// addresses ascend within it and carry one of the fault texts or the empty text.
+// range reaches no further than kLastListedAddress (it may begin at 0), and the addresses ascend
+// within it and carry one of the fault texts or the empty text. The date and time are taken as
+// the file states them, such as hour 127 or month 13: the tool writes what the unit sent.
 // A file that lists fewer addresses than its range holds is one of the "Fehler" view: it must
 // list faults only, and every address of the range it leaves out had none. The path field of
 // the result is the name the file gives itself.

@@ -82,12 +82,11 @@ TEST_F(TestBookFuzzTest, RandomBytesInModes18And19) {
     tool.g.rxIndex = startIndexes[size_t(round / 2) % std::size(startIndexes)];
     std::string bytes;
     if (!header && round % 4 == 1) {
-      // A plausible entry: a date that can be, small address ranges, some codes, the end marker.
+      // A plausible entry: small address ranges, some codes, the end marker.
       const int first = byte(0, 3), last = byte(0, 12);
-      const char typeAndHour = char(byte(0, 23) + (round % 8 == 1 ? 128 : 0));
-      bytes =
-          std::string{typeAndHour, byte(0, 59), byte(1, 28), byte(1, 12), byte(0, 8), byte(0, 254),
-                      0,           char(first), 0,           char(last),  byte(0, 9), byte(0, 9)};
+      bytes = std::string{byte(0, 254), byte(0, 70), byte(0, 40), byte(0, 14), byte(0, 8),
+                          byte(0, 254), 0,           char(first), 0,           char(last),
+                          byte(0, 9),   byte(0, 9)};
       for (int k = byte(0, 14); k > 0; --k) bytes += byte(0, 40);
       bytes += '\xFF';
     } else {

@@ -196,10 +196,16 @@ TEST_F(TestBookTest, HeadingFieldsNameAndFile) {
        "% Name : C:\\VU1_Buch_2012.12.03_00.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
        "% Pr\374fdatum : 03.12.2012 Uhrzeit : 00:05\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
-      {"hour_23_is_a_function_test", Heading(23, 59, 29, 2, 2012, 1, 0),
-       "VU1_Buch_2012.02.29_23.59.txt",
-       "% Name : C:\\VU1_Buch_2012.02.29_23.59.txt\r\n% Typ : Autopr\374fung V2.7\r\n"
-       "% Pr\374fdatum : 29.02.2012 Uhrzeit : 23:59\r\n%\r\n"
+      {"hour_127_is_a_function_test", Heading(127, 5, 3, 12, 2012, 1, 0),
+       "VU1_Buch_2012.12.03_127.05.txt",
+       "% Name : C:\\VU1_Buch_2012.12.03_127.05.txt\r\n% Typ : Autopr\374fung V2.7\r\n"
+       "% Pr\374fdatum : 03.12.2012 Uhrzeit : 127:05\r\n%\r\n"
+       "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
+      // A date that no calendar has is written as the bytes give it, as the hour 127 is.
+      {"month_13_day_0_minute_60", Heading(128 + 31, 60, 0, 13, 2012, 1, 0),
+       "VU1_Buch_2012.13.00_31.60.txt",
+       "% Name : C:\\VU1_Buch_2012.13.00_31.60.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
+       "% Pr\374fdatum : 00.13.2012 Uhrzeit : 31:60\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
       {"year_bytes_0_12", Heading(9, 0, 1, 2, 12, 1, 0, 10, 0), "VU1_Buch_12.02.01_09.00.txt",
        "% Name : C:\\VU1_Buch_12.02.01_09.00.txt\r\n% Typ : Autopr\374fung V10.0\r\n"
@@ -312,41 +318,9 @@ TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
       {"last_beyond_codes_received", Heading(1, 0, 1, 1, 2013, 1, 5) + "\x00\x00\x00"s,
        " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "need 5 fault codes, 3 arrived"},
       {"last_beyond_rx_chars", Heading(1, 0, 1, 1, 2013, 1, 1500) + std::string(999, '\x00'),
-       " Pr\374fbuch-Eintrag mit Adresse 1500" + notSaved, "1 to 1500 lie outside 1 to 999"},
-      // Addresses 0 and 1000 have slots in entryResults but no luminaire: the file would list
-      // them and the overview, its CSV and vu1ctl's records would not.
-      {"address_0", Heading(1, 0, 1, 1, 2013, 0, 2) + "\x01\x01\x01",
-       " Pr\374fbuch-Eintrag mit Adresse 0" + notSaved, "0 to 2 lie outside 1 to 999"},
-      {"address_1000", Heading(1, 0, 1, 1, 2013, 998, 1000) + "\x01\x01\x01",
-       " Pr\374fbuch-Eintrag mit Adresse 1000" + notSaved, "998 to 1000 lie outside 1 to 999"},
-      {"beyond_entry_results", Heading(1, 0, 1, 1, 2013, 1000, 1003) + "\x01\x01\x01\x01",
-       " Pr\374fbuch-Eintrag mit Adresse 1003" + notSaved, "1000 to 1003 lie outside 1 to 999"},
-      // Dates and times that cannot be: the unit's clock does not make them, a garbled entry
-      // does, and its file would carry them into its name and the overview.
-      {"month_13", Heading(142, 5, 3, 13, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 03.13.2012 14:05" + notSaved,
-       "month 13 is not 1 to 12"},
-      {"month_0", Heading(142, 5, 3, 0, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 03.00.2012 14:05" + notSaved,
-       "month 0 is not 1 to 12"},
-      {"day_0", Heading(142, 5, 0, 12, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 00.12.2012 14:05" + notSaved,
-       "day 0 is not 1 to 31 of month 12 2012"},
-      {"april_31", Heading(142, 5, 31, 4, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 31.04.2012 14:05" + notSaved,
-       "day 31 is not 1 to 30 of month 4 2012"},
-      {"february_29_of_2013", Heading(142, 5, 29, 2, 2013, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 29.02.2013 14:05" + notSaved,
-       "day 29 is not 1 to 28 of month 2 2013"},
-      {"hour_31_duration_test", Heading(128 + 31, 5, 3, 12, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 03.12.2012 31:05" + notSaved,
-       "hour 31 is not 0 to 23"},
-      {"hour_127_function_test", Heading(127, 5, 3, 12, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 03.12.2012 127:05" + notSaved,
-       "hour 127 is not 0 to 23"},
-      {"minute_60", Heading(142, 60, 3, 12, 2012, 1, 1) + "\x00"s,
-       " Pr\374fbuch-Eintrag mit ung\374ltigem Datum 03.12.2012 14:60" + notSaved,
-       "minute 60 is not 0 to 59"},
+       " Pr\374fbuch-Eintrag mit Adresse 1500" + notSaved, "1 to 1500 go beyond 1002"},
+      {"last_beyond_entry_results", Heading(1, 0, 1, 1, 2013, 1000, 1003) + "\x01\x01\x01\x01",
+       " Pr\374fbuch-Eintrag mit Adresse 1003" + notSaved, "1000 to 1003 go beyond 1002"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,8 +358,10 @@ TEST_F(TestBookTest, EntriesAtTheEdgesOfTheTablesAreWritten) {
       // run beyond entryResults.
       {"second_half", Heading(1, 0, 1, 1, 2013, 500, 999) + std::string(500, '\x00'), 500,
        "% Adr. : 999  Pr\374fresultat : Kein Fehler gemeldet"},
-      {"the_last_address_alone", Heading(1, 0, 1, 1, 2013, 999, 999) + "\x16"s, 1,
-       "% Adr. : 999  Pr\374fresultat : Netzfehler          "},
+      {"address_0", Heading(1, 0, 1, 1, 2013, 0, 0) + "\x01"s, 1,
+       "% Adr. : 000  Pr\374fresultat : Leuchtmittelfehler  "},
+      {"up_to_the_last_result_slot", Heading(1, 0, 1, 1, 2013, 1000, 1002) + "\x00\x00\x16"s, 3,
+       "% Adr. : 1002  Pr\374fresultat : Netzfehler          "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

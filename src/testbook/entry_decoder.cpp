@@ -13,6 +13,7 @@ namespace vu1 {
 
 namespace {
 
+constexpr int kLastResultSlot = kEntryResults - 1;
 const std::string kNotSaved = ", keine Datei geschrieben ";
 
 // Ends the running test-book download with outcome.
@@ -54,15 +55,15 @@ std::optional<std::string> CollectedEntry(Tool& t) {
   return entry;
 }
 
-// True when every address the entry lists (first to last) is a luminaire address and has a code
-// byte of its own in the entry. An address 0 or above 999 would stand in the entry file but in
-// no overview, CSV or record of vu1ctl, so the entry is refused whole instead.
+// True when every address the entry lists (first to last) has a slot in entryResults and a code
+// byte of its own in the entry. Addresses 0 and 1000 to 1002 have slots and are listed as the
+// others are.
 bool ListedAddressesFit(Tool& t, const EntryHeading& h, int codes) {
   if (h.first > h.last) return true;  // nothing listed
   const std::string range = std::to_string(h.first) + " to " + std::to_string(h.last);
-  if (!ListsOnlyUnitAddresses(h)) {
-    Refuse(t, "mit Adresse " + std::to_string(h.first < 1 ? h.first : h.last),
-           "addresses " + range + " lie outside 1 to " + std::to_string(kAddressCount));
+  if (h.last > kLastResultSlot) {
+    Refuse(t, "mit Adresse " + std::to_string(h.last),
+           "addresses " + range + " go beyond " + std::to_string(kLastResultSlot));
     return false;
   }
   const int needed = h.last - h.first + 1;
@@ -183,11 +184,6 @@ void DecodeTestBookEntry(Tool& t) {
   const EntryHeading h = DecodeEntryHeading(*entry);
   const std::string_view codes = std::string_view(*entry).substr(kEntryHeadingBytes);
   if (!ListedAddressesFit(t, h, int(codes.size()))) return;
-  if (const std::string why = ImpossibleDateTime(h); !why.empty()) {
-    Refuse(t, "mit ung\374ltigem Datum " + EntryDateText(h) + " " + EntryTimeText(h),
-           "date and time " + EntryDateText(h) + " " + EntryTimeText(h) + " cannot be: " + why);
-    return;
-  }
 
   g.testBook.entryTypeText = EntryTypeText(h);
   g.testBook.versionHigh = h.versionHigh;

@@ -39,35 +39,10 @@ std::string EntryFileName(const EntryHeading& h) {
          TwoDigits(h.day) + "_" + TwoDigits(h.hour) + "." + TwoDigits(h.minute) + ".txt";
 }
 
-std::string EntryDateText(const EntryHeading& h) {
-  return TwoDigits(h.day) + "." + TwoDigits(h.month) + "." + std::to_string(h.year);
-}
-
-std::string EntryTimeText(const EntryHeading& h) {
-  return TwoDigits(h.hour) + ":" + TwoDigits(h.minute);
-}
-
-std::string ImpossibleDateTime(const EntryHeading& h) {
-  if (h.month < 1 || h.month > 12) return "month " + std::to_string(h.month) + " is not 1 to 12";
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (h.year % 4 == 0 && h.year % 100 != 0) || h.year % 400 == 0;
-  const int days = kDays[h.month - 1] + (h.month == 2 && leap ? 1 : 0);
-  if (h.day < 1 || h.day > days) {
-    return "day " + std::to_string(h.day) + " is not 1 to " + std::to_string(days) + " of month " +
-           std::to_string(h.month) + " " + std::to_string(h.year);
-  }
-  if (h.hour > 23) return "hour " + std::to_string(h.hour) + " is not 0 to 23";
-  if (h.minute > 59) return "minute " + std::to_string(h.minute) + " is not 0 to 59";
-  return {};
-}
-
-bool ListsOnlyUnitAddresses(const EntryHeading& h) {
-  return h.first > h.last || (h.first >= 1 && h.last <= kAddressCount);
-}
-
 std::array<std::string, 5> EntryHeadingLines(const EntryHeading& h, std::string_view fileName) {
-  const std::string date = EntryDateText(h);
-  const std::string time = EntryTimeText(h);
+  const std::string date =
+      TwoDigits(h.day) + "." + TwoDigits(h.month) + "." + std::to_string(h.year);
+  const std::string time = TwoDigits(h.hour) + ":" + TwoDigits(h.minute);
   return {
       "% Name : " + std::string(fileName),
       "% Typ : " + EntryTypeText(h) + " V" + std::to_string(h.versionHigh) + "." +

@@ -38,21 +38,6 @@ std::string TwoDigits(int n);
 // n in decimal, with "00" in front below 10 and "0" below 100 (an address).
 std::string ThreeDigits(int n);
 
-// day.month.year and hour:minute, as the entry file writes them: "03.12.2012", "14:05".
-std::string EntryDateText(const EntryHeading& h);
-std::string EntryTimeText(const EntryHeading& h);
-
-// Why the entry's date and time cannot be those of a test (in English, for the log), or empty
-// when they can: month 1 to 12, day 1 to the last of that month (29 February in a leap year),
-// hour 0 to 23, minute 0 to 59. Every year the two bytes give is taken. An entry whose date is
-// impossible is garbled, and its file would carry that date into its name and the overview.
-std::string ImpossibleDateTime(const EntryHeading& h);
-
-// True when every address the heading lists (first to last; none when first is above last) is
-// a luminaire address, 1 to kAddressCount. The entry file, the overview, its CSV and vu1ctl's
-// records all know only these.
-bool ListsOnlyUnitAddresses(const EntryHeading& h);
-
 // "C:\VU1_Buch_" + year.month.day + "_" + hour.minute + ".txt", e.g.
 // C:\VU1_Buch_2012.12.03_14.05.txt. It holds digits and points only, whatever the bytes were.
 std::string EntryFileName(const EntryHeading& h);

@@ -1,8 +1,9 @@
 // Garbled and hostile answers of the unit, with vu1ctl as a whole process: a result code CR, LF
-// or another control byte, a test-book entry whose date cannot be or that lists an address
-// outside 1 to 999. Each answer has one outcome however it is asked for (plain, --json, --csv -):
-// one exit code, and any file written is one that the tool's own reader reads back whole. And an
-// entry file that a full file system cannot take leaves nothing behind that blocks the next one.
+// or another control byte, a test-book entry with a date no calendar has or that lists address 0
+// or 1000 to 1002. Each answer has one outcome however it is asked for (plain, --json, --csv -):
+// one exit code, and any file written is one that the tool's own reader reads back whole, whose
+// addresses the records and the CSV list as the file does. And an entry file that a full file
+// system cannot take leaves nothing behind that blocks the next one.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,11 +13,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +56,9 @@ class HostileAnswersTest : public Vu1ctlTest {
   }
 };
 
+// "03" for 3, "13" for 13, "127" for 127: a two-digit field as the entry file writes it.
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
 TEST_F(HostileAnswersTest, EachAnswerHasOneOutcomeHoweverItIsAskedFor) {
   QTemporaryDir config;
   const struct {
@@ -65,14 +71,20 @@ TEST_F(HostileAnswersTest, EachAnswerHasOneOutcomeHoweverItIsAskedFor) {
       {"result code LF", "", '\n', 1},
       {"result code ESC", "", '\x1B', 1},
       {"result code @, below A", "", '@', 0},
-      {"entry of month 13", Entry(142, 5, 3, 13, 2012, 1, 1, "\x00"s), 0, 1},
-      {"entry of day 0", Entry(142, 5, 0, 12, 2012, 1, 1, "\x00"s), 0, 1},
-      {"entry at hour 31", Entry(31, 5, 3, 12, 2012, 1, 1, "\x00"s), 0, 1},
-      {"entry with address 0", Entry(142, 5, 3, 12, 2012, 0, 2, "\x00\x01\x00"s), 0, 1},
-      {"entry with address 1000", Entry(142, 5, 3, 12, 2012, 998, 1000, "\x00\x01\x00"s), 0, 1},
+      {"entry of month 13", Entry(142, 5, 3, 13, 2012, 1, 1, "\x00"s), 0, 0},
+      {"entry of day 0", Entry(142, 5, 0, 12, 2012, 1, 1, "\x01"s), 0, 0},
+      {"entry at hour 31", Entry(31, 5, 3, 12, 2012, 1, 1, "\x00"s), 0, 0},
+      {"entry at hour 127", Entry(127, 60, 3, 12, 2012, 1, 1, "\x00"s), 0, 0},
+      {"entry with address 0", Entry(142, 5, 3, 12, 2012, 0, 2, "\x01\x00\x00"s), 0, 0},
+      {"entry with address 1000", Entry(142, 5, 3, 12, 2012, 998, 1000, "\x00\x00\x01"s), 0, 0},
+      {"entry up to address 1002", Entry(142, 5, 3, 12, 2012, 1001, 1002, "\x16\x00"s), 0, 0},
+      {"entry up to address 1003", Entry(142, 5, 3, 12, 2012, 1002, 1003, "\x00\x00"s), 0, 1},
       {"entry of 29.02.2012 at 23:59 to 999", Entry(23, 59, 29, 2, 2012, 998, 999, "\x01\x00"s), 0,
        0},
   };
+  // Digits and points only: a name Linux and Windows both take, whatever the entry's bytes.
+  const QRegularExpression entryName(
+      QStringLiteral("^VU1_Buch_\\d+\\.\\d+\\.\\d+_\\d+\\.\\d+\\.txt$"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool entry = !c.entry.empty();
@@ -86,8 +98,8 @@ TEST_F(HostileAnswersTest, EachAnswerHasOneOutcomeHoweverItIsAskedFor) {
     start(options);
     const QString command = entry ? QStringLiteral("testbook") : QStringLiteral("result");
     const QByteArray password = entry ? QByteArray() : QByteArray("HV5\n");
-    const std::string name =
-        entry ? EntryFileName(DecodeEntryHeading(c.entry)).substr(3) : "VU1_Result.txt";
+    const EntryHeading h = entry ? DecodeEntryHeading(c.entry) : EntryHeading{};
+    const std::string name = entry ? EntryFileName(h).substr(3) : "VU1_Result.txt";
     std::vector<QStringList> ways = {{command}, {QStringLiteral("--json"), command}};
     if (entry) ways.push_back({command, QStringLiteral("--csv"), QStringLiteral("-")});
     for (const QStringList& way : ways) {
@@ -102,6 +114,10 @@ TEST_F(HostileAnswersTest, EachAnswerHasOneOutcomeHoweverItIsAskedFor) {
         EXPECT_TRUE(written().isEmpty()) << written().join(' ').toStdString();
         continue;
       }
+      EXPECT_EQ(written(), QStringList{QString::fromStdString(name)});
+      if (entry) {
+        EXPECT_TRUE(entryName.match(QString::fromStdString(name)).hasMatch()) << name;
+      }
       // The file the answer made, read back whole by the reader of the overview.
       const QByteArray file = ReadFile(data(QString::fromStdString(name)));
       const std::string content(file.constData(), size_t(file.size()));
@@ -109,15 +125,53 @@ TEST_F(HostileAnswersTest, EachAnswerHasOneOutcomeHoweverItIsAskedFor) {
       const std::optional<TestResults> back =
           entry ? ParseEntryFile(content, &why) : ParseResultFile(content, DateTime{}, &why);
       ASSERT_TRUE(back) << why;
-      if (way.contains(QStringLiteral("--json"))) {
-        const QList<QByteArray> lines = run.out.trimmed().split('\n');
-        ASSERT_EQ(lines.size(), entry ? 3 : 1000);
-        for (const QByteArray& line : lines) {
-          EXPECT_TRUE(QJsonDocument::fromJson(line).isObject()) << line.toStdString();
+      if (!entry) {
+        if (way.contains(QStringLiteral("--json"))) {
+          const QList<QByteArray> lines = run.out.trimmed().split('\n');
+          ASSERT_EQ(lines.size(), 1000);
+          const QJsonObject fifth = QJsonDocument::fromJson(lines[5]).object();
+          EXPECT_EQ(fifth.value(QStringLiteral("address")).toInt(), 5);
+          EXPECT_TRUE(fifth.value(QStringLiteral("code")).isNull());
         }
-        const QJsonObject fifth = QJsonDocument::fromJson(lines[entry ? 1 : 5]).object();
-        EXPECT_EQ(fifth.value(QStringLiteral("address")).toInt(), entry ? 998 : 5);
-        EXPECT_EQ(fifth.value(QStringLiteral("code")).isNull(), !entry);
+        continue;
+      }
+      EXPECT_EQ(back->first, h.first);
+      EXPECT_EQ(back->last, h.last);
+      if (way.contains(QStringLiteral("--json"))) {
+        // The entry's record with its date and time as the file holds them, then one record
+        // per listed address, 0 and 1000 to 1002 included, with the file's code and fault.
+        const QList<QByteArray> lines = run.out.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 1 + h.last - h.first + 1);
+        const QJsonObject head = QJsonDocument::fromJson(lines[0]).object();
+        EXPECT_EQ(head.value(QStringLiteral("date")).toString().toStdString(),
+                  std::to_string(h.year) + "-" + Two(h.month) + "-" + Two(h.day));
+        EXPECT_EQ(head.value(QStringLiteral("time")).toString().toStdString(),
+                  Two(h.hour) + ":" + Two(h.minute));
+        for (int a = h.first; a <= h.last; ++a) {
+          const QJsonObject record = QJsonDocument::fromJson(lines[1 + a - h.first]).object();
+          const AddressResult& r = back->byAddress[size_t(a)];
+          EXPECT_EQ(record.value(QStringLiteral("address")).toInt(), a);
+          EXPECT_EQ(record.value(QStringLiteral("code")).toInt(-1), r.code) << a;
+          EXPECT_EQ(record.value(QStringLiteral("fault")).toBool(), IsFault(r)) << a;
+        }
+      } else if (way.contains(QStringLiteral("--csv"))) {
+        // A row per listed address with the file's code and fault, in address order.
+        std::map<int, std::string> rows;
+        for (const QByteArray& line : run.out.split('\n')) {
+          const QList<QByteArray> cells = line.trimmed().split(';');
+          bool number = false;
+          const int a = cells[0].toInt(&number);
+          if (number && cells.size() == 5 && !cells[2].isEmpty()) {
+            rows[a] = (cells[2] + ";" + cells[4]).toStdString();
+          }
+        }
+        ASSERT_EQ(rows.size(), size_t(h.last - h.first + 1));
+        for (int a = h.first; a <= h.last; ++a) {
+          const AddressResult& r = back->byAddress[size_t(a)];
+          EXPECT_EQ(rows[a], std::to_string(r.code) + ";" + (IsFault(r) ? "ja" : "nein")) << a;
+        }
+        EXPECT_TRUE(
+            run.out.contains("\r\n" + QByteArray::fromStdString(ThreeDigits(h.first)) + ";"));
       }
     }
   }
