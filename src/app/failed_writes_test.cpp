@@ -185,6 +185,14 @@ void Entry(WriteRig& r) {
   ReceiveChunk(*r.tool, kExampleEntry + "\xFF");
 }
 void EntryKept(WriteRig& r) {
+  // Nothing at the entry's name (the link planted there stays a link) and nothing beside it.
+  EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(r.dataFile(kEntryFile))));
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(r.base() / "data", ec)) {
+    if (e.is_symlink()) continue;
+    EXPECT_FALSE(e.path().filename().string().starts_with(kEntryFile)) << e.path();
+  }
+  EXPECT_EQ(r.tool->jobs.latest(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(r.tool->g.testBook.entryCount, 1);
   EXPECT_EQ(r.tool->g.testBook.entryResults[2], " Leuchtmittelfehler  ");
   EXPECT_EQ(r.tool->g.receiveMode, mode::kIdle);
@@ -280,13 +288,12 @@ TEST(FailedWritesTest, EveryWriterSaysSoAndKeepsItsData) {
        "Ortstexte Download beendet ", "", DownloadPastLinks},
       {"download file, no data folder", Failure::kDataDirIsAFile, Download, MainStatus,
        kDownloadFailed, "location text download file: cannot create", DownloadKept},
-      {"entry file, disk full", Failure::kDiskFull, Entry, BookStatus,
-       " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ",
-       "not written completely", EntryKept},
+      {"entry file, disk full", Failure::kDiskFull, Entry, BookStatus, kEntryNotCreated,
+       "no partial file left: write failed: No space left on device", EntryKept},
       {"entry file, link planted", Failure::kLinkPlanted, Entry, BookStatus, kEntryNotCreated,
        kIsLink, EntryKept},
       {"entry file, no data folder", Failure::kDataDirBelowFile, Entry, BookStatus,
-       kEntryNotCreated, "not created: cannot create", EntryKept},
+       kEntryNotCreated, "no partial file left: cannot create", EntryKept},
       {"result file, disk full", Failure::kDiskFull, Results, ExtStatus,
        "C:\\VU1_Result.txt kann nicht geschrieben werden ! ",
        "result file not written: ", ResultsKept},

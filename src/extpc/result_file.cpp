@@ -23,7 +23,33 @@ void ReportFailure(Tool& t, const char* what, const char* logWhat, const Status&
              .why = std::string(logWhat) + ": " + s.message()});
 }
 
+// The answer holds a code the file cannot hold (see IsResultCode): refused, nothing written.
+void RefuseAnswer(Tool& t, int address, unsigned char code) {
+  char hex[4];
+  std::snprintf(hex, sizeof hex, "%02X", code);
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", address);
+  const std::string why = "the code of address " + std::to_string(address) +
+                          " is the control byte " + hex + ", no result code";
+  t.form3.lblStatus1 = std::string("Get Result: Adresse ") + number + " mit Steuerzeichen " + hex +
+                       ", keine Datei geschrieben ! ";
+  t.log.line("Get Result refused, " + std::string(kResultFile) + " not written: " + why);
+  EndJob(t, {.job = Job::kGetResult,
+             .outcome = Outcome::kRefused,
+             .count = kResultCount,
+             .total = kResultCount,
+             .port = t.jobs.latest(Job::kGetResult).port,
+             .what = "Get Result",
+             .why = why});
+}
+
 }  // namespace
+
+bool IsResultCode(std::string_view piece) {
+  if (piece.empty()) return true;
+  const auto c = static_cast<unsigned char>(piece.front());
+  return c >= 0x20 && c != 0x7F;
+}
 
 const std::string& ResultFaultText(const std::array<std::string, 256>& faultText,
                                    std::string_view code) {
@@ -49,6 +75,13 @@ std::string ResultLine(int address, std::string_view code,
 
 void WriteResultFile(Tool& t) {
   GlobalState& g = t.g;
+  for (int i = 0; i < kResultCount; ++i) {
+    const std::string& code = g.rxChars[size_t(i)];
+    if (!IsResultCode(code)) {
+      RefuseAnswer(t, i + 1, static_cast<unsigned char>(code.front()));
+      return;
+    }
+  }
   // File numbers of its own: outFileNo may belong to a location text download at this moment.
   const int16_t outNo = t.files.freeFile();
   Status s = t.files.create(outNo, kResultFile);

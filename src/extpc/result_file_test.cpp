@@ -91,14 +91,14 @@ TEST_F(ResultFileTest, ALocationTextDownloadKeepsItsFile) {
 }
 
 TEST_F(ResultFileTest, CodesWithoutAFaultTextGiveTheEmptyText) {
-  // Codes 64 ("@", below "A"), 91 ("[", the first beyond "Z") and 255 have no text; "Z" is the
-  // last code that has one.
+  // Codes 64 ("@", below "A"), 91 ("[", the first beyond "Z"), 255 and the blank have no text;
+  // "Z" is the last code that has one. (A control byte is no code: see below.)
   std::string codes(999, 'A');
   codes[0] = '@';
   codes[1] = '[';
   codes[2] = '\xFF';
   codes[3] = 'Z';
-  codes[998] = '\x00';
+  codes[998] = ' ';
   std::vector<std::string> texts(999, " Kein Fehler gemeldet");
   texts[0] = texts[1] = texts[2] = texts[998] = "";
   texts[3] = " Datenfehler         ";
@@ -171,6 +171,33 @@ TEST_F(ResultFileTest, FileThatCannotBeWrittenIsShownAndLogged) {
   EXPECT_EQ(log.lines.back(), "result file not written: disk full (injected)");
   EXPECT_EQ(tool.form3.rtfVU1, "earlier result");
   EXPECT_EQ(files.freeFile(), 1) << "a file was left open";
+}
+
+// A control byte among the codes (a CR or LF would break the file's lines) makes the answer
+// garbled: refused whole, the earlier file and the window's text kept, the collection over.
+TEST_F(ResultFileTest, AControlByteAmongTheCodesIsRefusedAndNothingIsWritten) {
+  const std::string earlier = "% Name : C:\\VU1_Result.txt\r\n%\r\n";
+  files.write("VU1_Result.txt", earlier);
+  tool.form3.setRtfVU1("earlier result");
+  std::string codes(999, 'A');
+  codes[41] = '\r';
+  codes[500] = '\n';
+  getResult(codes);
+  EXPECT_EQ(tool.form3.lblStatus1,
+            "Get Result: Adresse 042 mit Steuerzeichen 0D, keine Datei geschrieben ! ");
+  EXPECT_EQ(log.lines.back(),
+            "Get Result refused, C:\\VU1_Result.txt not written: the code of address 42 is the "
+            "control byte 0D, no result code");
+  EXPECT_EQ(job(Job::kGetResult).outcome, Outcome::kRefused);
+  EXPECT_EQ(job(Job::kGetResult).file, "");
+  EXPECT_EQ(resultFile(), earlier);
+  EXPECT_EQ(tool.form3.rtfVU1, "earlier result");
+  EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
+  EXPECT_EQ(tool.g.rxIndex, 0);
+  // The next answer is taken as ever.
+  getResult(std::string(999, 'A'));
+  EXPECT_EQ(job(Job::kGetResult).outcome, Outcome::kDone);
+  EXPECT_EQ(resultFile().size(), 31u + 999u * 43u);
 }
 
 // Files that can be written but not opened again for reading.

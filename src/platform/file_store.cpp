@@ -304,6 +304,27 @@ Status DiskFileStore::saveReplacing(const OperatorPath& path, std::string_view c
   if (name.empty() || name == "." || name == "..") {
     return Status::Error(Status::Kind::kInvalid, "no file name in " + path.display());
   }
+  return replaceWhole(target, content);
+}
+
+Status DiskFileStore::saveFixed(const std::string& name, std::string_view content) {
+  const std::filesystem::path native = nativePath(name);
+  if (native.empty() || native == dataDir_) {
+    return Status::Error(Status::Kind::kInvalid, "not a file of the data folder: " + name);
+  }
+  // What stands at the name is examined as the tool's own files are opened: a link or anything
+  // but a regular file is refused, and nothing is written beside it. Any other failure (no
+  // folder yet, none possible) is the fresh file's to report.
+  Status status = Status::Ok();
+  const int fd = OpenNativeFile(native, OpenHow::kReadFixed, &status);
+  if (fd >= 0) CloseNativeFile(fd);
+  if (status.kind() == Status::Kind::kInvalid) return status;
+  std::error_code ec;
+  std::filesystem::create_directories(native.parent_path(), ec);
+  return replaceWhole(native, content);
+}
+
+Status DiskFileStore::replaceWhole(const std::filesystem::path& target, std::string_view content) {
   const std::optional<unsigned> mode = RegularFileMode(target);
   // A fresh name each time; should one be taken after all, the next is tried.
   std::random_device random;

@@ -84,6 +84,13 @@ class FileStore {
   // mode), so a failed save leaves an existing file unchanged and a link planted beside it is
   // never followed.
   virtual Status saveReplacing(const OperatorPath& path, std::string_view content) = 0;
+  // Writes content as the fixed file name "C:\NAME" as a whole, as saveReplacing writes a chosen
+  // path: into a fresh, exclusively created file beside it in the data folder, flushed to the
+  // disk and renamed over the name. A failed write (a full disk) therefore leaves nothing at the
+  // name, or the old file as it was, and never an empty or partial file. Refuses a link or
+  // anything but a regular file at the name, and writes nothing then. The writers of whole
+  // files of the tool (a test-book entry) call it.
+  virtual Status saveFixed(const std::string& name, std::string_view content) = 0;
   // Where the fixed file name is, as the operator finds it (Windows-1252, for the tool's texts):
   // the disk store names the real file.
   virtual std::string whereIs(const std::string& name) const { return name; }
@@ -128,6 +135,7 @@ class DiskFileStore : public FileStore {
   void closeAll() override;
   bool exists(const OperatorPath& path) const override;
   Status saveReplacing(const OperatorPath& path, std::string_view content) override;
+  Status saveFixed(const std::string& name, std::string_view content) override;
   std::string whereIs(const std::string& name) const override;
   std::vector<DataFileInfo> listDataFolder() const override;
 
@@ -147,6 +155,9 @@ class DiskFileStore : public FileStore {
  private:
   struct OpenFile;
   Status openNative(int16_t no, const std::filesystem::path& native, OpenHow how);
+  // The whole save of saveReplacing and saveFixed: content into a fresh file beside target,
+  // renamed over it.
+  Status replaceWhole(const std::filesystem::path& target, std::string_view content);
 
   std::filesystem::path dataDir_;
   std::map<int16_t, std::unique_ptr<OpenFile>> open_;

@@ -24,10 +24,10 @@ FaultHistory FollowFaults(const std::vector<HistoryItem>& history) {
 
   FaultHistory h;
   h.tests = int(tests.size());
-  std::array<int, kReportAddresses + 1> recent{};  // faults among the newest tests
+  std::array<int, kLastListedAddress + 1> recent{};  // faults among the newest tests
   for (size_t i = 0; i < tests.size(); ++i) {
     const HistoryItem& test = *tests[i];
-    for (int a = 1; a <= kReportAddresses; ++a) {
+    for (int a = 0; a <= kLastListedAddress; ++a) {
       if (!test.faults[size_t(a)]) continue;
       AddressFaultHistory& f = h.byAddress[size_t(a)];
       if (f.testsWithFault++ == 0) f.lastSeen = test.date;
@@ -35,7 +35,7 @@ FaultHistory FollowFaults(const std::vector<HistoryItem>& history) {
       if (i < size_t(kRepeatedFaultWindow)) ++recent[size_t(a)];
     }
   }
-  for (int a = 1; a <= kReportAddresses; ++a) {
+  for (int a = 0; a <= kLastListedAddress; ++a) {
     AddressFaultHistory& f = h.byAddress[size_t(a)];
     f.repeated = recent[size_t(a)] >= kRepeatedFaultMin;
     if (f.repeated) ++h.repeated;

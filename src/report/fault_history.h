@@ -27,9 +27,9 @@ struct AddressFaultHistory {
 
 // The faults of every address followed across the entry files of one folder.
 struct FaultHistory {
-  int tests = 0;                                                      // entry files followed
-  int repeated = 0;                                                   // addresses repeated
-  std::array<AddressFaultHistory, kReportAddresses + 1> byAddress{};  // index = address
+  int tests = 0;                                                        // entry files followed
+  int repeated = 0;                                                     // addresses repeated
+  std::array<AddressFaultHistory, kLastListedAddress + 1> byAddress{};  // index = address
 };
 
 // Follows the faults through the entry files among history (as ListHistory gives it, in any

@@ -71,7 +71,7 @@ std::vector<HistoryItem> ListHistory(FileStore& files, Log& log,
     const std::optional<TestResults> r = Load(files, log, info.path, info.modified);
     if (!r) continue;
     HistoryItem item{info.path, r->source, r->date, r->typeText, {}};
-    for (int a = 1; a <= kReportAddresses; ++a)
+    for (int a = 0; a <= kLastListedAddress; ++a)
       item.faults[size_t(a)] = IsFault(r->byAddress[size_t(a)]);
     items.push_back(std::move(item));
   }

@@ -17,7 +17,7 @@ struct HistoryItem {
   ResultSource source = ResultSource::kTestBook;
   DateTime date;         // entry: date and time of the test; result file: when it was written
   std::string typeText;  // entry only
-  std::bitset<kReportAddresses + 1> faults;  // the addresses with a fault (IsFault), by index
+  std::bitset<kLastListedAddress + 1> faults;  // the addresses with a fault (IsFault), by index
 };
 
 // Files larger than this are no file of the tool's (an entry file holds about 50 KB).

@@ -55,7 +55,10 @@ Overview JoinOverview(const TestResults& results, const std::vector<std::string>
   }
   ov.rows.reserve(kReportAddresses);
   std::map<int, FaultCount> perCode;  // by code; codes without text under -1
-  for (int a = 1; a <= kReportAddresses; ++a) {
+  for (int a = 0; a <= kLastListedAddress; ++a) {
+    // Addresses 0 and 1000 to 1002 are no luminaires; they stand only where an entry lists them.
+    const bool luminaire = a >= 1 && a <= kReportAddresses;
+    if (!luminaire && !results.byAddress[size_t(a)].tested) continue;
     OverviewRow row;
     row.address = a;
     if (size_t(a) < locations.size()) row.location = locations[size_t(a)];

@@ -37,7 +37,9 @@ struct OverviewCounts {
 // the window "\334bersicht", the CSV and the printed report. Texts are Windows-1252.
 struct Overview {
   TestResults results;
-  std::vector<OverviewRow> rows;  // addresses 1 to 999 in order
+  // Addresses 1 to 999 in order, and before and after them the addresses 0 and 1000 to 1002 that
+  // the results list.
+  std::vector<OverviewRow> rows;
   OverviewCounts counts;
 };
 

@@ -164,6 +164,28 @@ TEST(CsvReportTest, BytesOfASmallEntry) {
             expected.substr(0, expected.find("001;")) + expected.substr(expected.find("002;")));
 }
 
+// An entry may list addresses 0 and 1000 to 1002, which no luminaire has: they stand where the
+// entry lists them, before and after the luminaires, in the rows, the counts and the CSV, and
+// nowhere else.
+TEST(CsvReportTest, AddressesBeyondTheLuminairesStandWhereTheEntryListsThem) {
+  const TestResults r = Results(0, 1002, {{0, 1, kLamp}, {1002, -1, ""}});
+  const Overview ov = JoinOverview(r, Locations({{1, "Keller"}}));
+  ASSERT_EQ(ov.rows.size(), 1003u);
+  EXPECT_EQ(ov.rows.front().address, 0);
+  EXPECT_EQ(ov.rows[1].location, "Keller");
+  EXPECT_EQ(ov.rows.back().address, 1002);
+  EXPECT_EQ(ov.counts.tested, 1003);
+  EXPECT_EQ(ov.counts.withFault, 2);
+  const std::string csv = CsvReport(ov, View(true));
+  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), "000;;1;Leuchtmittelfehler;ja\r\n1002;;;;ja\r\n");
+
+  // An entry of the luminaires alone has none of them.
+  const Overview plain = JoinOverview(Results(998, 999, {}), {});
+  ASSERT_EQ(plain.rows.size(), 999u);
+  EXPECT_EQ(plain.rows.back().address, 999);
+  EXPECT_TRUE(CsvReport(plain).ends_with("999;;0;Kein Fehler gemeldet;nein\r\n"));
+}
+
 TEST(ViewRowsTest, FaultsAcrossTheTestsShowFilterAndSort) {
   // Three entry files: address 2 faulty in two of them (repeated), 4 once, 5 in all three.
   std::vector<HistoryItem> tests(3);

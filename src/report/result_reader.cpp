@@ -97,6 +97,12 @@ std::optional<TestResults> ParseEntryFile(std::string_view content, std::string*
     }
   }
 
+  // The date and time are taken as they stand, as the tool writes whatever the unit sent (hour
+  // 127, month 13). The range reaches no further than the tool lists addresses.
+  if (h.first <= h.last && h.last > kLastListedAddress) {
+    return Refused(why, "the range reaches beyond address " + std::to_string(kLastListedAddress));
+  }
+
   TestResults r;
   r.source = ResultSource::kTestBook;
   r.path = name;
@@ -130,7 +136,7 @@ std::optional<TestResults> ParseEntryFile(std::string_view content, std::string*
     previous = address;
     AddressResult result{true, FaultCodeOfText(text), text};
     allFaults = allFaults && IsFault(result);
-    if (address <= kReportAddresses) r.byAddress[size_t(address)] = std::move(result);
+    r.byAddress[size_t(address)] = std::move(result);
   }
   const long listed = long(lines->size()) - 5;
   const long range = h.first <= h.last ? long(h.last) - h.first + 1 : 0;
@@ -139,7 +145,7 @@ std::optional<TestResults> ParseEntryFile(std::string_view content, std::string*
       return Refused(why, "lists an address without fault but not every address of the range");
     }
     r.faultsOnly = true;
-    for (int a = h.first; a <= h.last && a <= kReportAddresses; ++a) {
+    for (int a = h.first; a <= h.last; ++a) {
       AddressResult& slot = r.byAddress[size_t(a)];
       if (!slot.tested) slot = AddressResult{true, 0, FaultTextTable()[0]};
     }
@@ -173,6 +179,9 @@ std::optional<TestResults> ParseResultFile(std::string_view content, const DateT
     }
     // An empty piece leaves the code out: the line then goes on with " : " at once.
     std::string code(line.substr(prefix.size(), 1));
+    if (!IsResultCode(code)) {
+      return Refused(why, "the code of address " + std::to_string(address) + " is a control byte");
+    }
     if (ResultLine(address, code, texts) != line) {
       code.clear();
       if (ResultLine(address, code, texts) != line) {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "report/history.h"
 #include "support/tool_fixture.h"
 #include "testbook/book_download.h"
+#include "testbook/entry_format.h"
 #include "testbook/view_options.h"
 
 namespace vu1::test {
@@ -118,6 +122,108 @@ TEST_F(ReadBackTest, ResultFileReadsBackWithItsCodesAndSortsByItsTime) {
   EXPECT_TRUE(r.byAddress[999].tested);
 }
 
+// Answers of a garbled or hostile unit: a result code that would break the file's lines is
+// refused with no file written (an earlier file stays as it was); an entry with a date no
+// calendar has, or with addresses 0 and 1000 to 1002, is written as its bytes give it and read
+// back whole, by the reader that the overview, the history and vu1ctl's --json and --csv use.
+// Never a file that the tool itself cannot read.
+TEST_F(ReadBackTest, EveryAnswerIsRefusedOrItsFileReadsBackWhole) {
+  const std::string before = "the file of an earlier answer\r\n";
+  const struct {
+    const char* name;
+    std::string entry;  // a test-book entry, else
+    char code;          // the code of address 5 in a Get Result answer of 'A's
+    bool refused;
+    bool faultsView = false;  // the entry in the "Fehler" view
+  } cases[] = {
+      {"result code CR", "", '\r', true},
+      {"result code LF", "", '\n', true},
+      {"result code NUL", "", '\0', true},
+      {"result code ESC", "", '\x1B', true},
+      {"result code DEL", "", '\x7F', true},
+      {"result code blank", "", ' ', false},
+      {"result code @, below A", "", '@', false},
+      {"result code 255", "", '\xFF', false},
+      {"entry of month 13", Entry(142, 5, 3, 13, 2012, 1, 1, "\x00"s), 0, false},
+      {"entry of day 0", Entry(142, 5, 0, 12, 2012, 1, 1, "\x00"s), 0, false},
+      {"entry at hour 31", Entry(31, 5, 3, 12, 2012, 1, 1, "\x00"s), 0, false},
+      {"entry at hour 127", Entry(127, 5, 3, 12, 2012, 1, 1, "\x01"s), 0, false},
+      {"entry at minute 60", Entry(142, 60, 3, 12, 2012, 1, 1, "\x00"s), 0, false},
+      {"entry of year 0", Entry(128, 0, 0, 0, 0, 1, 1, "\x00"s), 0, false},
+      {"entry with address 0", Entry(142, 5, 3, 12, 2012, 0, 1, "\x01\x00"s), 0, false},
+      {"entry with address 0, Fehler", Entry(142, 5, 3, 12, 2012, 0, 2, "\x01\x00\x01"s), 0, false,
+       true},
+      {"entry with address 1000", Entry(142, 5, 3, 12, 2012, 999, 1000, "\x00\x01"s), 0, false},
+      {"entry up to address 1002", Entry(142, 5, 3, 12, 2012, 1000, 1002, "\x00\x16\x01"s), 0,
+       false},
+      {"entry up to address 1003", Entry(142, 5, 3, 12, 2012, 1000, 1003, "\x00\x00\x00\x00"s), 0,
+       true},
+      {"entry of 29.02.2012 23:59", Entry(23, 59, 29, 2, 2012, 998, 999, "\x00\x01"s), 0, false},
+  };
+  tool.g.extPortOpen = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(files.dataDir())) {
+      std::filesystem::remove(e.path());
+    }
+    const bool entry = !c.entry.empty();
+    const std::string name = entry ? EntryFileName(DecodeEntryHeading(c.entry)) : kResultFile;
+    files.write(name.substr(3), before);
+    std::string codes(999, 'A');
+    codes[4] = c.code;
+    if (entry) {
+      if (c.faultsView) Option2_Click(tool);
+      download(c.entry);
+      Option1_Click(tool);
+    } else {
+      btGetResult_Click(tool);
+      receive(codes);
+    }
+    const JobReport& r = tool.jobs.latest(entry ? Job::kTestBook : Job::kGetResult);
+    const std::string content = files.read(name.substr(3));
+    std::string why;
+    if (c.refused) {
+      EXPECT_EQ(r.outcome, Outcome::kRefused);
+      EXPECT_EQ(content, before);
+      continue;
+    }
+    ASSERT_EQ(r.outcome, Outcome::kDone) << r.why;
+    const DateTime written{2026, 1, 1, 0, 0, 0, 0};
+    const std::optional<TestResults> back =
+        entry ? ParseEntryFile(content, &why) : ParseResultFile(content, written, &why);
+    ASSERT_TRUE(back) << why;
+    if (!entry) {
+      // The code stands in the file as it came; only codes from A on have a text.
+      EXPECT_EQ(content.substr(content.find("% Adresse 005 : ") + 16, 1), std::string(1, c.code));
+      const int code = static_cast<unsigned char>(c.code);
+      EXPECT_EQ(back->byAddress[5].code, code >= 'A' ? code - 'A' : -1);
+      EXPECT_EQ(back->byAddress[5].text, "");
+      EXPECT_EQ(back->byAddress[6].code, 0);
+      continue;
+    }
+    // The date as it stands, and every listed address with the text the decoder gave it.
+    const EntryHeading h = DecodeEntryHeading(c.entry);
+    EXPECT_EQ(back->path, name);
+    const DateTime& d = back->date;
+    EXPECT_EQ(std::vector<int>({d.year, d.month, d.day, d.hour, d.minute}),
+              std::vector<int>({h.year, h.month, h.day, h.hour, h.minute}));
+    EXPECT_EQ(back->first, h.first);
+    EXPECT_EQ(back->last, h.last);
+    EXPECT_EQ(back->faultsOnly, c.faultsView);
+    for (int a = h.first; a <= h.last; ++a) {
+      EXPECT_TRUE(back->byAddress[size_t(a)].tested) << a;
+      EXPECT_EQ(back->byAddress[size_t(a)].text, tool.g.testBook.entryResults[size_t(a)]) << a;
+    }
+    // The history lists it, with its faults wherever the entry put them.
+    const std::vector<HistoryItem> items = ListHistory(files, log);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, name);
+    for (int a = h.first; a <= h.last; ++a) {
+      EXPECT_EQ(items[0].faults[size_t(a)], IsFault(back->byAddress[size_t(a)])) << a;
+    }
+  }
+}
+
 // Each way a file can differ from what the tool writes is refused whole.
 TEST(ParseEntryFileTest, RefusesWhatTheToolDoesNotWrite) {
   const std::string heading =
@@ -161,6 +267,11 @@ TEST(ParseEntryFileTest, RefusesWhatTheToolDoesNotWrite) {
                                "% Adr. : 002  Pr\374fresultat :" + lamp},
       {"some addresses, one without fault", heading + "% Adr. : 001  Pr\374fresultat :" + ok},
       {"a line after the addresses", good + "Ende\r\n"},
+      {"a range beyond address 1002",
+       heading.substr(0, heading.size() - 22) + "1000 letzte Adresse : 1003\r\n"},
+      {"address 1003 in a range up to it", heading.substr(0, heading.size() - 22) +
+                                               "1003 letzte Adresse : 1003\r\n" +
+                                               "% Adr. : 1003  Pr\374fresultat :" + ok},
   };
   for (const auto& c : cases) {
     why.clear();

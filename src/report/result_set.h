@@ -3,12 +3,16 @@
 #include <array>
 #include <string>
 
+#include "app/book_state.h"
 #include "platform/clock.h"
 
 namespace vu1 {
 
-// Addresses the overview and the reports show: 1 to 999.
+// Addresses the overview and the reports show: 1 to 999, the luminaires.
 inline constexpr int kReportAddresses = 999;
+// The last address an entry file can list: the last slot of the test book's entryResults. An
+// entry may list addresses 0 and 1000 to 1002 too; the reports show them where a file lists them.
+inline constexpr int kLastListedAddress = kEntryResults - 1;
 
 // Where a set of results came from.
 enum class ResultSource {
@@ -35,7 +39,7 @@ struct TestResults {
   int first = 1;  // the tested range as the file states it
   int last = kReportAddresses;
   bool faultsOnly = false;  // an entry file written in the "Fehler" view (lists faults only)
-  std::array<AddressResult, kReportAddresses + 1> byAddress{};  // index = address; 0 unused
+  std::array<AddressResult, kLastListedAddress + 1> byAddress{};  // index = address, 0 to 1002
 };
 
 // The fault texts by code, as the test book writes them (FillFaultTexts); built once.

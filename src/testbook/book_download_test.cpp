@@ -201,6 +201,12 @@ TEST_F(TestBookTest, HeadingFieldsNameAndFile) {
        "% Name : C:\\VU1_Buch_2012.12.03_127.05.txt\r\n% Typ : Autopr\374fung V2.7\r\n"
        "% Pr\374fdatum : 03.12.2012 Uhrzeit : 127:05\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
+      // A date that no calendar has is written as the bytes give it, as the hour 127 is.
+      {"month_13_day_0_minute_60", Heading(128 + 31, 60, 0, 13, 2012, 1, 0),
+       "VU1_Buch_2012.13.00_31.60.txt",
+       "% Name : C:\\VU1_Buch_2012.13.00_31.60.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
+       "% Pr\374fdatum : 00.13.2012 Uhrzeit : 31:60\r\n%\r\n"
+       "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
       {"year_bytes_0_12", Heading(9, 0, 1, 2, 12, 1, 0, 10, 0), "VU1_Buch_12.02.01_09.00.txt",
        "% Name : C:\\VU1_Buch_12.02.01_09.00.txt\r\n% Typ : Autopr\374fung V10.0\r\n"
        "% Pr\374fdatum : 01.02.12 Uhrzeit : 09:00\r\n%\r\n"
@@ -352,6 +358,8 @@ TEST_F(TestBookTest, EntriesAtTheEdgesOfTheTablesAreWritten) {
       // run beyond entryResults.
       {"second_half", Heading(1, 0, 1, 1, 2013, 500, 999) + std::string(500, '\x00'), 500,
        "% Adr. : 999  Pr\374fresultat : Kein Fehler gemeldet"},
+      {"address_0", Heading(1, 0, 1, 1, 2013, 0, 0) + "\x01"s, 1,
+       "% Adr. : 000  Pr\374fresultat : Leuchtmittelfehler  "},
       {"up_to_the_last_result_slot", Heading(1, 0, 1, 1, 2013, 1000, 1002) + "\x00\x00\x16"s, 3,
        "% Adr. : 1002  Pr\374fresultat : Netzfehler          "},
   };
@@ -372,24 +380,39 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   download(kExampleEntry);
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
-  EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not created"));
+  EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not written"));
+  EXPECT_TRUE(logHas("is not a regular file"));
   EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");  // the entry is decoded
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
   std::filesystem::remove(files.dataDir() / kExampleName);
 
+  // A write that fails (a full disk) leaves nothing at the name, and nothing beside it.
   files.failWrites = true;
   download(kExampleEntry);
   EXPECT_EQ(tool.form1.lblStatus1,
-            " Datei C:\\VU1_Buch_2012.12.03_14.05.txt unvollst\xE4ndig geschrieben ");
-  EXPECT_TRUE(logHas("not written completely (0 lines): disk full"));
+            " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
+  EXPECT_TRUE(logHas("not written, no partial file left: disk full"));
   EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(job(Job::kTestBook).why, "disk full (injected)");
-  EXPECT_FALSE(files.isOpen(tool.g.outFileNo));
+  EXPECT_TRUE(fileNames().empty());
 
+  // So the next download of the entry meets no file of another content: no question, done.
   files.failWrites = false;
   download(kExampleEntry);
+  EXPECT_TRUE(op.boxes.empty());
+  EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kDone);
   EXPECT_EQ(tool.form1.lblStatus1, "- -");
+  EXPECT_EQ(files.read(kExampleName), kExampleStandard);
+
+  // Replacing the file by the other view fails: the old file stays as it was.
+  Option2_Click(tool);
+  op.answers = {kAnswerOk};
+  files.failWrites = true;
+  download(kExampleEntry);
+  EXPECT_EQ(op.boxes.size(), 1u);
+  EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
+  EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});
   EXPECT_EQ(files.read(kExampleName), kExampleStandard);
 }
 

@@ -56,7 +56,8 @@ std::optional<std::string> CollectedEntry(Tool& t) {
 }
 
 // True when every address the entry lists (first to last) has a slot in entryResults and a code
-// byte of its own in the entry.
+// byte of its own in the entry. Addresses 0 and 1000 to 1002 have slots and are listed as the
+// others are.
 bool ListedAddressesFit(Tool& t, const EntryHeading& h, int codes) {
   if (h.first > h.last) return true;  // nothing listed
   const std::string range = std::to_string(h.first) + " to " + std::to_string(h.last);
@@ -153,27 +154,15 @@ void WriteEntryFile(Tool& t, const EntryHeading& h) {
                "written");
     return;
   }
-  g.outFileNo = t.files.freeFile();
-  Status s = t.files.create(g.outFileNo, name);
+  // Written whole and put in place only when complete: a full disk leaves no empty or partial
+  // file at the name, which the next download of this entry would meet as another entry's file
+  // and the overview as a broken one. Of a file that was there, the old one stays.
+  std::string content;
+  for (const std::string& line : lines) content.append(line).append("\r\n");
+  const Status s = t.files.saveFixed(name, content);
   if (!s.ok()) {
     t.form1.lblStatus1 = " Datei " + name + " kann nicht angelegt werden ";
-    t.log.line("test book file " + name + " not created: " + s.message());
-    result.outcome = Outcome::kFileError;
-    result.why = s.message();
-    EndTestBook(t, std::move(result));
-    return;
-  }
-  size_t written = 0;
-  while (s.ok() && written < lines.size()) {
-    s = t.files.writeLine(g.outFileNo, lines[written]);
-    if (s.ok()) ++written;
-  }
-  if (s.ok()) s = t.files.flush();
-  t.files.close(g.outFileNo);
-  if (!s.ok()) {
-    t.form1.lblStatus1 = " Datei " + name + " unvollst\xE4ndig geschrieben ";
-    t.log.line("test book file " + name + " not written completely (" + std::to_string(written) +
-               " lines): " + s.message());
+    t.log.line("test book file " + name + " not written, no partial file left: " + s.message());
     result.outcome = Outcome::kFileError;
     result.why = s.message();
     EndTestBook(t, std::move(result));

@@ -131,6 +131,15 @@ Status MemoryFileStore::saveReplacing(const OperatorPath& path, std::string_view
   return Status::Ok();
 }
 
+Status MemoryFileStore::saveFixed(const std::string& path, std::string_view content) {
+  const std::string key = KeyOf(path);
+  if (key.empty() || key == "C:\\") {
+    return Status::Error(Status::Kind::kInvalid, "not a file of the data folder");
+  }
+  files_[key] = std::string(content);
+  return Status::Ok();
+}
+
 std::string MemoryFileStore::read(const std::string& path) const {
   const auto it = files_.find(KeyOf(path));
   return it == files_.end() ? std::string() : it->second;

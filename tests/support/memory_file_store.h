@@ -31,6 +31,7 @@ class MemoryFileStore : public FileStore {
   void closeAll() override { open_.clear(); }
   bool exists(const OperatorPath& path) const override;
   Status saveReplacing(const OperatorPath& path, std::string_view content) override;
+  Status saveFixed(const std::string& path, std::string_view content) override;
   // The data folder's files ("C:\\NAME" keys without a further "\\"), with the time set by
   // setModified (1 January 2000 unless set).
   std::vector<DataFileInfo> listDataFolder() const override;
