@@ -31,6 +31,10 @@ namespace vu1::gui::test {
 // failing one gives up. It lies an order of magnitude above the few seconds the slowest wait
 // takes under the sanitizers on a loaded machine, so that load can never look like a fault.
 inline constexpr int kPatienceMs = 30000;
+// The same for a whole transfer of 999 records, each a round trip through the unit on another
+// thread or in another process: a few seconds when quiet, many times that under the sanitizers
+// on a loaded machine.
+inline constexpr int kTransferPatienceMs = 4 * kPatienceMs;
 
 // Lets the event loop run for ms milliseconds, handling whatever arrives (used to show that
 // nothing further happens, e.g. no flood of signals).

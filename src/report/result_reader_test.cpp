@@ -12,6 +12,7 @@
 #include "extpc/ext_pc_commands.h"
 #include "extpc/result_file.h"
 #include "report/history.h"
+#include "support/entry_bytes.h"
 #include "support/tool_fixture.h"
 #include "testbook/book_download.h"
 #include "testbook/entry_format.h"
@@ -22,14 +23,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// Twelve heading bytes and the codes of an entry as the unit sends it.
+// An entry as the unit sends it: its heading, then its codes.
 std::string Entry(int typeAndHour, int minute, int day, int month, int year, int first, int last,
                   const std::string& codes) {
-  const int bytes[] = {typeAndHour, minute,      day,        month,      year / 256, year % 256,
-                       first / 256, first % 256, last / 256, last % 256, 2,          7};
-  std::string e;
-  for (int b : bytes) e += static_cast<char>(b);
-  return e + codes;
+  return EntryHeading(typeAndHour, minute, day, month, year, first, last) + codes;
 }
 
 class ReadBackTest : public ToolFixture {

@@ -60,7 +60,11 @@ using Clock = LinePacer::Clock;
 constexpr auto kQuietGap = std::chrono::milliseconds(200);
 // After a hang-up the connection is only half closed, so that every byte sent before it reaches
 // the client; what the client still sends is read and dropped until it closes too, or this long.
-constexpr auto kClosingLimit = std::chrono::seconds(2);
+// Closed earlier, a byte the client sends later is answered with a reset, and a reset makes the
+// client's system drop what it received and its program has not read yet: a tool slowed down by
+// a busy machine would lose the line's last bytes. Every client closes its end when it sees the
+// hang-up, so the limit only ends a client that never does.
+constexpr auto kClosingLimit = std::chrono::seconds(30);
 constexpr std::size_t kReadChunk = 4096;
 // The client's bytes are not read while this many wait for the unit or for the client (replies
 // it does not read): TCP then holds the client back, and nothing grows without bound.

@@ -193,7 +193,7 @@ CtlRun RunCtlIntoFull(const QStringList& args) {
   ctl.setStandardOutputFile(QStringLiteral("/dev/full"));
   ctl.start(QStringLiteral(VU1_CTL_PATH), args);
   CtlRun run;
-  if (!ctl.waitForStarted() || !ctl.waitForFinished(30000)) return run;
+  if (!ctl.waitForStarted() || !ctl.waitForFinished(2 * kPatienceMs)) return run;
   run.err = ctl.readAllStandardError();
   run.exitCode = ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
   return run;

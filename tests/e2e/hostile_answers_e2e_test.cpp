@@ -27,6 +27,7 @@
 #include "e2e/unit_files.h"
 #include "e2e/vu1ctl_run.h"
 #include "report/result_reader.h"
+#include "support/entry_bytes.h"
 #include "testbook/entry_format.h"
 
 namespace vu1::gui::test {
@@ -34,14 +35,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// Twelve heading bytes and the codes of an entry as the unit sends it.
+// An entry as the unit sends it: its heading, then its codes.
 std::string Entry(int typeAndHour, int minute, int day, int month, int year, int first, int last,
                   const std::string& codes) {
-  const int bytes[] = {typeAndHour, minute,      day,        month,      year / 256, year % 256,
-                       first / 256, first % 256, last / 256, last % 256, 2,          7};
-  std::string e;
-  for (int b : bytes) e += static_cast<char>(b);
-  return e + codes;
+  return vu1::test::EntryHeading(typeAndHour, minute, day, month, year, first, last) + codes;
 }
 
 class HostileAnswersTest : public Vu1ctlTest {

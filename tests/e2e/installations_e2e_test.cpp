@@ -36,7 +36,7 @@ QProcess* StartCtl(const QStringList& args, QObject* parent) {
 
 CtlResult Finish(QProcess& ctl) {
   CtlResult run;
-  if (!ctl.waitForFinished(30000)) ctl.kill();
+  if (!ctl.waitForFinished(2 * kPatienceMs)) ctl.kill();
   run.out = ctl.readAllStandardOutput();
   run.err = ctl.readAllStandardError();
   run.exitCode = ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;

@@ -82,8 +82,9 @@ TEST(InstallationsWindow, EachSiteKeepsItsTextsAndItsLogbook) {
     window.widgets().mnuCom[size_t(port)]->trigger();
     ASSERT_TRUE(Eventually([&] { return tool.form1.lblStatus; }, " TQ-1 is connect "));
     window.widgets().cmdUploadOrtstexte->click();  // "Download (VU1 -> PC)"
-    ASSERT_TRUE(WaitUntil(
-        [&] { return tool.jobs.latest(Job::kTextsDownload).outcome == Outcome::kDone; }, 30000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return tool.jobs.latest(Job::kTextsDownload).outcome == Outcome::kDone; },
+                  kTransferPatienceMs));
     ASSERT_TRUE(WaitUntil([&] { return running.whyNoSwitch().empty(); }));
   }
   EXPECT_TRUE(op.boxes.empty());
@@ -153,7 +154,8 @@ TEST(InstallationsWindow, ADownloadCutAtRecord143KeepsTheEarlierTexts) {
       window.widgets().mnuCom[size_t(port)]->trigger();
       ASSERT_TRUE(Eventually([&] { return tool.form1.lblStatus; }, " TQ-1 is connect "));
       window.widgets().cmdUploadOrtstexte->click();  // "Download (VU1 -> PC)"
-      ASSERT_TRUE(WaitUntil([&] { return !tool.jobs.running(Job::kTextsDownload); }, 30000));
+      ASSERT_TRUE(
+          WaitUntil([&] { return !tool.jobs.running(Job::kTextsDownload); }, kTransferPatienceMs));
       if (port == 1) {
         ASSERT_EQ(tool.jobs.latest(Job::kTextsDownload).outcome, Outcome::kDone);
         earlier = ReadAll(site->folder / "VU1_Orte.txt");

@@ -65,12 +65,13 @@ TEST_F(LocationTextsOverPtyTest, UploadThenDownloadGivesTheSameTable) {
   });
 
   QTest::mouseClick(window.widgets().cmdSendOrts, Qt::LeftButton);
-  ASSERT_TRUE(Eventually([&] { return status(); }, "999 Ortstexte wurden geladen ", 30000));
+  ASSERT_TRUE(
+      Eventually([&] { return status(); }, "999 Ortstexte wurden geladen ", kTransferPatienceMs));
 
   shell.deliver(mnuNeu_Click);  // a fresh table
   ASSERT_EQ(LocationText(tool, 3), "Keine Ortsangabe");
   QTest::mouseClick(window.widgets().cmdUploadOrtstexte, Qt::LeftButton);
-  ASSERT_TRUE(Eventually([&] { return status(); }, " Download komplett ", 30000));
+  ASSERT_TRUE(Eventually([&] { return status(); }, " Download komplett ", kTransferPatienceMs));
 
   std::string file;
   for (int a = 1; a <= kAddressCount; ++a) {

@@ -85,7 +85,8 @@ class NetworkUnitTest : public ::testing::TestWithParam<bool>,
   // Clicks the location text download and waits until it is complete.
   ::testing::AssertionResult download() {
     QTest::mouseClick(window.widgets().cmdUploadOrtstexte, Qt::LeftButton);
-    return Eventually([&] { return status(); }, std::string(" Download komplett "), 30000);
+    return Eventually([&] { return status(); }, std::string(" Download komplett "),
+                      kTransferPatienceMs);
   }
 };
 
@@ -109,8 +110,8 @@ TEST_P(NetworkUnitTest, ConnectTextsBothWaysTestBookAndResult) {
     }
   });
   QTest::mouseClick(window.widgets().cmdSendOrts, Qt::LeftButton);
-  ASSERT_TRUE(
-      Eventually([&] { return status(); }, std::string("999 Ortstexte wurden geladen "), 30000));
+  ASSERT_TRUE(Eventually([&] { return status(); }, std::string("999 Ortstexte wurden geladen "),
+                         kTransferPatienceMs));
   EXPECT_EQ(tool.jobs.latest(Job::kTextsUpload).outcome, Outcome::kDone);
   shell.deliver(mnuNeu_Click);
   ASSERT_TRUE(download());

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "gui/gui_test_support.h"
 #include "host/password_store.h"
 
 namespace vu1::gui::test {
@@ -129,7 +130,7 @@ TEST(SetPasswordCommandLineTest, AnUnsearchableSettingsFolderRefusesWithTheReaso
     if (!p.waitForStarted()) return result;
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(2 * kPatienceMs)) {
       p.kill();
       p.waitForFinished();
       return result;

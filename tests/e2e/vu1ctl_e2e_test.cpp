@@ -363,7 +363,8 @@ TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
   });
   ASSERT_TRUE(Eventually([&] { return gui.tool.form1.lblStatus; }, " TQ-1 is connect "));
   QTest::mouseClick(gui.window.widgets().cmdUploadOrtstexte, Qt::LeftButton);
-  ASSERT_TRUE(Eventually([&] { return gui.tool.form1.lblStatus; }, " Download komplett ", 30000));
+  ASSERT_TRUE(Eventually([&] { return gui.tool.form1.lblStatus; }, " Download komplett ",
+                         kTransferPatienceMs));
   for (int a = 1; a <= kAddressCount; ++a) {
     std::string field = Typed(a).substr(0, 30);
     EXPECT_EQ(LocationText(gui.tool, a), std::string(Trim(field))) << "address " << a;
