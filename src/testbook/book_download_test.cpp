@@ -182,28 +182,29 @@ TEST_F(TestBookTest, HeadingFieldsNameAndFile) {
     std::string file;
     std::string content;
   } cases[] = {
-      {"hour_128_is_a_duration_test_at_00", EntryHeading(128, 5, 3, 12, 2012, 1, 0),
+      {"hour_128_is_a_duration_test_at_00", EntryHeadingBytes(128, 5, 3, 12, 2012, 1, 0),
        "VU1_Buch_2012.12.03_00.05.txt",
        "% Name : C:\\VU1_Buch_2012.12.03_00.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
        "% Pr\374fdatum : 03.12.2012 Uhrzeit : 00:05\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
-      {"hour_127_is_a_function_test", EntryHeading(127, 5, 3, 12, 2012, 1, 0),
+      {"hour_127_is_a_function_test", EntryHeadingBytes(127, 5, 3, 12, 2012, 1, 0),
        "VU1_Buch_2012.12.03_127.05.txt",
        "% Name : C:\\VU1_Buch_2012.12.03_127.05.txt\r\n% Typ : Autopr\374fung V2.7\r\n"
        "% Pr\374fdatum : 03.12.2012 Uhrzeit : 127:05\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
       // A date that no calendar has is written as the bytes give it, as the hour 127 is.
-      {"month_13_day_0_minute_60", EntryHeading(128 + 31, 60, 0, 13, 2012, 1, 0),
+      {"month_13_day_0_minute_60", EntryHeadingBytes(128 + 31, 60, 0, 13, 2012, 1, 0),
        "VU1_Buch_2012.13.00_31.60.txt",
        "% Name : C:\\VU1_Buch_2012.13.00_31.60.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
        "% Pr\374fdatum : 00.13.2012 Uhrzeit : 31:60\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
-      {"year_bytes_0_12", EntryHeading(9, 0, 1, 2, 12, 1, 0, 10, 0), "VU1_Buch_12.02.01_09.00.txt",
+      {"year_bytes_0_12", EntryHeadingBytes(9, 0, 1, 2, 12, 1, 0, 10, 0),
+       "VU1_Buch_12.02.01_09.00.txt",
        "% Name : C:\\VU1_Buch_12.02.01_09.00.txt\r\n% Typ : Autopr\374fung V10.0\r\n"
        "% Pr\374fdatum : 01.02.12 Uhrzeit : 09:00\r\n%\r\n"
        "% Erste Adresse : 1 letzte Adresse : 0\r\n"},
-      {"first_above_last_lists_nothing", EntryHeading(142, 5, 3, 12, 2012, 5, 3) + "\x01\x01\x01",
-       kExampleName,
+      {"first_above_last_lists_nothing",
+       EntryHeadingBytes(142, 5, 3, 12, 2012, 5, 3) + "\x01\x01\x01", kExampleName,
        "% Name : C:\\VU1_Buch_2012.12.03_14.05.txt\r\n% Typ : Betriebsdauertest V2.7\r\n"
        "% Pr\374fdatum : 03.12.2012 Uhrzeit : 14:05\r\n%\r\n"
        "% Erste Adresse : 5 letzte Adresse : 3\r\n"},
@@ -221,7 +222,7 @@ TEST_F(TestBookTest, HeadingFieldsNameAndFile) {
 TEST_F(TestBookTest, FehlerCountsEveryCodeButZeroAsAFault) {
   Label3_Click(tool);  // the label selects "Fehler"
   // Codes 0, 40 (no text), 24 and 0 at addresses 5 to 8: the codes pair with first + k.
-  download(EntryHeading(142, 5, 3, 12, 2012, 5, 8) + "\x00\x28\x18\x00"s);
+  download(EntryHeadingBytes(142, 5, 3, 12, 2012, 5, 8) + "\x00\x28\x18\x00"s);
   EXPECT_EQ(files.read(kExampleName).substr(kExampleHeading.size()),
             "% Adr. : 006  Pr\374fresultat :\r\n"
             "% Adr. : 007  Pr\374fresultat : Ger\xE4t unbekannt     \r\n");
@@ -254,8 +255,8 @@ TEST_F(TestBookTest, AnotherEntryFileOfTheSameNameIsReplacedOnlyWhenTheOperatorA
       {"other_view_ok", kExampleStandard, Option2_Click, kExampleEntry, kAnswerOk, true, fehler,
        Outcome::kDone, "- -"},
       {"other_entry_same_minute_ok", kExampleStandard, Option1_Click,
-       EntryHeading(142, 5, 3, 12, 2012, 1, 1) + "\x03", kAnswerOk, true, other, Outcome::kDone,
-       "- -"},
+       EntryHeadingBytes(142, 5, 3, 12, 2012, 1, 1) + "\x03", kAnswerOk, true, other,
+       Outcome::kDone, "- -"},
       // The same start and more after it is something else too.
       {"longer_file_cancel", kExampleStandard + "% Adr. : 004" + kNoFault, Option1_Click,
        kExampleEntry, kAnswerCancel, true, kExampleStandard + "% Adr. : 004" + kNoFault,
@@ -303,15 +304,18 @@ TEST_F(TestBookTest, EntriesBeyondTheTablesAreRefusedWhole) {
     std::string status1;
     std::string log;
   } cases[] = {
-      {"longer_than_rx_chars", EntryHeading(1, 0, 1, 1, 2013, 1, 999) + std::string(1092, '\x01'),
+      {"longer_than_rx_chars",
+       EntryHeadingBytes(1, 0, 1, 1, 2013, 1, 999) + std::string(1092, '\x01'),
        " Pr\374fbuch-Eintrag zu lang" + notSaved, "1104 bytes, more than the 1103"},
       {"heading_cut_short", kExampleEntry.substr(0, 11),
        " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "only 11 bytes"},
-      {"last_beyond_codes_received", EntryHeading(1, 0, 1, 1, 2013, 1, 5) + "\x00\x00\x00"s,
+      {"last_beyond_codes_received", EntryHeadingBytes(1, 0, 1, 1, 2013, 1, 5) + "\x00\x00\x00"s,
        " Pr\374fbuch-Eintrag unvollst\xE4ndig" + notSaved, "need 5 fault codes, 3 arrived"},
-      {"last_beyond_rx_chars", EntryHeading(1, 0, 1, 1, 2013, 1, 1500) + std::string(999, '\x00'),
+      {"last_beyond_rx_chars",
+       EntryHeadingBytes(1, 0, 1, 1, 2013, 1, 1500) + std::string(999, '\x00'),
        " Pr\374fbuch-Eintrag mit Adresse 1500" + notSaved, "1 to 1500 go beyond 1002"},
-      {"last_beyond_entry_results", EntryHeading(1, 0, 1, 1, 2013, 1000, 1003) + "\x01\x01\x01\x01",
+      {"last_beyond_entry_results",
+       EntryHeadingBytes(1, 0, 1, 1, 2013, 1000, 1003) + "\x01\x01\x01\x01",
        " Pr\374fbuch-Eintrag mit Adresse 1003" + notSaved, "1000 to 1003 go beyond 1002"},
   };
   for (const auto& c : cases) {
@@ -343,17 +347,18 @@ TEST_F(TestBookTest, EntriesAtTheEdgesOfTheTablesAreWritten) {
     std::string lastLine;
   } cases[] = {
       {"all_999_and_every_slot_of_rx_chars",
-       EntryHeading(1, 0, 1, 1, 2013, 1, 999) + std::string(998, '\x00') + "\x07" +
+       EntryHeadingBytes(1, 0, 1, 1, 2013, 1, 999) + std::string(998, '\x00') + "\x07" +
            std::string(1103 - 1011, '\x01'),
        999, "% Adr. : 999  Pr\374fresultat : Allgemeiner Fehler !"},
       // Codes for the listed addresses only; reading as many as the last address says would
       // run beyond entryResults.
-      {"second_half", EntryHeading(1, 0, 1, 1, 2013, 500, 999) + std::string(500, '\x00'), 500,
+      {"second_half", EntryHeadingBytes(1, 0, 1, 1, 2013, 500, 999) + std::string(500, '\x00'), 500,
        "% Adr. : 999  Pr\374fresultat : Kein Fehler gemeldet"},
-      {"address_0", EntryHeading(1, 0, 1, 1, 2013, 0, 0) + "\x01"s, 1,
+      {"address_0", EntryHeadingBytes(1, 0, 1, 1, 2013, 0, 0) + "\x01"s, 1,
        "% Adr. : 000  Pr\374fresultat : Leuchtmittelfehler  "},
-      {"up_to_the_last_result_slot", EntryHeading(1, 0, 1, 1, 2013, 1000, 1002) + "\x00\x00\x16"s,
-       3, "% Adr. : 1002  Pr\374fresultat : Netzfehler          "},
+      {"up_to_the_last_result_slot",
+       EntryHeadingBytes(1, 0, 1, 1, 2013, 1000, 1002) + "\x00\x00\x16"s, 3,
+       "% Adr. : 1002  Pr\374fresultat : Netzfehler          "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,7 +38,7 @@ using namespace std::string_literals;
 // An entry as the unit sends it: its heading, then its codes.
 std::string Entry(int typeAndHour, int minute, int day, int month, int year, int first, int last,
                   const std::string& codes) {
-  return vu1::test::EntryHeading(typeAndHour, minute, day, month, year, first, last) + codes;
+  return vu1::test::EntryHeadingBytes(typeAndHour, minute, day, month, year, first, last) + codes;
 }
 
 class HostileAnswersTest : public Vu1ctlTest {

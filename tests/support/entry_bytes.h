@@ -10,8 +10,8 @@ namespace vu1::test {
 // The twelve heading bytes of an entry: type and hour, minute, day, month, year (two bytes),
 // first and last address (two bytes each), version high and low. Each value is taken modulo 256
 // per byte, so a test can give values the unit should never send.
-inline std::string EntryHeading(int typeAndHour, int minute, int day, int month, int year,
-                                int first, int last, int high = 2, int low = 7) {
+inline std::string EntryHeadingBytes(int typeAndHour, int minute, int day, int month, int year,
+                                     int first, int last, int high = 2, int low = 7) {
   const int bytes[] = {typeAndHour, minute,      day,        month,      year / 256, year % 256,
                        first / 256, first % 256, last / 256, last % 256, high,       low};
   std::string heading;
