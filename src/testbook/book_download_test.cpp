@@ -378,7 +378,9 @@ TEST_F(TestBookTest, FileThatCannotBeWrittenIsReportedAndTheToolGoesOn) {
   EXPECT_EQ(tool.form1.lblStatus1,
             " Datei C:\\VU1_Buch_2012.12.03_14.05.txt kann nicht angelegt werden ");
   EXPECT_TRUE(logHas("test book file C:\\VU1_Buch_2012.12.03_14.05.txt not written"));
-  EXPECT_TRUE(logHas("is not a regular file"));
+#ifndef _WIN32
+  EXPECT_TRUE(logHas("is not a regular file"));  // the system's own reason, worded by Windows there
+#endif
   EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kFileError);
   EXPECT_EQ(tool.g.testBook.entryResults[2], " Leuchtmittelfehler  ");  // the entry is decoded
   EXPECT_EQ(tool.g.receiveMode, mode::kIdle);
