@@ -87,20 +87,26 @@ std::optional<Found> ReadFolder(const fs::path& folder) {
   return found;
 }
 
-Status WriteInfo(const fs::path& folder, const InstallationInfo& info) {
+// Writes bytes as the new file path, which must not exist yet, and hands them to the disk. A
+// failure leaves what was written for the caller to report; nothing else is touched.
+Status WriteNewFile(const fs::path& path, std::string_view bytes) {
   Status status = Status::Ok();
-  const int fd = OpenNativeFile(folder / kInstallationInfoFileName, OpenHow::kCreateNew, &status);
+  const int fd = OpenNativeFile(path, OpenHow::kCreateNew, &status);
   if (fd < 0) return status;
   QFile out;
   if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     CloseNativeFile(fd);
-    return Status::Error(Status::Kind::kIo, "cannot open the info file");
+    return Status::Error(Status::Kind::kIo, "cannot open " + FileNameText(path));
   }
-  const std::string text = EncodeInstallationInfo(info);
-  if (out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-    return Status::Error(Status::Kind::kIo, out.errorString().toStdString());
+  if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+    return Status::Error(Status::Kind::kIo,
+                         FileNameText(path) + ": " + out.errorString().toStdString());
   }
   return SyncNativeFile(fd);
+}
+
+Status WriteInfo(const fs::path& folder, const InstallationInfo& info) {
+  return WriteNewFile(folder / kInstallationInfoFileName, EncodeInstallationInfo(info));
 }
 
 // Every folder directly in root with an info file, whole or not; a link is not followed.
@@ -165,31 +171,35 @@ RootNames NamesIn(const fs::path& root) {
 }
 
 // Keeps the folder's info file as "Anlage_beschaedigt.ini" ("-2" ... when taken) when it could
-// not be read whole, before a save replaces it.
+// not be read whole, before a save replaces it. The copy is the whole file, also beyond what the
+// reader takes of it (kMaxInfoBytes): what lies there may be what the technician wrote.
 Status KeepDamagedInfo(const fs::path& folder) {
   const std::optional<Found> found = ReadFolder(folder);
   if (!found || found->folder.damage.empty()) return Status::Ok();
-  std::string why;
-  const std::optional<QByteArray> bytes = InfoBytes(folder, &why);
-  if (!bytes || !why.empty()) return Status::Ok();  // nothing that could be kept
+  Status status = Status::Ok();
+  const int fd = OpenNativeFile(folder / kInstallationInfoFileName, OpenHow::kReadFixed, &status);
+  if (fd < 0) return Status::Ok();  // nothing that could be kept
+  QFile in;
+  if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    CloseNativeFile(fd);
+    return Status::Ok();
+  }
+  const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    return Status::Error(Status::Kind::kIo,
+                         "cannot keep the damaged info file: " + in.errorString().toStdString());
+  }
   for (int n = 1; n <= 99; ++n) {
-    const std::string name =
-        "Anlage_beschaedigt" + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".ini";
+    const fs::path kept = folder / ("Anlage_beschaedigt" +
+                                    (n == 1 ? std::string() : "-" + std::to_string(n)) + ".ini");
     std::error_code ec;
-    if (fs::symlink_status(folder / name, ec).type() != fs::file_type::not_found) continue;
-    Status status = Status::Ok();
-    const int fd = OpenNativeFile(folder / name, OpenHow::kCreateNew, &status);
-    if (fd < 0) return status;
-    QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-      CloseNativeFile(fd);
-      return Status::Error(Status::Kind::kIo, "cannot keep the damaged info file as " + name);
-    }
-    if (out.write(*bytes) != bytes->size()) {
-      return Status::Error(Status::Kind::kIo, "cannot keep the damaged info file as " + name +
-                                                  ": " + out.errorString().toStdString());
-    }
-    return SyncNativeFile(fd);
+    if (fs::symlink_status(kept, ec).type() != fs::file_type::not_found) continue;
+    const Status written =
+        WriteNewFile(kept, std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (written.ok()) return written;
+    fs::remove(kept, ec);  // a part of the copy would pass for the whole of it
+    return Status::Error(Status::Kind::kIo,
+                         "cannot keep the damaged info file: " + written.message());
   }
   return Status::Error(Status::Kind::kIo, "too many kept damaged info files");
 }

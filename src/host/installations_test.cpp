@@ -188,6 +188,11 @@ TEST(Installations, SavingOverADamagedInfoFileKeepsIt) {
   ASSERT_TRUE(SaveInstallationInfo(f->folder, f->info).ok());
   EXPECT_EQ(ReadFile(folder / "Anlage_beschaedigt-2.ini"), "name=Nord\nkaputt\n");
   EXPECT_EQ(ReadFile(folder / "Anlage_beschaedigt.ini"), damaged);
+  // Notes beyond what the reader takes of a file (16 KiB) are kept whole too.
+  const std::string longNotes = "name=Nord\n" + std::string(40000, 'n') + "\nEnde der Notizen\n";
+  WriteFile(folder / kInstallationInfoFileName, longNotes);
+  ASSERT_TRUE(SaveInstallationInfo(f->folder, f->info).ok());
+  EXPECT_TRUE(ReadFile(folder / "Anlage_beschaedigt-3.ini") == longNotes);
 }
 
 // Names that are one on Windows, macOS and SMB shares (Unicode NFC, case folded) are one
