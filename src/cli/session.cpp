@@ -176,14 +176,15 @@ bool Session::write(std::FILE* stream, std::string_view text) {
 
 int Session::waitFailed(Wait how, const std::string& what) {
   switch (how) {
-    case Wait::kSilent:
+    case Wait::kSilent: {
+      const std::string seconds = QString::number(options_.timeoutMs / 1000.0).toStdString();
       // The job that waited ends here with what it got, so that the logbook has its end.
-      deliver([why = "nothing received for " +
-                     QString::number(options_.timeoutMs / 1000.0).toStdString() +
-                     " s"](Tool& t) { EndRunningJobs(t, Outcome::kNoAnswer, why); });
-      return fail(kExitUnit, "the unit did not answer " + what + " within " +
-                                 QString::number(options_.timeoutMs / 1000.0).toStdString() +
-                                 " s; port closed");
+      deliver([why = "nothing received for " + seconds + " s"](Tool& t) {
+        EndRunningJobs(t, Outcome::kNoAnswer, why);
+      });
+      return fail(kExitUnit,
+                  "the unit did not answer " + what + " within " + seconds + " s; port closed");
+    }
     case Wait::kLost:
       return fail(kExitPort, "the line was lost: " + lostReason_);
     case Wait::kInterrupted:

@@ -9,18 +9,24 @@ namespace vu1 {
 
 namespace {
 
+// The end of the Get Result job, all 999 codes received: the fields every outcome shares.
+JobReport ResultEnd(Tool& t, Outcome outcome) {
+  return {.job = Job::kGetResult,
+          .outcome = outcome,
+          .count = kResultCount,
+          .total = kResultCount,
+          .port = t.jobs.latest(Job::kGetResult).port,
+          .what = "Get Result"};
+}
+
 // The file failed at step what ("angelegt", "geschrieben", "gelesen"): shown and logged.
 void ReportFailure(Tool& t, const char* what, const char* logWhat, const Status& s) {
   t.form3.lblStatus1 = std::string(kResultFile) + " kann nicht " + what + " werden ! ";
   t.log.line(std::string("result file ") + logWhat + ": " + s.message());
-  EndJob(t, {.job = Job::kGetResult,
-             .outcome = Outcome::kFileError,
-             .count = kResultCount,
-             .total = kResultCount,
-             .port = t.jobs.latest(Job::kGetResult).port,
-             .what = "Get Result",
-             .file = kResultFile,
-             .why = std::string(logWhat) + ": " + s.message()});
+  JobReport r = ResultEnd(t, Outcome::kFileError);
+  r.file = kResultFile;
+  r.why = std::string(logWhat) + ": " + s.message();
+  EndJob(t, std::move(r));
 }
 
 // The answer holds a code the file cannot hold (see IsResultCode): refused, nothing written.
@@ -34,13 +40,9 @@ void RefuseAnswer(Tool& t, int address, unsigned char code) {
   t.form3.lblStatus1 = std::string("Get Result: Adresse ") + number + " mit Steuerzeichen " + hex +
                        ", keine Datei geschrieben ! ";
   t.log.line("Get Result refused, " + std::string(kResultFile) + " not written: " + why);
-  EndJob(t, {.job = Job::kGetResult,
-             .outcome = Outcome::kRefused,
-             .count = kResultCount,
-             .total = kResultCount,
-             .port = t.jobs.latest(Job::kGetResult).port,
-             .what = "Get Result",
-             .why = why});
+  JobReport r = ResultEnd(t, Outcome::kRefused);
+  r.why = why;
+  EndJob(t, std::move(r));
 }
 
 }  // namespace
@@ -114,14 +116,10 @@ void WriteResultFile(Tool& t) {
     return;
   }
   t.form3.setRtfVU1(std::move(text));
-  EndJob(t, {.job = Job::kGetResult,
-             .outcome = Outcome::kDone,
-             .count = kResultCount,
-             .total = kResultCount,
-             .faults = faults,
-             .port = t.jobs.latest(Job::kGetResult).port,
-             .what = "Get Result",
-             .file = kResultFile});
+  JobReport r = ResultEnd(t, Outcome::kDone);
+  r.faults = faults;
+  r.file = kResultFile;
+  EndJob(t, std::move(r));
 }
 
 }  // namespace vu1
