@@ -170,6 +170,37 @@ RootNames NamesIn(const fs::path& root) {
   return names;
 }
 
+// Copies the file open in `in` to the new file path, which must not exist yet, a piece at a time
+// (a file of any size costs no more memory than a piece), and hands it to the disk. On failure
+// the part written is removed, since it would pass for the whole file.
+Status CopyToNewFile(QFile& in, const fs::path& path) {
+  Status status = Status::Ok();
+  const int fd = OpenNativeFile(path, OpenHow::kCreateNew, &status);
+  if (fd < 0) return status;
+  QFile out;
+  if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    CloseNativeFile(fd);
+    status = Status::Error(Status::Kind::kIo, "cannot open " + FileNameText(path));
+  }
+  constexpr qint64 kPiece = 65536;
+  while (status.ok()) {
+    const QByteArray piece = in.read(kPiece);
+    if (in.error() != QFileDevice::NoError) {
+      status = Status::Error(Status::Kind::kIo, in.errorString().toStdString());
+    } else if (out.write(piece) != piece.size()) {
+      status = Status::Error(Status::Kind::kIo,
+                             FileNameText(path) + ": " + out.errorString().toStdString());
+    } else if (piece.size() < kPiece) {
+      status = SyncNativeFile(fd);
+      if (status.ok()) return status;
+    }
+  }
+  out.close();
+  std::error_code ec;
+  fs::remove(path, ec);
+  return status;
+}
+
 // Keeps the folder's info file as "Anlage_beschaedigt.ini" ("-2" ... when taken) when it could
 // not be read whole, before a save replaces it. The copy is the whole file, also beyond what the
 // reader takes of it (kMaxInfoBytes): what lies there may be what the technician wrote.
@@ -184,22 +215,15 @@ Status KeepDamagedInfo(const fs::path& folder) {
     CloseNativeFile(fd);
     return Status::Ok();
   }
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) {
-    return Status::Error(Status::Kind::kIo,
-                         "cannot keep the damaged info file: " + in.errorString().toStdString());
-  }
   for (int n = 1; n <= 99; ++n) {
     const fs::path kept = folder / ("Anlage_beschaedigt" +
                                     (n == 1 ? std::string() : "-" + std::to_string(n)) + ".ini");
     std::error_code ec;
     if (fs::symlink_status(kept, ec).type() != fs::file_type::not_found) continue;
-    const Status written =
-        WriteNewFile(kept, std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (written.ok()) return written;
-    fs::remove(kept, ec);  // a part of the copy would pass for the whole of it
+    const Status copied = CopyToNewFile(in, kept);
+    if (copied.ok()) return copied;
     return Status::Error(Status::Kind::kIo,
-                         "cannot keep the damaged info file: " + written.message());
+                         "cannot keep the damaged info file: " + copied.message());
   }
   return Status::Error(Status::Kind::kIo, "too many kept damaged info files");
 }
