@@ -158,6 +158,7 @@ class TcpUnit final : public TcpSimulator {
   void run();
   bool takeRequests();
   void acceptClients();
+  void readWhatArrived();
   void readClient(Clock::time_point now);
   void feedInput();
   bool pump();
@@ -315,6 +316,9 @@ void TcpUnit::acceptClients() {
     }
     UniqueFd socket(fd);
     const std::string who = addressText(reinterpret_cast<const sockaddr*>(&peer), length);
+    // A client that closes and connects again at once: its end may sit behind the last bytes it
+    // sent, not read yet. Read them first, so that the unit serves the new connection.
+    readWhatArrived();
     if (connected()) {
       unit_.log("client " + who + " refused: the unit is busy with " + client_);
       continue;  // closed here: the client sees its connection end at once
@@ -329,6 +333,18 @@ void TcpUnit::acceptClients() {
     wire_ = format_->greeting();
     wireSent_ = 0;
     unit_.log("client " + client_ + " connected");
+  }
+}
+
+// Reads what the held client has sent so far, within the read-ahead bound and a bounded number
+// of reads (a client that sends without end cannot hold the unit here); a client that has closed
+// its end is found gone then.
+void TcpUnit::readWhatArrived() {
+  constexpr int kMostReads = 64;
+  for (int reads = 0; reads < kMostReads && connected() && mayRead(); ++reads) {
+    pollfd p{conn_.get(), POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return;
+    readClient(Clock::now());
   }
 }
 
