@@ -87,7 +87,8 @@ TEST_F(CaptureEndsTest, EveryEndOfACaptureKeepsEveryByte) {
                                               {End::kSigint, "SIGINT"},
                                               {End::kSigterm, "SIGTERM"},
                                               {End::kLost, "port lost"}};
-  for (const auto& [end, endName] : ends) {
+  for (const auto& [endOfCapture, endName] : ends) {
+    const End end = endOfCapture;  // a plain copy: lambdas below may capture it
     for (const Tail& tail : tails) {
       SCOPED_TRACE(std::string(endName) + ", tail " + tail.name);
       start();
