@@ -35,11 +35,22 @@ struct GlobalState {
   bool portAnswered = false;  // the unit answered the search probe
   int16_t searchPort = 0;     // port number tried by the search
   bool extPortOpen = false;   // the external PC window's port is open
-  int16_t outFileNo = 0;      // shared output file number
-  int16_t auxFileNo = 0;      // shared file number for reading back
-  int16_t openFileNo = 0;     // loading a location text file
-  int16_t saveFileNo = 0;     // saving location texts and printer text
-  std::string lineBuffer;     // characters collected in mode 24
+  // A port whose opening goes on after the handler (a network line being connected): what
+  // follows when it ends, and its number. kNone while no opening is under way.
+  struct PortOpening {
+    enum class Then { kNone, kConnect, kExtPc, kSearch };
+    Then then = Then::kNone;
+    int16_t port = 0;
+  };
+  PortOpening opening;
+  // The port that was lost last, offered to be opened again ("Neu verbinden") until a port is
+  // open again; 0 when none.
+  int16_t lostPort = 0;
+  int16_t outFileNo = 0;   // shared output file number
+  int16_t auxFileNo = 0;   // shared file number for reading back
+  int16_t openFileNo = 0;  // loading a location text file
+  int16_t saveFileNo = 0;  // saving location texts and printer text
+  std::string lineBuffer;  // characters collected in mode 24
   int16_t lineCharCount = 0;
   std::array<std::string, kRxChars> rxChars{};
   int32_t rxIndex = 0;  // next free element of rxChars

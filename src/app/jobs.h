@@ -49,7 +49,8 @@ struct JobReport {
   int64_t total = 0;  // what count runs up to, when known (999 records); else 0
   int faults = 0;     // test-book entry and Get Result: addresses with a fault
   int port = 0;       // the port number the job used; 0 when none
-  std::string what;   // connect: "TQ-1" or "TQ-2"; commands: the caption of their button
+  std::string what;   // connect: "TQ-1" or "TQ-2"; commands: the caption of their button;
+                      // a port being connected: its "HOST:PORT"
   std::string file;   // a file of the tool, "C:\NAME"; empty when it has none
   std::optional<OperatorPath> chosen;  // the file the operator chose, for a load or save
   std::string why;   // every outcome but kRunning and kDone: why, in English (as logged)

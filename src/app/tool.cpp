@@ -4,6 +4,13 @@ namespace vu1 {
 
 std::string PortText(int n) { return "COM " + std::to_string(n); }
 
+std::string SecondsText(int ms) {
+  const int tenths = (ms + 50) / 100;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text;
+}
+
 namespace {
 
 bool AnyAwaitsUnit(const Jobs& jobs) {
@@ -21,7 +28,7 @@ void StartJob(Tool& t, JobReport report) {
   const bool awaits = AwaitsUnit(report.job);
   t.jobs.report(std::move(report));
   if (!awaits) return;
-  t.timers.setInterval(TimerId::NoAnswer, kNoAnswerMs);
+  t.timers.setInterval(TimerId::NoAnswer, AnswerWaitMs(t.port, kNoAnswerMs));
   t.timers.setEnabled(TimerId::NoAnswer, true);
 }
 
@@ -45,14 +52,17 @@ void EndSave(Tool& t, Job job, const OperatorPath& path, const Status& s, int64_
 
 void NoAnswer_Timer(Tool& t) {
   t.timers.setEnabled(TimerId::NoAnswer, false);
-  const std::string why = "nothing received for " + std::to_string(kNoAnswerMs / 1000) + " s";
+  const std::string why =
+      "nothing received for " + SecondsText(t.timers.interval(TimerId::NoAnswer)) + " s";
   t.jobs.endRunning(AwaitsUnit, Outcome::kNoAnswer, why);
   t.log.line("no answer from the unit: " + why);
 }
 
 void UnitSent(Tool& t) {
   // Setting the interval of a running timer starts its count again.
-  if (t.timers.enabled(TimerId::NoAnswer)) t.timers.setInterval(TimerId::NoAnswer, kNoAnswerMs);
+  if (t.timers.enabled(TimerId::NoAnswer)) {
+    t.timers.setInterval(TimerId::NoAnswer, AnswerWaitMs(t.port, kNoAnswerMs));
+  }
 }
 
 }  // namespace vu1

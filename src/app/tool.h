@@ -52,7 +52,8 @@ struct Tool {
   Jobs jobs;
 };
 
-// A job waiting for the unit ends with Outcome::kNoAnswer when no byte arrives for this long.
+// A job waiting for the unit ends with Outcome::kNoAnswer when no byte arrives for this long (on
+// a network line a round trip longer, AnswerWaitMs).
 // At 9600 baud, 8N1, the line carries 960 bytes a second: the longest answer the tool collects
 // (the 1103 bytes of the receive buffer) takes 1.15 s, and the unit answers a request within the
 // 500 ms of the connect time-out. A unit silent for ten seconds in the middle of an exchange is
@@ -78,5 +79,7 @@ void UnitSent(Tool& t);
 
 // "COM " followed by n, the port text shown in the status line and lblCOM.
 std::string PortText(int n);
+// A time in seconds for messages: "10" for 10000 ms, "10.6" for 10600 ms (to a tenth).
+std::string SecondsText(int ms);
 
 }  // namespace vu1

@@ -46,8 +46,8 @@ const JobReport& DeliverJob(Session& s, void (*handler)(Tool&), Job job) {
 // the exit code after printing why the wait ended first. onChange runs after every input.
 int WaitForJob(Session& s, Job job, const std::string& what,
                const std::function<void()>& onChange = {}) {
-  const Wait w =
-      s.waitFor([&] { return !s.tool().jobs.running(job); }, s.options().timeoutMs, onChange);
+  const Wait w = s.waitFor([&] { return !s.tool().jobs.running(job); },
+                           s.answerWaitMs(s.options().timeoutMs), onChange);
   return w == Wait::kDone ? kExitDone : s.waitFailed(w, what);
 }
 

@@ -104,6 +104,8 @@ std::string Session::whereIs(const std::string& toolPath) const {
   return OperatorPath(native).utf8();
 }
 
+int Session::answerWaitMs(int serialMs) { return AnswerWaitMs(running_.tool().port, serialMs); }
+
 Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
                                const std::function<void()>& onChange) {
   if (onChange) onChange();
@@ -177,7 +179,8 @@ bool Session::write(std::FILE* stream, std::string_view text) {
 int Session::waitFailed(Wait how, const std::string& what) {
   switch (how) {
     case Wait::kSilent: {
-      const std::string seconds = QString::number(options_.timeoutMs / 1000.0).toStdString();
+      const std::string seconds =
+          QString::number(answerWaitMs(options_.timeoutMs) / 1000.0).toStdString();
       // The job that waited ends here with what it got, so that the logbook has its end.
       deliver([why = "nothing received for " + seconds + " s"](Tool& t) {
         EndRunningJobs(t, Outcome::kNoAnswer, why);
@@ -249,10 +252,10 @@ int Session::findUnit(bool connectUnit, int* port, std::string* model) {
     return !t.jobs.running(Job::kConnect) || t.g.receiveMode != mode::kConnect;
   };
   if (!connectUnit) {
-    const Wait w = waitFor(settled, kConnectTimeoutMs);
+    const Wait w = waitFor(settled, answerWaitMs(kConnectTimeoutMs));
     return w == Wait::kDone || w == Wait::kSilent ? kExitDone : waitFailed(w, "the port search");
   }
-  const Wait w = waitFor(settled, options_.timeoutMs);
+  const Wait w = waitFor(settled, answerWaitMs(options_.timeoutMs));
   if (w != Wait::kDone) return waitFailed(w, "the connect request");
   const JobReport& connected = t.jobs.latest(Job::kConnect);
   switch (connected.outcome) {

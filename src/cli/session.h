@@ -47,6 +47,9 @@ class Session : public QObject {
   // interrupted. onChange runs after every input first.
   Wait waitFor(const std::function<bool()>& done, int silenceMs,
                const std::function<void()>& onChange = {});
+  // A wait for the unit's answer that lasts serialMs on a serial cable, on the open port (a
+  // network line adds its round trip).
+  int answerWaitMs(int serialMs);
 
   // Finds the unit (COM1 with --device, else the port search) and, when connect is set, sends
   // the connect request and waits for its answer. The port search sends that request by itself:

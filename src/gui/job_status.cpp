@@ -28,6 +28,8 @@ QString Running(const JobReport& r, const QString& where) {
       return QStringLiteral("Suche den VU1 an COM1 bis COM30 \u2026");
     case Job::kConnect:
       return QStringLiteral("Verbindungsanfrage an COM %1 gesendet \u2026").arg(r.port);
+    case Job::kPortOpen:  // a network line being connected
+      return QStringLiteral("verbinde mit %1 \u2026").arg(host::FromWin1252(r.what));
     case Job::kTextsDownload:
       return QStringLiteral("Download: %1 empfangen").arg(Of(r, QStringLiteral("Ortstexten")));
     case Job::kTextsUpload:

@@ -24,6 +24,7 @@
 #include "gui/progressive_text.h"
 #include "host/installations.h"
 #include "host/password_store.h"
+#include "host/qt_serial_link.h"
 #include "host/qt_text.h"
 #include "link/commands.h"
 #include "link/port_search.h"
@@ -92,8 +93,15 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
   setGridColumnWidths();
   connect(w_.txtOrt, &QLineEdit::textChanged, this, &MainWindow::showCharacterCount);
 
-  // The clock at the right end of the status bar, after the connection.
+  // After a lost line the status bar offers to open the port again; the clock at its right end.
+  reconnect_ = new QPushButton(QStringLiteral("Neu verbinden"), this);
+  reconnect_->setObjectName(QStringLiteral("btNeuVerbinden"));
+  reconnect_->setVisible(false);
+  statusBar()->addPermanentWidget(reconnect_);
   statusBar()->addPermanentWidget(w_.STclock1);
+  // The window never waits for a network line's connection: it goes on in the background and
+  // the opening ends as an input of its own.
+  if (shell_.link()) shell_.link()->setOpenInBackground(true);
   wire();
   connect(&shell_, &host::Shell::changed, this, &MainWindow::draw);
   connect(&clockTimer_, &QTimer::timeout, this, &MainWindow::showClock);
@@ -116,6 +124,7 @@ void MainWindow::wire() {
     connect(button, &QPushButton::clicked, this, [this, handler] { shell_.deliver(handler); });
   };
   click(w_.cmdConnect, cmdConnect_Click);
+  click(reconnect_, ReconnectLostPort);
   click(w_.cmdUnconnect, cmdUnconnect_Click);
   click(w_.Command1, Command1_Click);
   click(w_.cmdLichtOn, cmdLichtOn_Click);
@@ -261,6 +270,12 @@ void MainWindow::draw() {
   if (Changed(drawn_.command1, {f.Command1.enabled, f.Command1.visible})) {
     w_.Command1->setEnabled(f.Command1.enabled);
     w_.Command1->setVisible(f.Command1.visible);
+  }
+  if (Changed(drawn_.lostPort, int(tool_.g.lostPort))) {
+    reconnect_->setVisible(tool_.g.lostPort != 0);
+    reconnect_->setToolTip(
+        QStringLiteral("%1 wieder öffnen und die Verbindung zum VU1 neu aufbauen")
+            .arg(host::FromWin1252(PortText(tool_.g.lostPort))));
   }
   if (Changed(drawn_.unconnect, {f.cmdUnconnect.enabled, f.cmdUnconnect.visible})) {
     w_.cmdUnconnect->setEnabled(f.cmdUnconnect.enabled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -43,6 +44,8 @@ class MainWindow : public QMainWindow {
 
   // The controls, for the program's later wiring and for tests.
   const Form1Widgets& widgets() const { return w_; }
+  // "Neu verbinden" in the status bar: shown while a port that was lost may be opened again.
+  QPushButton* reconnectButton() const { return reconnect_; }
 
   // The settings file in which the window "Übersicht" keeps the installation's name and the
   // windows of their own their size and place (the program's settings file unless a test names
@@ -90,6 +93,7 @@ class MainWindow : public QMainWindow {
     std::optional<std::string> lblStatus, lblCOM, lblStatus1, lblAdress;
     std::optional<std::pair<int, int>> bar1, bar2;  // value, max
     std::optional<std::pair<bool, bool>> options, command1, unconnect;
+    std::optional<int> lostPort;
     std::optional<uint64_t> rtfRevision;
     // Current row and column, and the shape they were drawn in (a new shape loses the cell).
     std::optional<std::array<int, 4>> gridCell;
@@ -100,6 +104,7 @@ class MainWindow : public QMainWindow {
   Form1Widgets w_;
   LocationModel* model_;
   ProgressiveText* printerText_;
+  QPushButton* reconnect_;
   Drawn drawn_;
   QTimer clockTimer_;
   bool closing_ = false;  // a close the core asked for is under way

@@ -60,6 +60,7 @@ QtSerialLink::QtSerialLink(PortMap map, QObject* parent)
   connect(tcp_, &TcpLine::received, this, &QtSerialLink::received);
   connect(tcp_, &TcpLine::lost, this, &QtSerialLink::lost);
   connect(tcp_, &TcpLine::noted, this, &QtSerialLink::noted);
+  connect(tcp_, &TcpLine::opened, this, &QtSerialLink::openEnded);
 }
 
 QtSerialLink::~QtSerialLink() {
@@ -93,7 +94,10 @@ Status QtSerialLink::open() {
     QString why;
     const std::optional<NetworkAddress> address = ParseNetworkAddress(device_, &why);
     if (!address) return Status::Error(Status::Kind::kInvalid, ToWin1252(portLabel() + ": " + why));
-    return tcp_->open(*address, portLabel());
+    if (!background_) return tcp_->open(*address, portLabel());
+    ++openings_;
+    tcp_->startOpen(*address, portLabel());
+    return Status::Error(Status::Kind::kPending, ToWin1252(portLabel() + ": connecting"));
   }
   port_->setPortName(device_);
   port_->setBaudRate(QSerialPort::Baud9600);
@@ -114,6 +118,7 @@ Status QtSerialLink::open() {
 }
 
 void QtSerialLink::close() {
+  if (tcp_->isOpening()) ++openings_;
   tcp_->close();
   if (port_->isOpen()) port_->close();
 }
@@ -138,6 +143,10 @@ void QtSerialLink::discardInput() {
 }
 
 std::string QtSerialLink::deviceName(int n) const { return ToWin1252(map_.device(n)); }
+
+int QtSerialLink::answerAllowanceMs() const {
+  return network_ && tcp_->isOpen() ? int(tcp_->roundTrip().allowanceMs()) : 0;
+}
 
 void QtSerialLink::flush() {
   tcp_->flush();

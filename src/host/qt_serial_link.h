@@ -66,6 +66,17 @@ class QtSerialLink : public QObject, public SerialPort {
   // so that the port can be closed without losing it. vu1ctl calls it before it ends.
   void drain(int timeoutMs);
 
+  // On a network line, how much longer an answer takes than on a cable (RoundTrip).
+  int answerAllowanceMs() const override;
+
+  // background true: open() of a network line starts connecting and answers kPending at once;
+  // openEnded() tells the outcome. false (the default): open() waits for the connection (at
+  // most TcpLine::kConnectTimeoutMs) without running the event loop.
+  void setOpenInBackground(bool background) { background_ = background; }
+  // Counts the openings started in the background and the closes: an openEnded() whose count is
+  // no longer openings() belongs to an attempt given up since.
+  quint64 openings() const { return openings_; }
+
   const PortMap& portMap() const { return map_; }
   // Resolves port numbers through map from now on. An open port stays open as it is; the next
   // selectPort looks its number up in map.
@@ -78,6 +89,8 @@ class QtSerialLink : public QObject, public SerialPort {
   void holdInput(bool hold);
 
  signals:
+  // The opening open() answered kPending for has ended: ok (the port is open) or why not.
+  void openEnded(const vu1::Status& status);
   // Bytes received, in line order.
   void received(const QByteArray& chunk);
   // The open port was lost and has been closed; reason is readable ("COM 1 (/dev/ttyUSB0):
@@ -99,6 +112,8 @@ class QtSerialLink : public QObject, public SerialPort {
   bool network_ = false;       // device_ is a network line, reached through tcp_
   bool handlingLoss_ = false;  // close() inside the loss handler reports errors of its own
   bool held_ = false;          // received bytes stay in the port (holdInput)
+  bool background_ = false;    // a network line is connected without waiting (openEnded)
+  quint64 openings_ = 0;
 };
 
 }  // namespace vu1::host

@@ -8,6 +8,7 @@
 #include "host/qt_serial_link.h"
 #include "host/qt_text.h"
 #include "link/commands.h"
+#include "link/port_search.h"
 #include "texts/location_transfer.h"
 
 namespace vu1::host {
@@ -23,6 +24,13 @@ Shell::Shell(Tool& tool, QtSerialLink* link, QObject* parent)
     connect(this, &Shell::holdInput, link_, &QtSerialLink::holdInput);
     connect(link_, &QtSerialLink::lost, this, [this](const QString& reason) {
       deliver([reason = ToWin1252(reason)](Tool& t) { LinkLost(t, reason); });
+    });
+    connect(link_, &QtSerialLink::openEnded, this, [this](const Status& s) {
+      // An opening given up before this input runs (another port chosen, the window closed)
+      // has nothing to go on with.
+      deliver([this, s, opening = link_->openings()](Tool& t) {
+        if (link_->openings() == opening) PortOpenEnded(t, s);
+      });
     });
   }
   armTimer();

@@ -50,6 +50,8 @@ class Shell : public QObject {
   void setHeldInputLimit(size_t bytes) { heldLimit_ = bytes; }
 
   Tool& tool() { return tool_; }
+  // The tool's port, when the shell was given one.
+  QtSerialLink* link() const { return link_; }
   // The timer that stands for the core's timers (tests look at it).
   const QTimer& timer() const { return timer_; }
 

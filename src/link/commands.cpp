@@ -29,7 +29,7 @@ void SendConnectRequest(Tool& t) {
   t.form1.lblStatus = " Try to conect VU1 ";
   StartJob(t, {.job = Job::kConnect, .port = t.port.selectedPort()});
   WriteFramed(t, kCmdConnect);
-  t.timers.setInterval(TimerId::Timer3, kConnectTimeoutMs);
+  t.timers.setInterval(TimerId::Timer3, AnswerWaitMs(t.port, kConnectTimeoutMs));
   t.timers.setEnabled(TimerId::Timer3, true);
   t.g.receiveMode = mode::kConnect;
 }
@@ -42,7 +42,8 @@ void Timer3_Timer(Tool& t) {
   if (t.jobs.running(Job::kConnect)) {
     JobReport r = t.jobs.latest(Job::kConnect);
     r.outcome = Outcome::kNoAnswer;
-    r.why = "no answer to the connect request within " + std::to_string(kConnectTimeoutMs) + " ms";
+    r.why = "no answer to the connect request within " +
+            std::to_string(t.timers.interval(TimerId::Timer3)) + " ms";
     EndJob(t, std::move(r));
   }
 }
@@ -87,6 +88,7 @@ void PortLost(Tool& t, std::string_view reason) {
   // Every job that ran on the port ends here, with what it got so far.
   t.jobs.endRunning([](Job) { return true; }, Outcome::kLineLost, PortLostWhy(t, reason));
   t.timers.setEnabled(TimerId::NoAnswer, false);
+  t.g.lostPort = int16_t(t.port.selectedPort());
   t.form1.lblStatus = " " + PortText(t.port.selectedPort()) + " lost, port closed ";
   if (t.g.extPortOpen) {
     // The external PC window works on this port too: its commands must find it closed, and its

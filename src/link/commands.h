@@ -9,7 +9,8 @@
 
 namespace vu1 {
 
-// The unit answers a connect request within this time or not at all (Timer3).
+// The unit answers a connect request within this time or not at all (Timer3); on a network line
+// the answer has a round trip longer (AnswerWaitMs).
 inline constexpr int kConnectTimeoutMs = 500;
 
 // Writes bytes to the port as one write. A write that fails (no port open, or the port failed)

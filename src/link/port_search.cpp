@@ -1,6 +1,7 @@
 #include "link/port_search.h"
 
 #include <string>
+#include <utility>
 
 #include "link/commands.h"
 
@@ -8,25 +9,35 @@ namespace vu1 {
 
 namespace {
 
-// Selects and opens port n; the first failure.
+using Then = GlobalState::PortOpening::Then;
+
+// One step of the search waits this long for the probe's answer on a serial cable.
+constexpr int kSearchStepMs = 100;
+
+// Selects and opens port n; the first failure, or kPending while a network line connects.
 Status SelectAndOpen(Tool& t, int n) {
   const Status s = t.port.selectPort(n);
   return s.ok() ? t.port.open() : s;
 }
 
-// Opens port n by hand after closing the one open; reports a failure as a box and in the
-// status line. True when the port is open.
-bool OpenByHand(Tool& t, int16_t n) {
-  const std::string message = PortText(n) +
-                              " kann nicht ge\xF6"
-                              "ffnet werden !";
-  if (t.port.isOpen()) t.port.close();
-  const Status s = SelectAndOpen(t, n);
+// "HOST:PORT" of a network line's device ("tcp://HOST:PORT"), else the device as it stands.
+std::string Destination(const std::string& device) {
+  const size_t scheme = device.find("://");
+  return scheme == std::string::npos ? device : device.substr(scheme + 3);
+}
+
+// Reports how opening port n by hand ended, with a box and in the status line when it failed.
+// True when the port is open.
+bool OpenedByHand(Tool& t, int16_t n, const Status& s) {
   JobReport r{.job = Job::kPortOpen, .outcome = Outcome::kDone, .port = n};
   if (s.ok()) {
+    t.g.lostPort = 0;
     EndJob(t, std::move(r));
     return true;
   }
+  const std::string message = PortText(n) +
+                              " kann nicht ge\xF6"
+                              "ffnet werden !";
   r.outcome = Outcome::kPortError;
   r.why = s.message();
   EndJob(t, std::move(r));
@@ -35,6 +46,65 @@ bool OpenByHand(Tool& t, int16_t n) {
   t.port.close();
   t.form1.lblStatus = message + " ";
   return false;
+}
+
+// An opening still under way is abandoned: the port is closed, and a search that waited for it
+// goes on with its next step.
+void AbandonOpening(Tool& t) {
+  const Then then = std::exchange(t.g.opening, {}).then;
+  if (then == Then::kNone) return;
+  t.port.close();
+  if (then == Then::kSearch) {
+    t.timers.setEnabled(TimerId::Timer5, true);
+  } else {
+    t.jobs.endRunning([](Job job) { return job == Job::kPortOpen; }, Outcome::kCancelled,
+                      "another port was chosen");
+  }
+}
+
+// Opens port n by hand after closing the one open; then, when the port is open, what then says.
+// A network line being connected shows "verbinde mit HOST:PORT …" until PortOpenEnded.
+void OpenByHand(Tool& t, int16_t n, Then then) {
+  AbandonOpening(t);
+  if (t.port.isOpen()) t.port.close();
+  const Status s = SelectAndOpen(t, n);
+  if (s.kind() != Status::Kind::kPending) {
+    if (OpenedByHand(t, n, s)) OpenPortThen(t, n, then);
+    return;
+  }
+  t.g.opening = {.then = then, .port = n};
+  const std::string destination = Destination(t.port.deviceName(n));
+  StartJob(t, {.job = Job::kPortOpen, .port = n, .what = destination});
+  t.form1.lblStatus = "verbinde mit " + destination + " \x85";
+  t.log.line(PortText(n) + " connecting to " + t.port.deviceName(n));
+}
+
+// The search's port is open (or could not be opened): the probe goes out, or the port is
+// skipped. After the last port the search is over; otherwise the next step follows when the
+// probe's answer has had its time, on a network line a round trip longer.
+void SearchPortOpened(Tool& t, const Status& s) {
+  GlobalState& g = t.g;
+  if (!s.ok()) {
+    t.port.close();
+  } else {
+    g.lostPort = 0;
+    WritePort(t, std::string_view(&kSearchProbe, 1));
+    g.receiveMode = mode::kSearch;
+  }
+  if (g.searchPort >= kSearchLastPort) {
+    t.form1.lblStatus = " No COM Port found  !";
+    EndJob(t, {.job = Job::kPortSearch,
+               .outcome = Outcome::kNoAnswer,
+               .why = "no unit answered on COM1 to COM" + std::to_string(kSearchLastPort)});
+    t.op.msgBox("No COM Port found !", kMsgCritical, kAppTitle);
+    t.timers.setEnabled(TimerId::Timer5, false);
+    t.form1.lblCOM = "No COM";
+    return;
+  }
+  // Setting the interval restarts the step's count; on a serial port it stays as it is.
+  const int step = AnswerWaitMs(t.port, kSearchStepMs);
+  if (t.timers.interval(TimerId::Timer5) != step) t.timers.setInterval(TimerId::Timer5, step);
+  t.timers.setEnabled(TimerId::Timer5, true);
 }
 
 }  // namespace
@@ -58,16 +128,49 @@ void mnuCom_Click(Tool& t, int n) {
 }
 
 void OpenPortAndConnect(Tool& t, int16_t n) {
-  if (OpenByHand(t, n)) {
-    SavePortMemory(t, n);
-    SendConnectRequest(t);
-  }
+  OpenByHand(t, n, Then::kConnect);
   t.form1.lblCOM = PortText(n);
 }
 
 void OpenPortForExtPC(Tool& t, int16_t n) {
-  t.g.extPortOpen = OpenByHand(t, n);
-  if (t.g.extPortOpen) t.form1.lblCOM = PortText(n);
+  t.g.extPortOpen = false;
+  OpenByHand(t, n, Then::kExtPc);
+}
+
+void OpenPortThen(Tool& t, int16_t n, GlobalState::PortOpening::Then then) {
+  switch (then) {
+    case Then::kConnect:
+      SavePortMemory(t, n);
+      SendConnectRequest(t);
+      return;
+    case Then::kExtPc:
+      t.g.extPortOpen = true;
+      t.form1.lblCOM = PortText(n);
+      return;
+    case Then::kSearch:
+    case Then::kNone:
+      return;
+  }
+}
+
+void ReconnectLostPort(Tool& t) {
+  if (t.g.lostPort != 0) OpenPortAndConnect(t, t.g.lostPort);
+}
+
+void PortOpenEnded(Tool& t, const Status& s) {
+  const GlobalState::PortOpening opening = std::exchange(t.g.opening, {});
+  switch (opening.then) {
+    case Then::kNone:  // abandoned meanwhile
+      return;
+    case Then::kSearch:
+      t.log.line(PortText(opening.port) + (s.ok() ? " connected" : " skipped: " + s.message()));
+      SearchPortOpened(t, s);
+      return;
+    case Then::kConnect:
+    case Then::kExtPc:
+      if (OpenedByHand(t, opening.port, s)) OpenPortThen(t, opening.port, opening.then);
+      return;
+  }
 }
 
 void SavePortMemory(Tool& t, int16_t n) {
@@ -108,21 +211,13 @@ void Timer5_Timer(Tool& t) {
   if (t.port.isOpen()) t.port.close();
   const Status s = SelectAndOpen(t, g.searchPort);
   t.form1.lblCOM = PortText(g.searchPort);
-  if (!s.ok()) {
-    t.port.close();
-  } else {
-    WritePort(t, std::string_view(&kSearchProbe, 1));
-    g.receiveMode = mode::kSearch;
-  }
-  if (g.searchPort >= kSearchLastPort) {
-    t.form1.lblStatus = " No COM Port found  !";
-    EndJob(t, {.job = Job::kPortSearch,
-               .outcome = Outcome::kNoAnswer,
-               .why = "no unit answered on COM1 to COM" + std::to_string(kSearchLastPort)});
-    t.op.msgBox("No COM Port found !", kMsgCritical, kAppTitle);
+  if (s.kind() == Status::Kind::kPending) {
+    // A network line being connected: the search waits for it, the window does not.
+    g.opening = {.then = Then::kSearch, .port = g.searchPort};
     t.timers.setEnabled(TimerId::Timer5, false);
-    t.form1.lblCOM = "No COM";
+    return;
   }
+  SearchPortOpened(t, s);
 }
 
 }  // namespace vu1

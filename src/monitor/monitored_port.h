@@ -29,6 +29,7 @@ class MonitoredPort : public SerialPort {
   }
   void discardInput() override { port_.discardInput(); }
   std::string deviceName(int n) const override { return port_.deviceName(n); }
+  int answerAllowanceMs() const override { return port_.answerAllowanceMs(); }
 
  private:
   SerialPort& port_;

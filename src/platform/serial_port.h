@@ -20,9 +20,12 @@ class SerialPort {
   // The port number chosen last, 0 before the first selectPort.
   virtual int selectedPort() const = 0;
   // Opens the selected port. Fails with kNotFound (missing), kBusy (in use by another program)
-  // or kNoPermission (access denied); the message says which device and why.
+  // or kNoPermission (access denied); the message says which device and why. A port that cannot
+  // be opened at once (a network line while its connection is being made, where the program
+  // does not wait for it) answers kPending: it is not open yet, and the outcome reaches the core
+  // later as the input PortOpenEnded (link/port_search.h) unless close() abandons it first.
   virtual Status open() = 0;
-  // Closes the port; harmless when it is not open.
+  // Closes the port, or abandons its opening; harmless when it is not open.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
   // Sends bytes unchanged, in order, nothing added. Fails with kNotOpen when no port is open.
@@ -33,6 +36,15 @@ class SerialPort {
   virtual void discardInput() = 0;
   // The device behind port number n, for display; empty when there is none.
   virtual std::string deviceName(int /*n*/) const { return {}; }
+  // How much longer a wait for the unit's answer must be on the open port than on a serial
+  // cable: 0 on a serial port; on a network line its round trip as measured (RoundTrip).
+  virtual int answerAllowanceMs() const { return 0; }
 };
+
+// The wait for an answer of the unit that lasts serialMs on a serial cable, on this port: on a
+// serial port exactly serialMs, on a network line longer by the line's round trip.
+inline int AnswerWaitMs(const SerialPort& port, int serialMs) {
+  return serialMs + port.answerAllowanceMs();
+}
 
 }  // namespace vu1

@@ -9,7 +9,18 @@ namespace vu1 {
 // Seams return it instead of throwing; the caller decides what the failure means.
 class Status {
  public:
-  enum class Kind { kOk, kNotFound, kBusy, kNoPermission, kNotOpen, kIo, kCancelled, kInvalid };
+  // kPending: not done yet, the outcome follows later (a port being opened).
+  enum class Kind {
+    kOk,
+    kNotFound,
+    kBusy,
+    kNoPermission,
+    kNotOpen,
+    kIo,
+    kCancelled,
+    kInvalid,
+    kPending
+  };
 
   static Status Ok() { return Status(); }
   static Status Error(Kind kind, std::string message) { return Status(kind, std::move(message)); }

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,9 +23,11 @@
 #include "e2e/vu1ctl_run.h"
 #include "extpc/ext_pc_commands.h"
 #include "gui/gui_test_support.h"
+#include "gui/monitor_window.h"
 #include "link/port_search.h"
 #include "sim/tcp_simulator.h"
 #include "sim/unique_fd.h"
+#include "support/read_available.h"
 #include "texts/location_files.h"
 #include "texts/location_table.h"
 
@@ -125,10 +131,11 @@ TEST_P(NetworkUnitTest, ConnectTextsBothWaysTestBookAndResult) {
       Eventually([&] { return folder.read("VU1_Buch_2012.12.03_14.05.txt"); }, kExampleEntryFile));
   EXPECT_EQ(tool.jobs.latest(Job::kTestBook).outcome, Outcome::kDone);
 
-  shell.deliver([](Tool& t) {
-    Form3_mnuCom_Click(t, 1);
-    btGetResult_Click(t);
-  });
+  // The external PC window's port menu opens the line again (in the background, as the main
+  // window's does); Get Result once it is open.
+  shell.deliver([](Tool& t) { Form3_mnuCom_Click(t, 1); });
+  ASSERT_TRUE(Eventually([&] { return tool.g.extPortOpen; }, true));
+  shell.deliver(btGetResult_Click);
   EXPECT_TRUE(Eventually([&] { return folder.read("VU1_Result.txt"); }, DefaultResultFile()));
   EXPECT_EQ(tool.jobs.latest(Job::kGetResult).outcome, Outcome::kDone);
 }
@@ -204,6 +211,123 @@ TEST(NetworkPortTest, AServerThatDoesNotAnswerIsAPortThatCannotBeOpened) {
     std::printf("%s: port not opened after %lld ms: %s\n", c.name,
                 static_cast<long long>(took.elapsed()), report.why.c_str());
   }
+}
+
+// A loopback server slow to take a connection: it listens with room for one waiting
+// connection, and one is waiting already, so the system drops the tool's connection request
+// until room is made (accept()), and the tool's system sends it again 1 s and 3 s after the first.
+struct SlowServer {
+  SlowServer() {
+    listener = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* a = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(listener.get(), a, length) != 0 || ::getsockname(listener.get(), a, &length) != 0 ||
+        ::listen(listener.get(), 0) != 0) {
+      ADD_FAILURE() << "no loopback socket";
+      return;
+    }
+    port = ntohs(address.sin_port);
+    filler = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(::connect(filler.get(), a, length), 0);
+  }
+  // Takes the waiting connection (a blocking accept): the next request of the tool gets
+  // through.
+  void makeRoom() { taken = sim::UniqueFd(::accept(listener.get(), nullptr, nullptr)); }
+  // The tool's connection, once it is made (at most kPatienceMs).
+  sim::UniqueFd acceptTool() {
+    pollfd p{listener.get(), POLLIN, 0};
+    if (::poll(&p, 1, kPatienceMs) != 1) return sim::UniqueFd();
+    return sim::UniqueFd(::accept(listener.get(), nullptr, nullptr));
+  }
+
+  sim::UniqueFd listener, filler, taken;
+  std::uint16_t port = 0;
+};
+
+struct NetworkRig : ToolOnLink {
+  using ToolOnLink::link;
+  using ToolOnLink::running;
+  using ToolOnLink::shell;
+  using ToolOnLink::tool;
+  using ToolOnLink::window;
+  explicit NetworkRig(std::uint16_t port)
+      : ToolOnLink(QStringLiteral("tcp://127.0.0.1:") + QString::number(port)) {
+    shell.deliver([](Tool& t) {
+      Form_Load(t);
+      t.timers.setEnabled(TimerId::Timer6, false);
+    });
+  }
+};
+
+TEST(NetworkWindowTest, TheWindowGoesOnWhileAServerTakesThreeSecondsToAccept) {
+  SlowServer server;
+  ASSERT_NE(server.port, 0);
+  NetworkRig rig(server.port);
+  rig.window.show();
+  MonitorWindow monitor(rig.running.traffic());
+  QElapsedTimer since;
+  since.start();
+
+  rig.window.widgets().mnuCom[1]->trigger();
+  const QString connecting = QStringLiteral("verbinde mit 127.0.0.1:%1 …").arg(server.port);
+  EXPECT_EQ(rig.window.widgets().lblStatus->text(), connecting);
+  // While the connection is being made the event loop runs: a timer ticks, the window repaints,
+  // and a window of its own opens and closes on Escape.
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    rig.window.repaint();
+  });
+  tick.start(100);
+  QTest::qWait(1000);
+  monitor.showAndRaise();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&monitor));
+  QTest::keyClick(&monitor, Qt::Key_Escape);
+  EXPECT_FALSE(monitor.isVisible());
+  EXPECT_GE(ticks, 5);
+  QTest::qWait(int(std::max<qint64>(0, 2500 - since.elapsed())));
+  EXPECT_EQ(rig.tool.g.opening.then, GlobalState::PortOpening::Then::kConnect);
+
+  server.makeRoom();  // the next time the tool's system asks, the connection is made
+  const sim::UniqueFd toolSide = server.acceptTool();
+  ASSERT_GE(toolSide.get(), 0);
+  ASSERT_TRUE(
+      Eventually([&] { return rig.tool.jobs.latest(Job::kPortOpen).outcome; }, Outcome::kDone));
+  EXPECT_GE(since.elapsed(), 2500);
+  EXPECT_EQ(vu1::test::ReadAvailable(toolSide.get(), 5000).substr(0, 3), "\x03@\x04");
+  EXPECT_EQ(rig.tool.form1.lblStatus, " Try to conect VU1 ");
+}
+
+TEST(NetworkWindowTest, NeuVerbindenOpensTheLostLineAgain) {
+  SlowServer server;
+  ASSERT_NE(server.port, 0);
+  server.makeRoom();  // no delay here
+  NetworkRig rig(server.port);
+  QPushButton* reconnect = rig.window.reconnectButton();
+  rig.window.widgets().mnuCom[1]->trigger();
+  sim::UniqueFd toolSide = server.acceptTool();
+  ASSERT_GE(toolSide.get(), 0);
+  ASSERT_TRUE(
+      Eventually([&] { return rig.tool.form1.lblStatus; }, std::string(" Try to conect VU1 ")));
+  EXPECT_TRUE(reconnect->isHidden());
+
+  toolSide.reset();  // the server drops the line
+  ASSERT_TRUE(Eventually([&] { return rig.tool.form1.lblStatus; },
+                         std::string(" COM 1 lost, port closed ")));
+  EXPECT_FALSE(reconnect->isHidden());
+  pollfd next{server.listener.get(), POLLIN, 0};
+  EXPECT_EQ(::poll(&next, 1, 300), 0) << "the tool connected again on its own";
+
+  QTest::mouseClick(reconnect, Qt::LeftButton);
+  toolSide = server.acceptTool();
+  ASSERT_GE(toolSide.get(), 0);
+  ASSERT_TRUE(Eventually([&] { return reconnect->isHidden(); }, true));
+  EXPECT_EQ(rig.tool.form1.lblStatus, " Try to conect VU1 ");
+  EXPECT_EQ(vu1::test::ReadAvailable(toolSide.get(), 5000).substr(0, 3), "\x03@\x04");
 }
 
 TEST(NetworkProcessTest, Vu1ctlReachesVu1SimListeningWithRfc2217) {

@@ -20,13 +20,23 @@ Status FakeSerialPort::open() {
   if (open_) return Status::Error(Status::Kind::kBusy, "already open");
   if (!existing.count(selected_)) return Status::Error(Status::Kind::kNotFound, "no such port");
   if (failOpen.count(selected_)) return Status::Error(Status::Kind::kBusy, "in use");
+  if (pendingOpen.count(selected_)) {
+    opening_ = true;
+    return Status::Error(Status::Kind::kPending, "connecting");
+  }
   open_ = true;
   return Status::Ok();
+}
+
+void FakeSerialPort::finishOpen(const Status& s) {
+  opening_ = false;
+  open_ = s.ok();
 }
 
 void FakeSerialPort::close() {
   events.push_back("close");
   open_ = false;
+  opening_ = false;
 }
 
 Status FakeSerialPort::write(std::string_view bytes) {

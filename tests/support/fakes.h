@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,11 +24,15 @@ namespace vu1::test {
 // A serial port whose numbers, open failures and written bytes the test controls.
 class FakeSerialPort : public SerialPort {
  public:
-  std::set<int> existing;           // port numbers that exist
-  std::set<int> failOpen;           // existing ports whose open() fails (in use)
-  std::string written;              // every byte written, in order
-  std::vector<std::string> writes;  // each write call
-  std::vector<std::string> events;  // "select 3", "open 3", "close"
+  std::set<int> existing;              // port numbers that exist
+  std::set<int> failOpen;              // existing ports whose open() fails (in use)
+  std::set<int> pendingOpen;           // existing ports whose open() answers kPending (a network
+                                       // line being connected); the test ends it with finishOpen()
+  int allowanceMs = 0;                 // answerAllowanceMs() while open
+  std::map<int, std::string> devices;  // deviceName(n); none: empty
+  std::string written;                 // every byte written, in order
+  std::vector<std::string> writes;     // each write call
+  std::vector<std::string> events;     // "select 3", "open 3", "close"
 
   Status selectPort(int n) override;
   int selectedPort() const override { return selected_; }
@@ -37,6 +42,16 @@ class FakeSerialPort : public SerialPort {
   Status write(std::string_view bytes) override;
   // Empties pending and counts the call.
   void discardInput() override;
+  int answerAllowanceMs() const override { return open_ ? allowanceMs : 0; }
+  std::string deviceName(int n) const override {
+    const auto it = devices.find(n);
+    return it == devices.end() ? std::string() : it->second;
+  }
+  // The opening answered kPending ends: the port is open when s is ok. What the core must then
+  // hear is PortOpenEnded(t, s); the test delivers it.
+  void finishOpen(const Status& s);
+  // An opening answered kPending and neither finished nor abandoned by close().
+  bool opening() const { return opening_; }
 
   // Received bytes that wait in the port, not yet handed to the tool: the test hands them over
   // (or finds them dropped by discardInput()).
@@ -49,6 +64,7 @@ class FakeSerialPort : public SerialPort {
  private:
   int selected_ = 0;
   bool open_ = false;
+  bool opening_ = false;
   size_t taken_ = 0;
 };
 
