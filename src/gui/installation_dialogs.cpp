@@ -168,6 +168,7 @@ void InstallationDialog::build(bool newOne, int portNumber) {
   spnPort->setObjectName(QStringLiteral("spnPort"));
   spnPort->setRange(1, host::kMaxPortNumber);
   spnPort->setPrefix(QStringLiteral("COM "));
+  spnPort->setAccessibleName(QStringLiteral("COM Port des Netzwerk-Ports"));
   spnPort->setValue(portNumber);
   shownNumber_ = spnPort->value();
   const QString portTip = QStringLiteral(
