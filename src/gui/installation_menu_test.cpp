@@ -373,7 +373,7 @@ TEST_F(InstallationMenuTest, AnEditThatLeavesThePortAloneKeepsTheFilesPort) {
   InstallationMenu menu(givenWindow, given, settingsFile);
   for (const auto& [name, port] :
        {std::pair{"Nord", "com7=/dev/ttyS9"}, std::pair{"West", "COM5=tcp://10.20.30.40"},
-        std::pair{"Ost", "COM2=tcp://h:1"}}) {
+        std::pair{"Ost", "com2=tcp://h:1"}}) {
     SCOPED_TRACE(port);
     host::InstallationFolder f = open(name);
     f.info.notes = "Tor 2";
