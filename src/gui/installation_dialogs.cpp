@@ -2,12 +2,16 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <utility>
+
+#include "host/installation_port.h"
+#include "host/port_map.h"
 
 namespace vu1::gui {
 
@@ -19,6 +23,8 @@ constexpr int kSearchRole = Qt::UserRole + 1;
 constexpr int kRootRow = 0;
 
 const QColor kErrorColor(0xc0, 0x00, 0x00);
+// A field whose value OK refused, until it is edited.
+const QString kMarkedField = QStringLiteral("QLineEdit { border: 2px solid #c00000; }");
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -94,23 +100,58 @@ QString NameProblemText(NameProblem problem) {
   return {};
 }
 
+QString PortProblemText(host::PortProblem problem) {
+  using host::PortProblem;
+  switch (problem) {
+    case PortProblem::kNone:
+      return {};
+    case PortProblem::kForm:
+    case PortProblem::kScheme:
+      return QStringLiteral(
+          "Bitte tcp://HOST:PORT oder rfc2217://HOST:PORT eingeben, z.\u00a0B. "
+          "tcp://192.168.1.20:4001 \u2013 oder das Feld leer lassen.");
+    case PortProblem::kNoTcpPort:
+      return QStringLiteral(
+          "Nach dem Host fehlt der TCP-Port: HOST:PORT, z.\u00a0B. tcp://192.168.1.20:4001.");
+    case PortProblem::kTcpPort:
+      return QStringLiteral("Der TCP-Port muss eine Zahl von 1 bis 65535 sein.");
+    case PortProblem::kIpv6Address:
+      return QStringLiteral("In den eckigen Klammern steht keine IPv6-Adresse.");
+    case PortProblem::kHostName:
+      return QStringLiteral(
+          "Der Host ist weder ein Rechnername noch eine IP-Adresse (eine IPv6-Adresse steht in "
+          "eckigen Klammern: tcp://[fd00::20]:4001).");
+  }
+  return {};
+}
+
 QString RootRowCaption() { return QStringLiteral("(keine Anlage \u2013 Datenordner)"); }
 
-InstallationDialog::InstallationDialog(QWidget* parent) : QDialog(parent) {
-  build(true);
+InstallationDialog::InstallationDialog(QWidget* parent, int portNumber) : QDialog(parent) {
+  build(true, portNumber);
   setWindowTitle(QStringLiteral("Neue Anlage"));
 }
 
-InstallationDialog::InstallationDialog(const InstallationInfo& info, QWidget* parent)
-    : QDialog(parent) {
-  build(false);
+InstallationDialog::InstallationDialog(const InstallationInfo& info, QWidget* parent,
+                                       int portNumber)
+    : QDialog(parent), port_(info.port) {
+  // A port that is no port value at all is shown as it stands, so the operator sees what the
+  // file holds.
+  const QString port = Utf8(info.port);
+  if (const std::optional<host::PortOption> parsed = host::ParsePortValue(port, nullptr)) {
+    portNumber = parsed->number;
+    shownDevice_ = parsed->device;
+  } else {
+    shownDevice_ = port;
+  }
+  build(false, portNumber);
   setWindowTitle(QStringLiteral("Anlage bearbeiten"));
   txtName->setText(Utf8(info.name));
   txtAdresse->setText(Utf8(info.address));
   txtNotizen->setPlainText(Utf8(info.notes));
 }
 
-void InstallationDialog::build(bool newOne) {
+void InstallationDialog::build(bool newOne, int portNumber) {
   setObjectName(newOne ? QStringLiteral("dlgNeueAnlage") : QStringLiteral("dlgAnlageBearbeiten"));
   txtName = new QLineEdit;
   txtName->setObjectName(QStringLiteral("txtName"));
@@ -120,6 +161,23 @@ void InstallationDialog::build(bool newOne) {
   txtNotizen = new QPlainTextEdit;
   txtNotizen->setObjectName(QStringLiteral("txtNotizen"));
   txtNotizen->setTabChangesFocus(true);
+  txtPort = new QLineEdit(shownDevice_);
+  txtPort->setObjectName(QStringLiteral("txtPort"));
+  txtPort->setPlaceholderText(QStringLiteral("tcp://HOST:PORT oder rfc2217://HOST:PORT"));
+  spnPort = new QSpinBox;
+  spnPort->setObjectName(QStringLiteral("spnPort"));
+  spnPort->setRange(1, host::kMaxPortNumber);
+  spnPort->setPrefix(QStringLiteral("COM "));
+  spnPort->setAccessibleName(QStringLiteral("COM Port des Netzwerk-Ports"));
+  spnPort->setValue(portNumber);
+  shownNumber_ = spnPort->value();
+  const QString portTip = QStringLiteral(
+      "Nur f\u00fcr eine Anlage, deren VU1 \u00fcber einen seriellen Ger\u00e4teserver im "
+      "Netzwerk erreicht wird: Solange die Anlage gew\u00e4hlt ist, f\u00fchrt dieser COM Port "
+      "dorthin (tcp://HOST:PORT: die Bytes der Leitung, rfc2217://HOST:PORT: Telnet nach RFC "
+      "2217). Leer: kein Netzwerk-Port.");
+  txtPort->setToolTip(portTip);
+  spnPort->setToolTip(portTip);
   lblFehler = new QLabel;
   lblFehler->setObjectName(QStringLiteral("lblFehler"));
   lblFehler->setTextFormat(Qt::PlainText);
@@ -128,10 +186,27 @@ void InstallationDialog::build(bool newOne) {
   palette.setColor(QPalette::WindowText, kErrorColor);
   lblFehler->setPalette(palette);
 
+  // The number matters only for a line; an edit takes the mark away.
+  const auto portChanged = [this] {
+    spnPort->setEnabled(!txtPort->text().trimmed().isEmpty());
+    markPort({});
+  };
+  portChanged();
+  connect(txtPort, &QLineEdit::textChanged, this, portChanged);
+  connect(spnPort, &QSpinBox::valueChanged, this, portChanged);
+
+  auto* portRow = new QHBoxLayout;
+  portRow->addWidget(txtPort, 1);
+  portRow->addWidget(new QLabel(QStringLiteral("als")));
+  portRow->addWidget(spnPort);
+  auto* portLabel = new QLabel(QStringLiteral("Netzwerk-&Port:"));
+  portLabel->setBuddy(txtPort);
+
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Name:"), txtName);
   form->addRow(QStringLiteral("&Adresse:"), txtAdresse);
   form->addRow(QStringLiteral("N&otizen:"), txtNotizen);
+  form->addRow(portLabel, portRow);
   auto* buttons = Buttons(QStringLiteral("OK"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -143,11 +218,28 @@ void InstallationDialog::build(bool newOne) {
   resize(460, sizeHint().height());
 }
 
+bool InstallationDialog::portEdited() const {
+  return txtPort->text() != shownDevice_ || spnPort->value() != shownNumber_;
+}
+
+void InstallationDialog::markPort(const QString& problem) {
+  txtPort->setStyleSheet(problem.isEmpty() ? QString() : kMarkedField);
+  txtPort->setAccessibleDescription(problem);
+}
+
 InstallationInfo InstallationDialog::info() const {
-  return InstallationInfo{txtName->text().toStdString(),
-                          txtAdresse->text().toStdString(),
-                          txtNotizen->toPlainText().toStdString(),
-                          {}};
+  InstallationInfo typed{txtName->text().toStdString(), txtAdresse->text().toStdString(),
+                         txtNotizen->toPlainText().toStdString()};
+  const QString device = txtPort->text().trimmed();
+  if (!portEdited()) {
+    typed.port = port_;
+  } else if (!device.isEmpty()) {
+    typed.port = host::InstallationNetworkPort(spnPort->value(), device, nullptr)
+                     .value_or(QStringLiteral("COM%1=%2")
+                                   .arg(QString::number(spnPort->value()), device)
+                                   .toStdString());
+  }
+  return typed;
 }
 
 void InstallationDialog::accept() {
@@ -157,6 +249,16 @@ void InstallationDialog::accept() {
       (typed.address.size() > kInstallationMaxText || typed.notes.size() > kInstallationMaxText)) {
     problem = QStringLiteral("Adresse und Notizen haben h\u00f6chstens je %1 Bytes.")
                   .arg(kInstallationMaxText);
+  }
+  if (problem.isEmpty() && portEdited() && !typed.port.empty()) {
+    host::PortProblem why = host::PortProblem::kNone;
+    host::InstallationNetworkPort(spnPort->value(), txtPort->text().trimmed(), &why);
+    problem = PortProblemText(why);
+    if (!problem.isEmpty()) {
+      markPort(problem);
+      txtPort->setFocus();
+      txtPort->selectAll();
+    }
   }
   if (!problem.isEmpty()) {
     lblFehler->setText(problem);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/installations.h"
+#include "host/network_address.h"
 #include "installation/installation.h"
 
 namespace vu1::gui {
@@ -19,18 +21,30 @@ namespace vu1::gui {
 // Why name (UTF-8) cannot be an installation's name, in the window's words; empty when it can.
 QString NameProblemText(NameProblem problem);
 
-// "Neue Anlage…" and "Anlage bearbeiten…": the name, address and notes of an installation. For
-// a new one the name is typed and OK refuses a name no installation can have, saying why in the
-// dialog; when editing, the name stands as it is and only address and notes change. Address and
-// notes longer than an installation keeps are refused the same way.
+// Why a network port typed for an installation cannot be its port, in the window's words; empty
+// when it can.
+QString PortProblemText(host::PortProblem problem);
+
+// "Neue Anlage…" and "Anlage bearbeiten…": the name, address, notes and network port of an
+// installation. For a new one the name is typed and OK refuses a name no installation can have,
+// saying why in the dialog; when editing, the name stands as it is and the rest changes.
+// Address and notes longer than an installation keeps are refused the same way. The network port
+// is a line "tcp://HOST:PORT" or "rfc2217://HOST:PORT" and the COM number it goes on: OK refuses
+// one --port would refuse, or that is no network line, saying why and marking the field; empty,
+// the installation has none. A port the operator leaves as it was shown stays as the info file
+// has it, whatever it holds.
 class InstallationDialog : public QDialog {
  public:
-  // Asks for a new installation.
-  explicit InstallationDialog(QWidget* parent);
-  // Edits info (of an existing installation).
-  InstallationDialog(const InstallationInfo& info, QWidget* parent);
+  // Asks for a new installation; a network port goes on COM portNumber unless the operator
+  // chooses another.
+  explicit InstallationDialog(QWidget* parent, int portNumber = 1);
+  // Edits info (of an existing installation); its port's number is shown, portNumber when it has
+  // none.
+  InstallationDialog(const InstallationInfo& info, QWidget* parent, int portNumber = 1);
 
-  // What was typed (UTF-8); the name as typed, the texts with their line breaks.
+  // What was typed (UTF-8); the name as typed, the texts with their line breaks; the port as the
+  // edited installation has it while the port's fields are as shown, else "COMn=DEVICE" of what
+  // the fields hold (checked by accept), empty for an empty field.
   InstallationInfo info() const;
 
   void accept() override;
@@ -38,10 +52,19 @@ class InstallationDialog : public QDialog {
   QLineEdit* txtName = nullptr;
   QLineEdit* txtAdresse = nullptr;
   QPlainTextEdit* txtNotizen = nullptr;
-  QLabel* lblFehler = nullptr;  // why OK was refused
+  QLineEdit* txtPort = nullptr;  // the network line, blank for none
+  QSpinBox* spnPort = nullptr;   // the COM number it goes on
+  QLabel* lblFehler = nullptr;   // why OK was refused
 
  private:
-  void build(bool newOne);
+  void build(bool newOne, int portNumber);
+  // True when the operator changed what the port's fields showed at first.
+  bool portEdited() const;
+  void markPort(const QString& problem);
+
+  std::string port_;  // the port the edited installation has
+  QString shownDevice_;
+  int shownNumber_ = 1;
 };
 
 // "Anlage wählen…": the installations of the data folder in a list (name, last visit, last test,

@@ -11,6 +11,7 @@
 #include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/overview_window.h"
+#include "host/installation_port.h"
 #include "host/qt_text.h"
 #include "installation/logbook.h"
 #include "platform/win1252.h"
@@ -140,7 +141,7 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
 }
 
 void InstallationMenu::newInstallation() {
-  InstallationDialog dialog(&window_);
+  InstallationDialog dialog(&window_, host::FreePortNumber(running_.startPorts()));
   if (dialog.exec() != QDialog::Accepted) return;
   const InstallationInfo typed = dialog.info();
   std::string error;
@@ -161,15 +162,18 @@ void InstallationMenu::newInstallation() {
              .arg(Utf8(found->info.name)),
          Utf8(found->damage));
   }
-  if (found->created && (!typed.address.empty() || !typed.notes.empty())) {
+  if (found->created && (!typed.address.empty() || !typed.notes.empty() || !typed.port.empty())) {
     InstallationInfo info = found->info;
     info.address = typed.address;
     info.notes = typed.notes;
+    info.port = typed.port;
     if (const Status saved = host::SaveInstallationInfo(found->folder, info); saved.ok()) {
       found->info = std::move(info);
     } else {
-      Warn(&window_, QStringLiteral("Adresse und Notizen der Anlage wurden nicht gespeichert."),
-           host::FromWin1252(saved.message()));
+      Warn(
+          &window_,
+          QStringLiteral("Adresse, Notizen und Netzwerk-Port der Anlage wurden nicht gespeichert."),
+          host::FromWin1252(saved.message()));
     }
   }
   choose(std::move(found));
@@ -186,12 +190,15 @@ void InstallationMenu::chooseFromList() {
 
 void InstallationMenu::editCurrent() {
   if (!running_.installation()) return;
-  InstallationDialog dialog(running_.installation()->info, &window_);
+  InstallationDialog dialog(running_.installation()->info, &window_,
+                            host::FreePortNumber(running_.startPorts()));
   if (dialog.exec() != QDialog::Accepted) return;
   InstallationInfo info = running_.installation()->info;
   const InstallationInfo typed = dialog.info();
   info.address = typed.address;
   info.notes = typed.notes;
+  // A new port is used from now on, as if the installation had been chosen with it.
+  info.port = typed.port;
   if (const Status saved = running_.saveInstallationInfo(std::move(info)); !saved.ok()) {
     Warn(&window_, QStringLiteral("Die Anlage wurde nicht gespeichert."),
          host::FromWin1252(saved.message()));

@@ -20,8 +20,9 @@ class MainWindow;
 // permanent field of the status bar beside the connection, remembered in the settings file
 // across runs, and a logbook line that could not be written shown there and in a message box.
 // "Neue Anlage…" makes (or, for a name that exists, opens) an installation, "Anlage wählen…"
-// chooses one from the list or the data folder itself, "Anlage bearbeiten…" changes address
-// and notes of the current one, "Betriebsbuch…" opens its logbook. Choosing asks first about
+// chooses one from the list or the data folder itself, "Anlage bearbeiten…" changes address,
+// notes and network port of the current one (a new port is used from then on, as choosing the
+// installation would use it), "Betriebsbuch…" opens its logbook. Choosing asks first about
 // unsaved location texts and loads the installation's texts (host::SwitchInstallation).
 class InstallationMenu : public QObject {
   Q_OBJECT

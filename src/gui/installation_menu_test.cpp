@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "gui/gui_test_support.h"
 #include "gui/installation_dialogs.h"
@@ -23,6 +24,32 @@ namespace vu1::gui {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The system's map of the port tests: COM1 the USB adapter, COM2 the other port.
+host::PortMap TwoSystemPorts() {
+  return host::PortMap(
+      [] {
+        return std::vector<QString>{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
+      },
+      host::ShellSystem::kOther);
+}
+
+std::vector<std::pair<int, QString>> Entries(
+    std::initializer_list<std::pair<int, const char*>> entries) {
+  std::vector<std::pair<int, QString>> out;
+  for (const auto& [n, device] : entries) out.emplace_back(n, QString::fromLatin1(device));
+  return out;
+}
+
+// Lets act fill in the installation dialog that open (a menu entry) shows.
+void InDialog(const std::function<void()>& open, std::function<void(InstallationDialog&)> act) {
+  test::WhenModal([act = std::move(act)](QWidget* modal) {
+    auto* dialog = dynamic_cast<InstallationDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    act(*dialog);
+  });
+  open();
+}
 
 class InstallationMenuTest : public ::testing::Test {
  protected:
@@ -265,6 +292,105 @@ TEST_F(InstallationMenuTest, EditingKeepsAddressAndNotesInTheInfoFile) {
   EXPECT_EQ(running.installation()->info.notes, again.info.notes);
   // Written whole and renamed: no temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(again.folder), fs::directory_iterator()), 1);
+}
+
+// The network port typed in the dialog is saved in the info file as --port takes it and is what
+// its number reaches from then on, as if the installation had been chosen with it.
+TEST_F(InstallationMenuTest, ANetworkPortTypedInTheDialogIsSavedAndReachedFromThenOn) {
+  test::ModalGuard guard;
+  host::RunningTool ported{TwoSystemPorts(), dir.dataDir(), op, log};
+  MainWindow portedWindow{ported.shell()};
+  InstallationMenu menu(portedWindow, ported, settingsFile);
+  const auto saved = [this] {
+    const std::optional<host::InstallationFolder> f =
+        host::FindInstallation(dir.dataDir(), "Halle");
+    return f ? f->info : InstallationInfo{"(not found)", {}, {}};
+  };
+
+  // A new installation's line goes on the first number without a port.
+  InDialog([&menu] { menu.newInstallation(); },
+           [](InstallationDialog& d) {
+             EXPECT_EQ(d.spnPort->value(), 3);
+             d.txtName->setText(QStringLiteral("Halle"));
+             d.txtAdresse->setText(QStringLiteral("Am Hafen 7"));
+             d.txtPort->setText(QStringLiteral("tcp://10.20.30.40:4001"));
+             d.accept();
+           });
+  ASSERT_TRUE(ported.installation());
+  EXPECT_EQ(saved().port, "COM3=tcp://10.20.30.40:4001");
+  EXPECT_EQ(ported.link().deviceName(3), "tcp://10.20.30.40:4001");
+
+  // Refused: the dialog stays open, and neither the file nor the map changes.
+  const std::string before = dir.read("Halle/Anlage.ini");
+  bool stayedOpen = false;
+  InDialog([&menu] { menu.editCurrent(); },
+           [&stayedOpen](InstallationDialog& d) {
+             EXPECT_EQ(d.txtPort->text(), QStringLiteral("tcp://10.20.30.40:4001"));
+             EXPECT_EQ(d.spnPort->value(), 3);
+             d.txtAdresse->setText(QStringLiteral("Am Hafen 9"));
+             d.txtPort->setText(QStringLiteral("tcp://10.20.30.40"));
+             d.accept();
+             stayedOpen = d.isVisible();
+             EXPECT_TRUE(d.lblFehler->text().contains(QStringLiteral("TCP-Port")));
+             d.reject();
+           });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(dir.read("Halle/Anlage.ini"), before);
+  EXPECT_EQ(ported.installation()->info.port, "COM3=tcp://10.20.30.40:4001");
+  EXPECT_EQ(ported.link().deviceName(3), "tcp://10.20.30.40:4001");
+
+  // Moved to another number: the system's port there steps aside, the old number is free again.
+  InDialog([&menu] { menu.editCurrent(); },
+           [](InstallationDialog& d) {
+             d.txtPort->setText(QStringLiteral("rfc2217://vu1.example:7001"));
+             d.spnPort->setValue(2);
+             d.accept();
+           });
+  EXPECT_EQ(saved().port, "COM2=rfc2217://vu1.example:7001");
+  EXPECT_EQ(saved().address, "Am Hafen 7");
+  EXPECT_EQ(ported.link().portMap().entries(),
+            Entries({{1, "/dev/ttyUSB0"}, {2, "rfc2217://vu1.example:7001"}}));
+
+  // Emptied: no network port, the map the tool was started with.
+  InDialog([&menu] { menu.editCurrent(); },
+           [](InstallationDialog& d) {
+             d.txtPort->clear();
+             d.accept();
+           });
+  EXPECT_EQ(saved().port, "");
+  EXPECT_EQ(dir.read("Halle/Anlage.ini").find("port="), std::string::npos);
+  EXPECT_EQ(ported.link().portMap().entries(), Entries({{1, "/dev/ttyUSB0"}, {2, "/dev/ttyS0"}}));
+}
+
+// An edit that leaves the port alone writes the file's port back byte for byte, whatever it holds:
+// a device path, a value in lower case, one the dialog would refuse (chosen while --port gave the
+// ports, which then win).
+TEST_F(InstallationMenuTest, AnEditThatLeavesThePortAloneKeepsTheFilesPort) {
+  test::ModalGuard guard;
+  host::RunningTool given{*host::PortMap::fromOptions({QStringLiteral("COM1=/dev/pts/1")}, nullptr),
+                          dir.dataDir(), op, log};
+  MainWindow givenWindow{given.shell()};
+  InstallationMenu menu(givenWindow, given, settingsFile);
+  for (const auto& [name, port] :
+       {std::pair{"Nord", "com7=/dev/ttyS9"}, std::pair{"West", "COM5=tcp://10.20.30.40"},
+        std::pair{"Ost", "com2=tcp://h:1"}}) {
+    SCOPED_TRACE(port);
+    host::InstallationFolder f = open(name);
+    f.info.notes = "Tor 2";
+    f.info.textsFile = "C:\\texte\\halle.txt";
+    f.info.port = port;
+    ASSERT_TRUE(host::SaveInstallationInfo(f.folder, f.info).ok());
+    ASSERT_EQ(menu.choose(f), host::SwitchOutcome::kSwitched);
+    InDialog([&menu] { menu.editCurrent(); },
+             [](InstallationDialog& d) {
+               d.txtAdresse->setText(QStringLiteral("Am Hafen 7"));
+               d.accept();
+             });
+    f.info.address = "Am Hafen 7";
+    EXPECT_EQ(dir.read(std::string(name) + "/" + kInstallationInfoFileName),
+              EncodeInstallationInfo(f.info));
+    EXPECT_EQ(given.link().portMap().entries(), Entries({{1, "/dev/pts/1"}}));
+  }
 }
 
 TEST_F(InstallationMenuTest, ALogbookLineThatCannotBeWrittenIsShown) {

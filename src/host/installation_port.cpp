@@ -20,4 +20,24 @@ bool UseInstallationPort(const InstallationInfo& info, PortMap* map, QString* er
   return true;
 }
 
+std::optional<std::string> InstallationNetworkPort(int n, const QString& device,
+                                                   PortProblem* problem) {
+  PortProblem found = PortProblem::kNone;
+  const std::optional<PortOption> port =
+      ParsePortValue(QStringLiteral("COM%1=%2").arg(QString::number(n), device), nullptr, &found);
+  if (port && !IsNetworkDevice(port->device)) found = PortProblem::kScheme;
+  if (problem) *problem = found;
+  if (found != PortProblem::kNone) return std::nullopt;
+  return QStringLiteral("COM%1=%2").arg(QString::number(port->number), port->device).toStdString();
+}
+
+int FreePortNumber(const PortMap& map) {
+  int n = 1;
+  for (const auto& [taken, device] : map.entries()) {
+    if (taken > n) break;
+    if (taken == n) ++n;
+  }
+  return n <= kMaxPortNumber ? n : 1;
+}
+
 }  // namespace vu1::host

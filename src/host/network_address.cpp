@@ -31,9 +31,11 @@ bool IsNetworkDevice(const QString& device) {
          device.startsWith(kRfc2217Scheme, Qt::CaseInsensitive);
 }
 
-std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString* error) {
-  const auto fail = [&](const QString& why) -> std::optional<NetworkAddress> {
+std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString* error,
+                                                  PortProblem* problem) {
+  const auto fail = [&](PortProblem kind, const QString& why) -> std::optional<NetworkAddress> {
     if (error) *error = why;
+    if (problem) *problem = kind;
     return std::nullopt;
   };
   NetworkAddress address;
@@ -44,15 +46,16 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString
     address.protocol = NetworkAddress::Protocol::kRfc2217;
     rest = device.mid(kRfc2217Scheme.size());
   } else {
-    return fail(QStringLiteral("expected tcp://HOST:PORT or rfc2217://HOST:PORT"));
+    return fail(PortProblem::kScheme,
+                QStringLiteral("expected tcp://HOST:PORT or rfc2217://HOST:PORT"));
   }
   // The port follows the last colon outside the brackets of an IPv6 address.
   const qsizetype colon = rest.lastIndexOf(u':');
   const qsizetype bracket = rest.lastIndexOf(u']');
   if (colon < 0 || colon < bracket) {
-    return fail(
-        QStringLiteral("no TCP port: expected HOST:PORT, e.g. tcp://192.168.1.20:4001 (an "
-                       "IPv6 address in brackets: tcp://[fd00::20]:4001)"));
+    return fail(PortProblem::kNoTcpPort,
+                QStringLiteral("no TCP port: expected HOST:PORT, e.g. tcp://192.168.1.20:4001 (an "
+                               "IPv6 address in brackets: tcp://[fd00::20]:4001)"));
   }
   const QString host = rest.left(colon);
   const QString portText = rest.mid(colon + 1);
@@ -60,6 +63,7 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString
   const uint port = digits.match(portText).hasMatch() ? portText.toUInt() : 0;
   if (port < 1 || port > 65535) {
     return fail(
+        PortProblem::kTcpPort,
         QStringLiteral("the TCP port \"%1\" is not a number from 1 to 65535").arg(portText));
   }
   address.port = quint16(port);
@@ -67,16 +71,18 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString& device, QString
     address.host = host.mid(1, host.size() - 2);
     QHostAddress ip;
     if (!ip.setAddress(address.host) || ip.protocol() != QAbstractSocket::IPv6Protocol) {
-      return fail(QStringLiteral("\"%1\" is no IPv6 address").arg(host));
+      return fail(PortProblem::kIpv6Address, QStringLiteral("\"%1\" is no IPv6 address").arg(host));
     }
   } else {
     address.host = host;
     if (!IsHostName(host)) {
-      return fail(QStringLiteral("\"%1\" is no host name or IP address (an IPv6 address goes in "
+      return fail(PortProblem::kHostName,
+                  QStringLiteral("\"%1\" is no host name or IP address (an IPv6 address goes in "
                                  "brackets: tcp://[fd00::20]:4001)")
                       .arg(host));
     }
   }
+  if (problem) *problem = PortProblem::kNone;
   return address;
 }
 

@@ -12,8 +12,6 @@ namespace vu1::host {
 
 namespace {
 
-constexpr int kMaxPortNumber = 255;
-
 bool IsUsbAdapter(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   return name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
@@ -71,7 +69,7 @@ std::vector<QString> OrderSerialPorts(std::vector<QString> devicePaths) {
   return devicePaths;
 }
 
-std::optional<PortOption> ParsePortValue(const QString& value, QString* why) {
+std::optional<PortOption> ParsePortValue(const QString& value, QString* why, PortProblem* problem) {
   static const QRegularExpression form(QStringLiteral("^[Cc][Oo][Mm]([0-9]{1,3})=(.+)$"));
   const QRegularExpressionMatch m = form.match(value);
   const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -82,10 +80,12 @@ std::optional<PortOption> ParsePortValue(const QString& value, QString* why) {
                  "COM5=tcp://192.168.1.20:4001")
                  .arg(kMaxPortNumber);
     }
+    if (problem) *problem = PortProblem::kForm;
     return std::nullopt;
   }
   const QString device = m.captured(2);
-  if (IsNetworkDevice(device) && !ParseNetworkAddress(device, why)) return std::nullopt;
+  if (IsNetworkDevice(device) && !ParseNetworkAddress(device, why, problem)) return std::nullopt;
+  if (problem) *problem = PortProblem::kNone;
   return PortOption{n, device};
 }
 

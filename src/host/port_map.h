@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/network_address.h"
 #include "host/platform_shell.h"
 
 namespace vu1::host {
@@ -20,6 +21,9 @@ std::vector<QString> OrderSerialPorts(std::vector<QString> devicePaths);
 // True when a comes before b in natural order: runs of digits compare by value.
 bool NaturalLess(const QString& a, const QString& b);
 
+// The highest port number a map can have.
+inline constexpr int kMaxPortNumber = 255;
+
 // One "--port COMn=DEVICE" value, parsed.
 struct PortOption {
   int number = 0;
@@ -30,8 +34,9 @@ struct PortOption {
 // and sets *error to a sentence that names the value and what is wrong with it.
 std::optional<PortOption> ParsePortOption(const QString& value, QString* error);
 // The same for a value from elsewhere (an installation's info file): *why says what is wrong
-// without naming an option.
-std::optional<PortOption> ParsePortValue(const QString& value, QString* why);
+// without naming an option, and *problem (when given) its kind.
+std::optional<PortOption> ParsePortValue(const QString& value, QString* why,
+                                         PortProblem* problem = nullptr);
 
 // COM n -> device path or network line. Either explicit (built from --port values: exactly the
 // numbers given exist) or the system's: on Windows COMn is COMn; elsewhere COM1, COM2, ... are the

@@ -34,6 +34,10 @@ TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
     QString error;
     const std::optional<host::PortOption> option =
         host::ParsePortOption(QString::fromUtf8(c.value), &error);
+    host::PortProblem problem = host::PortProblem::kScheme;  // whatever the parser must overwrite
+    EXPECT_EQ(host::ParsePortValue(QString::fromUtf8(c.value), nullptr, &problem).has_value(),
+              c.number != 0);
+    EXPECT_EQ(problem, c.number == 0 ? host::PortProblem::kForm : host::PortProblem::kNone);
     if (c.number == 0) {
       EXPECT_FALSE(option);
       EXPECT_TRUE(error.contains(QStringLiteral("COMn=DEVICE"))) << error.toStdString();
@@ -47,36 +51,42 @@ TEST(PortOptionTest, ParsesWellFormedValuesAndRejectsTheRest) {
 }
 
 TEST(PortOptionTest, NetworkLinesMustNameAHostAndATcpPort) {
+  using P = host::PortProblem;
   struct Case {
     const char* value;
     const char* why;  // nullptr: accepted
+    P problem;
   };
   const Case cases[] = {
-      {"COM5=tcp://192.168.1.20:4001", nullptr},
-      {"COM5=RFC2217://vu1-server.example.com:7001", nullptr},
-      {"COM5=tcp://[fd00::20]:1", nullptr},
-      {"COM5=rfc2217://[::1]:65535", nullptr},
-      {"COM5=tcp://host", "no TCP port: expected HOST:PORT"},
-      {"COM5=tcp://[fd00::20]", "no TCP port: expected HOST:PORT"},
-      {"COM5=tcp://host:0", "the TCP port \"0\" is not a number from 1 to 65535"},
-      {"COM5=tcp://host:65536", "is not a number from 1 to 65535"},
-      {"COM5=tcp://host:40x", "is not a number from 1 to 65535"},
-      {"COM5=tcp://host:", "is not a number from 1 to 65535"},
-      {"COM5=tcp://host:4001/", "is not a number from 1 to 65535"},
-      {"COM5=tcp://:4001", "\"\" is no host name or IP address"},
-      {"COM5=tcp://fd00::20:4001", "\"fd00::20\" is no host name or IP address"},
-      {"COM5=tcp://a b:4001", "is no host name or IP address"},
-      {"COM5=tcp://user@host:4001", "is no host name or IP address"},
-      {"COM5=tcp://300.1.1.1:4001", "is no host name or IP address"},
-      {"COM5=tcp://-host:4001", "is no host name or IP address"},
-      {"COM5=tcp://[192.168.1.20]:4001", "\"[192.168.1.20]\" is no IPv6 address"},
-      {"COM5=tcp://[zz::1]:4001", "is no IPv6 address"},
+      {"COM5=tcp://192.168.1.20:4001", nullptr, P::kNone},
+      {"COM5=RFC2217://vu1-server.example.com:7001", nullptr, P::kNone},
+      {"COM5=tcp://[fd00::20]:1", nullptr, P::kNone},
+      {"COM5=rfc2217://[::1]:65535", nullptr, P::kNone},
+      {"COM5=tcp://host", "no TCP port: expected HOST:PORT", P::kNoTcpPort},
+      {"COM5=tcp://[fd00::20]", "no TCP port: expected HOST:PORT", P::kNoTcpPort},
+      {"COM5=tcp://host:0", "the TCP port \"0\" is not a number from 1 to 65535", P::kTcpPort},
+      {"COM5=tcp://host:65536", "is not a number from 1 to 65535", P::kTcpPort},
+      {"COM5=tcp://host:40x", "is not a number from 1 to 65535", P::kTcpPort},
+      {"COM5=tcp://host:", "is not a number from 1 to 65535", P::kTcpPort},
+      {"COM5=tcp://host:4001/", "is not a number from 1 to 65535", P::kTcpPort},
+      {"COM5=tcp://:4001", "\"\" is no host name or IP address", P::kHostName},
+      {"COM5=tcp://fd00::20:4001", "\"fd00::20\" is no host name or IP address", P::kHostName},
+      {"COM5=tcp://a b:4001", "is no host name or IP address", P::kHostName},
+      {"COM5=tcp://user@host:4001", "is no host name or IP address", P::kHostName},
+      {"COM5=tcp://300.1.1.1:4001", "is no host name or IP address", P::kHostName},
+      {"COM5=tcp://-host:4001", "is no host name or IP address", P::kHostName},
+      {"COM5=tcp://[192.168.1.20]:4001", "\"[192.168.1.20]\" is no IPv6 address", P::kIpv6Address},
+      {"COM5=tcp://[zz::1]:4001", "is no IPv6 address", P::kIpv6Address},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     QString error;
     const std::optional<host::PortOption> option =
         host::ParsePortOption(QString::fromUtf8(c.value), &error);
+    P problem = P::kForm;
+    EXPECT_EQ(host::ParsePortValue(QString::fromUtf8(c.value), nullptr, &problem).has_value(),
+              !c.why);
+    EXPECT_EQ(problem, c.problem);
     if (!c.why) {
       ASSERT_TRUE(option) << error.toStdString();
       EXPECT_EQ(option->device.toStdString(), std::string(c.value).substr(5));
@@ -88,6 +98,10 @@ TEST(PortOptionTest, NetworkLinesMustNameAHostAndATcpPort) {
       EXPECT_FALSE(error.contains(u'\n'));
     }
   }
+  // A device that is no network line is not parsed as one.
+  P problem = P::kNone;
+  EXPECT_FALSE(host::ParseNetworkAddress(QStringLiteral("/dev/ttyUSB0"), nullptr, &problem));
+  EXPECT_EQ(problem, P::kScheme);
 }
 
 TEST(PortMapTest, GivenPortsAreExactlyTheNumbersThatExist) {

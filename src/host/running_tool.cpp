@@ -93,8 +93,15 @@ bool RunningTool::chooseInstallation(std::optional<InstallationFolder> installat
 
 Status RunningTool::saveInstallationInfo(InstallationInfo info) {
   if (!installation_) return Status::Error(Status::Kind::kInvalid, "no installation is chosen");
+  const bool newPort = info.port != installation_->info.port;
+  PortMap ports = startPorts_;
+  if (QString why; newPort && !UseInstallationPort(info, &ports, &why)) {
+    return Status::Error(Status::Kind::kInvalid, ToWin1252(why));
+  }
   const Status saved = SaveInstallationInfo(installation_->folder, info);
-  if (saved.ok()) installation_->info = std::move(info);
+  if (!saved.ok()) return saved;
+  if (newPort) link_.setPortMap(std::move(ports));
+  installation_->info = std::move(info);
   return saved;
 }
 

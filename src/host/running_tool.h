@@ -50,14 +50,19 @@ class RunningTool : public QObject {
   // would stay behind in the old folder), when the folder is no folder that can be read
   // (with the system's reason), and when the remembered port is malformed: then nothing changes.
   bool chooseInstallation(std::optional<InstallationFolder> installation, std::string* error);
-  // Replaces the chosen installation's info (its address and notes) in its info file
-  // (SaveInstallationInfo); kInvalid when none is chosen.
+  // Replaces the chosen installation's info (its address, notes, port) in its info file
+  // (SaveInstallationInfo); kInvalid when none is chosen. A port that differs from the one it
+  // remembers goes into the port map as chooseInstallation puts it there, once it is saved: the
+  // next selectPort reaches it, an open port stays open as it is. A malformed one is refused
+  // as chooseInstallation refuses it (kInvalid, nothing saved, the map unchanged).
   Status saveInstallationInfo(InstallationInfo info);
   // Why chooseInstallation would be refused now whatever the folder (English); empty when not.
   std::string whyNoSwitch() const;
   // The installation the tool works in; nothing while it works in the root.
   const std::optional<InstallationFolder>& installation() const { return installation_; }
   const std::filesystem::path& root() const { return root_; }
+  // The port map the tool was started with, before any installation's port.
+  const PortMap& startPorts() const { return startPorts_; }
 
   // Empty while no trace runs or it is written in full; else why a write failed (English).
   QString traceError() const { return trace_ ? trace_->error() : QString(); }
