@@ -58,18 +58,32 @@ std::uint16_t FreePort() {
   return ntohs(a.sin_port);
 }
 
-// Whether something listens on 127.0.0.1:port, asked of the kernel rather than by connecting:
-// a connection would make ser2net open the unit's line.
-bool Listening(std::uint16_t port) {
+// The states of the kernel's TCP sockets on 127.0.0.1:port ("0A" listening, "06" closed and
+// waiting), asked of the kernel rather than by connecting: a connection would make ser2net open
+// the unit's line.
+QList<QByteArray> SocketStates(std::uint16_t port) {
   QFile table(QStringLiteral("/proc/net/tcp"));
-  if (!table.open(QIODevice::ReadOnly)) return false;
+  if (!table.open(QIODevice::ReadOnly)) return {};
   const QByteArray local =
       "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+  QList<QByteArray> states;
   for (const QByteArray& line : table.readAll().split('\n')) {
     const QList<QByteArray> fields = line.simplified().split(' ');
-    if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;  // LISTEN
+    if (fields.size() > 3 && fields[1] == local) states.append(fields[3]);
   }
-  return false;
+  return states;
+}
+
+bool Listening(std::uint16_t port) { return SocketStates(port).contains("0A"); }
+
+// Whether ser2net holds no connection on port. It learns of a client's close only a network
+// delay after the client closed, and until then answers a new client with "Port already in
+// use" (as data, then closes): each run waits for the line to be free, as a technician would.
+bool Released(std::uint16_t port) {
+  for (const QByteArray& state : SocketStates(port)) {
+    if (state != "0A" && state != "06") return false;
+  }
+  return true;
 }
 
 // The unit on a pseudo-terminal, paced, holding the texts of UnitText; ser2net with a raw and
@@ -93,8 +107,8 @@ class Ser2netTest : public ::testing::Test {
         QStringList{QStringLiteral("--link"), link, QStringLiteral("--texts"), texts});
     ASSERT_GE(unit->waitFor("simulated unit on "), 0) << unit->output().data();
 
-    const std::uint16_t rawPort = FreePort();
-    const std::uint16_t rfc2217Port = FreePort();
+    rawPort = FreePort();
+    rfc2217Port = FreePort();
     ASSERT_TRUE(rawPort && rfc2217Port);
     QFile config(path("ser2net.yaml"));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
@@ -118,6 +132,13 @@ class Ser2netTest : public ::testing::Test {
     ASSERT_TRUE(raw && rfc2217);
   }
 
+  // vu1ctl with args once ser2net has let go of the connection before on port (see Released).
+  static CtlRun Run(std::uint16_t port, const QStringList& args, const QByteArray& input = {},
+                    const QString& configHome = {}, int patienceMs = 2 * kPatienceMs) {
+    EXPECT_TRUE(WaitUntil([&] { return Released(port); })) << "ser2net holds a connection";
+    return RunCtl(args, input, configHome, {}, patienceMs);
+  }
+
   QString path(const char* name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
 
   static std::unique_ptr<DelayRelay> StartRelay(std::uint16_t port) {
@@ -135,6 +156,8 @@ class Ser2netTest : public ::testing::Test {
   QTemporaryDir dir;
   std::unique_ptr<Program> unit;
   std::unique_ptr<Program> server;
+  std::uint16_t rawPort = 0;
+  std::uint16_t rfc2217Port = 0;
   std::unique_ptr<DelayRelay> raw;
   std::unique_ptr<DelayRelay> rfc2217;
 };
@@ -145,25 +168,29 @@ TEST_F(Ser2netTest, PortSearchConnectAndGetResultOverRawAndRfc2217) {
   const struct {
     const char* scheme;
     const DelayRelay& relay;
-  } ways[] = {{"tcp", *raw}, {"rfc2217", *rfc2217}};
+    std::uint16_t port;
+  } ways[] = {{"tcp", *raw, rawPort}, {"rfc2217", *rfc2217, rfc2217Port}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.scheme);
     const QString device = Device(way.scheme, way.relay);
     const QString data = path(way.scheme);
 
-    const CtlRun search = RunCtl({QStringLiteral("--port"), QStringLiteral("COM1=") + device,
-                                  QStringLiteral("--data-dir"), data, QStringLiteral("find")});
+    const CtlRun search =
+        Run(way.port, {QStringLiteral("--port"), QStringLiteral("COM1=") + device,
+                       QStringLiteral("--data-dir"), data, QStringLiteral("find")});
     EXPECT_EQ(search.exitCode, 0) << search.err.toStdString();
     EXPECT_EQ(search.out, "COM1 " + device.toUtf8() + " TQ-1\n");
 
-    const CtlRun connect = RunCtl({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
-                                   data, QStringLiteral("find")});
+    const CtlRun connect =
+        Run(way.port, {QStringLiteral("--device"), device, QStringLiteral("--data-dir"), data,
+                       QStringLiteral("find")});
     EXPECT_EQ(connect.exitCode, 0) << connect.err.toStdString();
     EXPECT_EQ(connect.out, "COM1 " + device.toUtf8() + " TQ-1\n");
 
-    const CtlRun result = RunCtl({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
-                                  data, QStringLiteral("result")},
-                                 "HV5\n", config.path());
+    const CtlRun result = Run(way.port,
+                              {QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
+                               data, QStringLiteral("result")},
+                              "HV5\n", config.path());
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(ReadFile(QDir(data).filePath(QStringLiteral("VU1_Result.txt"))) ==
                 QByteArray::fromStdString(DefaultResultFile()))
@@ -177,9 +204,10 @@ TEST_F(Ser2netTest, PortSearchConnectAndGetResultOverRawAndRfc2217) {
 // One paced download (about 33 s of line time), over RFC 2217, where every 255 travels doubled.
 TEST_F(Ser2netTest, PacedTextsDownloadOverRfc2217KeepsEveryByte) {
   const QString device = Device("rfc2217", *rfc2217);
-  const CtlRun run = RunCtl({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
-                             dir.path(), QStringLiteral("texts"), QStringLiteral("download")},
-                            {}, {}, {}, kTransferPatienceMs);
+  const CtlRun run = Run(rfc2217Port,
+                         {QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
+                          dir.path(), QStringLiteral("texts"), QStringLiteral("download")},
+                         {}, {}, kTransferPatienceMs);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   QByteArray expected;
   for (int a = 1; a <= kAddressCount; ++a) {
