@@ -170,13 +170,14 @@ for delay in "${delays[@]}"; do
                              $3 == "VU1->PC" { last = $1 }
                              END { if (req != "" && last > req) print last - req }' \
             "$work/trace.txt" 2>/dev/null || true)
-          if [ "$exit_code" -eq 0 ] && [ -n "$transfer_ms" ]; then
+          # Times of a download that failed say nothing about the transfer.
+          if [ "$reason" = "done" ] && [ -n "$transfer_ms" ]; then
             transfer=$(seconds "$transfer_ms")
             ratio=$(awk -v t="$transfer_ms" -v w="$wire_s" -v d="$delay" \
               'BEGIN { printf "%.3f", t / 1000 / (w + 2 * d / 1000) }')
+            elapsed_ratio=$(awk -v t="$elapsed_ms" -v w="$wire_s" -v d="$delay" \
+              'BEGIN { printf "%.3f", t / 1000 / (w + 2 * d / 1000) }')
           fi
-          elapsed_ratio=$(awk -v t="$elapsed_ms" -v w="$wire_s" -v d="$delay" \
-            'BEGIN { printf "%.3f", t / 1000 / (w + 2 * d / 1000) }')
           ;;
       esac
       echo "| $delay ms | $line | $job | $exit_code | $reason | $(seconds "$elapsed_ms") |" \
