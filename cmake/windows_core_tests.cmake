@@ -1,8 +1,9 @@
 # The core's tests on Windows: every unit test of the core folders and the shared fakes, without
-# the simulator (its transport is a POSIX pseudo-terminal) and without the tests that need POSIX
-# device files to make a write fail (/dev/full). Run by CTest under wine, in a wine prefix of the
-# build folder's own, so a run never touches the user's ~/.wine.
+# the simulator (its transport is a POSIX pseudo-terminal), the delaying TCP relay (POSIX sockets)
+# and the tests that need POSIX device files to make a write fail (/dev/full). Run by CTest under
+# wine, in a wine prefix of the build folder's own, so a run never touches the user's ~/.wine.
 file(GLOB support_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*_test.cpp)
+list(FILTER support_tests EXCLUDE REGEX "/delay_relay_test\\.cpp$")
 vu1_tests(core_tests ${CORE_DIRS})
 list(FILTER core_tests EXCLUDE REGEX "/app/failed_writes_test\\.cpp$")
 

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev libgl-dev libgtest-dev
   libgmock-dev libbenchmark-dev clang-format libsodium-dev clang libclang-rt-14-dev googletest
   g++-mingw-w64-x86-64 mingw-w64 wine wine64 desktop-file-utils appstream dpkg-dev file
-  poppler-utils ccache lintian mandoc qt6-translations-l10n "$@")
+  poppler-utils ccache lintian mandoc qt6-translations-l10n ser2net "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -29,11 +29,12 @@ struct CtlRun {
   qint64 ms = 0;
 };
 
-// Runs vu1ctl with args to its end (at most twice the patience of a wait); input goes to its stdin.
-// Its settings live below configHome.
+// Runs vu1ctl with args to its end (at most patienceMs, by default twice the patience of a wait);
+// input goes to its stdin. Its settings live below configHome.
 inline CtlRun RunCtl(const QStringList& args, const QByteArray& input = {},
                      const QString& configHome = {},
-                     const std::function<void(QProcess&, QByteArray&)>& whileRunning = {}) {
+                     const std::function<void(QProcess&, QByteArray&)>& whileRunning = {},
+                     int patienceMs = 2 * kPatienceMs) {
   QProcess ctl;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (!configHome.isEmpty()) env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
@@ -50,8 +51,7 @@ inline CtlRun RunCtl(const QStringList& args, const QByteArray& input = {},
   ctl.write(input);
   ctl.closeWriteChannel();
   if (whileRunning) whileRunning(ctl, run.err);
-  const bool ended =
-      WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, 2 * kPatienceMs);
+  const bool ended = WaitUntil([&] { return ctl.state() == QProcess::NotRunning; }, patienceMs);
   if (!ended) {
     ctl.kill();
     ctl.waitForFinished();
