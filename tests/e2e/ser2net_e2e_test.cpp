@@ -132,10 +132,12 @@ class Ser2netTest : public ::testing::Test {
     ASSERT_TRUE(raw && rfc2217);
   }
 
-  // vu1ctl with args once ser2net has let go of the connection before on port (see Released).
-  static CtlRun Run(std::uint16_t port, const QStringList& args, const QByteArray& input = {},
-                    const QString& configHome = {}, int patienceMs = 2 * kPatienceMs) {
-    EXPECT_TRUE(WaitUntil([&] { return Released(port); })) << "ser2net holds a connection";
+  // vu1ctl with args once ser2net has let go of the connection before (see Released): both of
+  // its connections lead to the one line, which serves one client at a time.
+  CtlRun Run(const QStringList& args, const QByteArray& input = {}, const QString& configHome = {},
+             int patienceMs = 2 * kPatienceMs) const {
+    EXPECT_TRUE(WaitUntil([&] { return Released(rawPort) && Released(rfc2217Port); }))
+        << "ser2net holds a connection";
     return RunCtl(args, input, configHome, {}, patienceMs);
   }
 
@@ -168,27 +170,23 @@ TEST_F(Ser2netTest, PortSearchConnectAndGetResultOverRawAndRfc2217) {
   const struct {
     const char* scheme;
     const DelayRelay& relay;
-    std::uint16_t port;
-  } ways[] = {{"tcp", *raw, rawPort}, {"rfc2217", *rfc2217, rfc2217Port}};
+  } ways[] = {{"tcp", *raw}, {"rfc2217", *rfc2217}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.scheme);
     const QString device = Device(way.scheme, way.relay);
     const QString data = path(way.scheme);
 
-    const CtlRun search =
-        Run(way.port, {QStringLiteral("--port"), QStringLiteral("COM1=") + device,
-                       QStringLiteral("--data-dir"), data, QStringLiteral("find")});
+    const CtlRun search = Run({QStringLiteral("--port"), QStringLiteral("COM1=") + device,
+                               QStringLiteral("--data-dir"), data, QStringLiteral("find")});
     EXPECT_EQ(search.exitCode, 0) << search.err.toStdString();
     EXPECT_EQ(search.out, "COM1 " + device.toUtf8() + " TQ-1\n");
 
-    const CtlRun connect =
-        Run(way.port, {QStringLiteral("--device"), device, QStringLiteral("--data-dir"), data,
-                       QStringLiteral("find")});
+    const CtlRun connect = Run({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
+                                data, QStringLiteral("find")});
     EXPECT_EQ(connect.exitCode, 0) << connect.err.toStdString();
     EXPECT_EQ(connect.out, "COM1 " + device.toUtf8() + " TQ-1\n");
 
-    const CtlRun result = Run(way.port,
-                              {QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
+    const CtlRun result = Run({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
                                data, QStringLiteral("result")},
                               "HV5\n", config.path());
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -204,8 +202,7 @@ TEST_F(Ser2netTest, PortSearchConnectAndGetResultOverRawAndRfc2217) {
 // One paced download (about 33 s of line time), over RFC 2217, where every 255 travels doubled.
 TEST_F(Ser2netTest, PacedTextsDownloadOverRfc2217KeepsEveryByte) {
   const QString device = Device("rfc2217", *rfc2217);
-  const CtlRun run = Run(rfc2217Port,
-                         {QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
+  const CtlRun run = Run({QStringLiteral("--device"), device, QStringLiteral("--data-dir"),
                           dir.path(), QStringLiteral("texts"), QStringLiteral("download")},
                          {}, {}, kTransferPatienceMs);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
