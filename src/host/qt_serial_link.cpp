@@ -70,7 +70,7 @@ QtSerialLink::~QtSerialLink() {
 }
 
 Status QtSerialLink::selectPort(int n) {
-  if (isOpen()) {
+  if (isOpen() || tcp_->isOpening()) {
     return Status::Error(Status::Kind::kBusy,
                          "COM " + std::to_string(n) + ": another port is open, close it first");
   }

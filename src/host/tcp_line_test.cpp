@@ -15,6 +15,7 @@
 
 #include "host/qt_serial_link.h"
 #include "platform/telnet_com_port.h"
+#include "support/delay_relay.h"
 
 // The network line through the serial link, against servers on the loopback address only.
 namespace vu1::host {
@@ -136,6 +137,74 @@ TEST(TcpLineTest, AConnectionNobodyAcceptsEndsAtTheBound) {
   EXPECT_EQ(s.kind(), Status::Kind::kIo);
   EXPECT_EQ(s.message(), "COM 5: no connection within 0.3 s");
   EXPECT_FALSE(line.isOpen());
+}
+
+TEST(TcpLineTest, InTheBackgroundTheOpeningEndsAsASignalOrIsGivenUp) {
+  LoopbackServer server;
+  QString refused;
+  {
+    LoopbackServer gone;
+    refused = gone.url("tcp");
+  }
+  struct Case {
+    const char* name;
+    QString url;
+    bool giveUp;           // close() while the connection is being made
+    Status::Kind outcome;  // of openEnded; kPending: none comes
+  };
+  const Case cases[] = {{"made", server.url("tcp"), false, Status::Kind::kOk},
+                        {"refused", refused, false, Status::Kind::kIo},
+                        {"given up", server.url("tcp"), true, Status::Kind::kPending}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkLink net(c.url);
+    net.link.setOpenInBackground(true);
+    std::vector<Status> ended;
+    QObject::connect(&net.link, &QtSerialLink::openEnded,
+                     [&](const Status& s) { ended.push_back(s); });
+    const quint64 before = net.link.openings();
+    EXPECT_EQ(net.open().kind(), Status::Kind::kPending);
+    EXPECT_FALSE(net.link.isOpen());
+    EXPECT_EQ(net.link.selectPort(5).kind(), Status::Kind::kBusy);  // not while it connects
+    if (c.giveUp) {
+      net.link.close();
+      EXPECT_NE(net.link.openings(), before + 1);  // an end that was queued is known as stale
+      RunEventsFor(200);
+      EXPECT_TRUE(ended.empty());
+      EXPECT_FALSE(net.link.isOpen());
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended.front().kind(), c.outcome) << ended.front().message();
+    EXPECT_EQ(net.link.isOpen(), c.outcome == Status::Kind::kOk);
+    EXPECT_EQ(net.link.openings(), before + 1);
+  }
+}
+
+// The answer's round trip through a relay that delays every byte 100 ms each way: the
+// connection is made at once (the relay accepts it), so the allowance is TCP's first one until
+// an answer has been timed, then what the answer took, at least the 200 ms of the way.
+TEST(TcpLineTest, TheAllowanceFollowsTheTimedAnswers) {
+  LoopbackServer server;
+  std::string error;
+  const auto relay = test::DelayRelay::start(
+      {.targetHost = "127.0.0.1", .targetPort = server.server.serverPort(), .delayMs = 100},
+      &error);
+  ASSERT_TRUE(relay) << error;
+  NetworkLink net(QStringLiteral("tcp://127.0.0.1:%1").arg(relay->port()));
+  ASSERT_TRUE(net.open().ok());
+  ASSERT_TRUE(WaitUntil([&] { return server.peer != nullptr; }));
+  EXPECT_EQ(net.link.answerAllowanceMs(), RoundTrip::kFirstAllowanceMs);
+
+  QObject::connect(server.peer, &QTcpSocket::readyRead, [&] { server.send("\x09"); });
+  ASSERT_TRUE(net.link.write("\x03@\x04").ok());
+  net.link.flush();
+  ASSERT_TRUE(WaitUntil([&] { return !net.got.isEmpty(); }));
+  EXPECT_GE(net.link.answerAllowanceMs(), 200);
+  EXPECT_NE(net.link.answerAllowanceMs(), RoundTrip::kFirstAllowanceMs);
+
+  net.link.close();
+  EXPECT_EQ(net.link.answerAllowanceMs(), 0);  // no line open: nothing to allow for
 }
 
 TEST(TcpLineTest, RawLinePassesEveryByteAndHoldsWhatArrivesWhileHeld) {

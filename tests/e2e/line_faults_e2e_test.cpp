@@ -155,6 +155,9 @@ struct FaultCase {
   std::function<void(Rig&, std::size_t after)> kept;
   // How the transfer's job ended and what the main window's status bar says; may stay empty.
   std::function<void(Rig&, std::size_t after)> told = nullptr;
+  // Starts the transfer once start has opened the external PC window's port (over the network
+  // the window's opening ends later); may stay empty.
+  std::function<void(Tool&)> onExtPort = nullptr;
 };
 
 // The transfer's job ended as lost with count(after) of it done, and the main window's status
@@ -239,10 +242,7 @@ std::vector<FaultCase> Cases() {
   };
   const auto upload = [](Tool& t) { cmdSendOrts_Click(t); };
   const auto testBook = [](Tool& t) { cmdDownloadTestBook_Click(t); };
-  const auto results = [](Tool& t) {
-    Form3_mnuCom_Click(t, 1);
-    btGetResult_Click(t);
-  };
+  const auto extPort = [](Tool& t) { Form3_mnuCom_Click(t, 1); };
   const auto resultsKept = [](Rig& r, std::size_t after) {
     NoFileKept(r, after);
     // The external PC window had the port: its own status line says so, its commands find the
@@ -299,7 +299,8 @@ std::vector<FaultCase> Cases() {
       {"location upload, three records taken", nullptr, true, 3, upload, kLost, uploadKept, taken},
       {"test book header", nullptr, true, 1, testBook, kLost, NoFileKept, entry},
       {"test book entry", nullptr, true, 3 + 200, testBook, kLost, NoFileKept, entry},
-      {"result collection", nullptr, true, 500, results, kLost, resultsKept, codes},
+      {"result collection", nullptr, true, 500, extPort, kLost, resultsKept, codes,
+       btGetResult_Click},
       {"print job, in a line", nullptr, true, 1000, print, kLost, PrintJobKept, printed},
       {"print job, after a line", nullptr, true, 0, print, kLost, PrintJobKept, printed},
       {"port search, probe answered", nullptr, false, 1, nullptr,
@@ -330,6 +331,10 @@ TEST_P(LineFaultTest, EveryTransferSurvivesThePulledLine) {
       ASSERT_TRUE(chooseCom1());
       if (std::string(c.name).starts_with("print job")) unit->print(Report());
       r.shell.deliver(c.start);
+      if (c.onExtPort) {
+        ASSERT_TRUE(WaitUntil([&] { return r.tool.g.extPortOpen; }));
+        r.shell.deliver(c.onExtPort);
+      }
     } else {
       r.shell.deliver(Timer6_Timer);  // the search as one second after the start
     }
@@ -351,7 +356,9 @@ TEST_P(LineFaultTest, EveryTransferSurvivesThePulledLine) {
     // Whatever still sat in the tool's queues has been handled.
     RunEventsFor(150);
     EXPECT_FALSE(tool().port.isOpen());
-    EXPECT_EQ(status(), c.status);
+    // The search's next step, which finds the line gone, comes when the probe's answer has had
+    // its time: on a network line whose round trip is not known yet, a second later.
+    EXPECT_TRUE(Eventually([&] { return status(); }, c.status));
     if (c.kept) c.kept(r, c.after);
     if (c.told) c.told(r, c.after);
 
