@@ -34,6 +34,7 @@ struct GlobalState {
   std::string inputString;    // the character of the latest receive event
   bool portAnswered = false;  // the unit answered the search probe
   int16_t searchPort = 0;     // port number tried by the search
+  int64_t probeSentMs = 0;    // when the search's probe went out (monotonic)
   bool extPortOpen = false;   // the external PC window's port is open
   // A port whose opening goes on after the handler (a network line being connected): what
   // follows when it ends, and its number. kNone while no opening is under way.

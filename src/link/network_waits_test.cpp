@@ -66,11 +66,12 @@ TEST_P(NetworkWaitsTest, WaitsGrowByTheRoundTripOnANetworkLineOnly) {
   port.existing = {1, 2};
   port.allowanceMs = allowance;
 
-  // The search step: the probe's answer has 100 ms, plus the round trip.
+  // The search step: a tick every 100 ms, as on a cable; a silent network port keeps its turn
+  // until the probe's answer has had its 100 ms plus the round trip.
   advance(1100);
   ASSERT_EQ(port.takeWritten(), "\x06");
-  EXPECT_EQ(tool.timers.interval(TimerId::Timer5), 100 + allowance);
   advance(100 + allowance - 1);
+  EXPECT_EQ(tool.timers.interval(TimerId::Timer5), 100);
   EXPECT_EQ(port.selectedPort(), 1) << "the next step came before the answer had its time";
   receive("\x07");
   advance(1);
@@ -94,6 +95,16 @@ TEST_P(NetworkWaitsTest, WaitsGrowByTheRoundTripOnANetworkLineOnly) {
   EXPECT_EQ(job(Job::kTestBook).outcome, Outcome::kNoAnswer);
   EXPECT_EQ(job(Job::kTestBook).why,
             allowance == 0 ? "nothing received for 10 s" : "nothing received for 10.7 s");
+}
+
+TEST_F(ToolFixture, OnANetworkLineTheSearchTakesAnAnswerAtTheNextTick) {
+  port.existing = {1};
+  port.allowanceMs = 700;
+  advance(1100);
+  ASSERT_EQ(port.takeWritten(), "\x06");
+  receive("\x07");
+  advance(100);
+  EXPECT_EQ(status(), "COM 1 found  VU1 is connect ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, NetworkWaitsTest, ::testing::Values(0, 700),

@@ -62,6 +62,24 @@ void AbandonOpening(Tool& t) {
   }
 }
 
+// What follows once port n, opened by hand, is open: the connect request, or the external PC
+// window's port marked open.
+void OpenPortThen(Tool& t, int16_t n, Then then) {
+  switch (then) {
+    case Then::kConnect:
+      SavePortMemory(t, n);
+      SendConnectRequest(t);
+      return;
+    case Then::kExtPc:
+      t.g.extPortOpen = true;
+      t.form1.lblCOM = PortText(n);
+      return;
+    case Then::kSearch:
+    case Then::kNone:
+      return;
+  }
+}
+
 // Opens port n by hand after closing the one open; then, when the port is open, what then says.
 // A network line being connected shows "verbinde mit HOST:PORT …" until PortOpenEnded.
 void OpenByHand(Tool& t, int16_t n, Then then) {
@@ -80,8 +98,7 @@ void OpenByHand(Tool& t, int16_t n, Then then) {
 }
 
 // The search's port is open (or could not be opened): the probe goes out, or the port is
-// skipped. After the last port the search is over; otherwise the next step follows when the
-// probe's answer has had its time, on a network line a round trip longer.
+// skipped. After the last port the search is over; otherwise the steps go on.
 void SearchPortOpened(Tool& t, const Status& s) {
   GlobalState& g = t.g;
   if (!s.ok()) {
@@ -89,6 +106,7 @@ void SearchPortOpened(Tool& t, const Status& s) {
   } else {
     g.lostPort = 0;
     WritePort(t, std::string_view(&kSearchProbe, 1));
+    g.probeSentMs = t.clock.monotonicMs();
     g.receiveMode = mode::kSearch;
   }
   if (g.searchPort >= kSearchLastPort) {
@@ -101,10 +119,7 @@ void SearchPortOpened(Tool& t, const Status& s) {
     t.form1.lblCOM = "No COM";
     return;
   }
-  // Setting the interval restarts the step's count; on a serial port it stays as it is.
-  const int step = AnswerWaitMs(t.port, kSearchStepMs);
-  if (t.timers.interval(TimerId::Timer5) != step) t.timers.setInterval(TimerId::Timer5, step);
-  t.timers.setEnabled(TimerId::Timer5, true);
+  t.timers.setEnabled(TimerId::Timer5, true);  // it waited while a network line connected
 }
 
 }  // namespace
@@ -135,22 +150,6 @@ void OpenPortAndConnect(Tool& t, int16_t n) {
 void OpenPortForExtPC(Tool& t, int16_t n) {
   t.g.extPortOpen = false;
   OpenByHand(t, n, Then::kExtPc);
-}
-
-void OpenPortThen(Tool& t, int16_t n, GlobalState::PortOpening::Then then) {
-  switch (then) {
-    case Then::kConnect:
-      SavePortMemory(t, n);
-      SendConnectRequest(t);
-      return;
-    case Then::kExtPc:
-      t.g.extPortOpen = true;
-      t.form1.lblCOM = PortText(n);
-      return;
-    case Then::kSearch:
-    case Then::kNone:
-      return;
-  }
 }
 
 void ReconnectLostPort(Tool& t) {
@@ -203,6 +202,13 @@ void Timer5_Timer(Tool& t) {
     WriteFramed(t, kCmdConnect);
     g.receiveMode = mode::kConnect;
     t.timers.setEnabled(TimerId::Timer5, false);
+    return;
+  }
+  // On a network line the probe's answer has a round trip more than its step: the port keeps
+  // its turn for further ticks, and an answer is taken at the first tick after it came. A
+  // serial port has its one step.
+  if (t.port.answerAllowanceMs() > 0 &&
+      t.clock.monotonicMs() - g.probeSentMs < AnswerWaitMs(t.port, kSearchStepMs)) {
     return;
   }
   ++g.searchPort;

@@ -23,9 +23,6 @@ void OpenPortForExtPC(Tool& t, int16_t n);
 // "Neu verbinden": opens the port that was lost last again and sends the connect request, as
 // choosing it by hand does; nothing when no port was lost. Nothing else is sent again.
 void ReconnectLostPort(Tool& t);
-// What follows once port n, opened by hand, is open: the connect request, or the external PC
-// window's port marked open.
-void OpenPortThen(Tool& t, int16_t n, GlobalState::PortOpening::Then then);
 // The opening that the port answered with kPending has ended with s: the step that waited for
 // it goes on (the search probes the port or skips it, a port opened by hand is connected or
 // reported as not opened). Nothing when it was abandoned meanwhile.
