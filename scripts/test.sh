@@ -19,7 +19,7 @@ stage() {
 }
 
 setup() {
-  bash scripts/setup.sh
+  bash scripts/setup.sh --test
   # CMake takes the launcher from the environment for every build folder it configures anew, the
   # fuzz build of scripts/fuzz.sh included. Paths inside the checkout count relative to it, and
   # the folder a debug build runs in does not count, so a clone in another folder (the CI's) gets

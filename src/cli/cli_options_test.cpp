@@ -127,7 +127,7 @@ TEST(CliOptionsTest, EveryCommandFormIsAcceptedWithItsOwnOptions) {
 TEST(CliOptionsTest, VersionIsTheProgramAndTheBuildsVersion) {
   const ParsedCommandLine plain = ParseCommandLine(Words("--version"));
   EXPECT_EQ(plain.exitCode, kExitDone);
-  EXPECT_EQ(plain.text, QStringLiteral("vu1ctl " VU1_VERSION "\n"));
+  EXPECT_EQ(plain.text, QStringLiteral("vu1ctl " VU1_VERSION "\n" VU1_LICENCE_LINES));
 }
 
 TEST(CliOptionsTest, HelpListsEveryCommandInItsColumns) {
@@ -139,7 +139,9 @@ TEST(CliOptionsTest, HelpListsEveryCommandInItsColumns) {
   for (const char* text :
        {"\n  find                    search the ports for a unit; prints COMn, the device and "
         "TQ-1 or TQ-2\n",
-        "\n  texts upload FILE       send the location text file FILE to the unit\n",
+        "\n  texts upload FILE       send the location text file FILE to the unit (- reads it "
+        "from\n"
+        "                          standard input)\n",
         "\n  testbook [--faults] [--csv FILE] [--texts FILE] [--force]\n                          "
         "fetch a test "
         "book entry;",

@@ -1,10 +1,16 @@
 #include "cli/command_io.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "cli/terminal_text.h"
 #include "host/qt_path.h"
 #include "host/qt_text.h"
+#include "host/set_password.h"
 #include "platform/win1252.h"
 #include "report/result_reader.h"
 #include "texts/location_files.h"
@@ -31,7 +37,7 @@ int WriteToStandardOutput(Session& s, std::string_view bytes, const std::string&
   return kExitDone;
 }
 
-bool IsStandardOutput(const QString& file) { return file == QLatin1String(kStandardOutput); }
+bool IsStandardStream(const QString& file) { return file == QLatin1String(kStandardOutput); }
 
 void EmitAddresses(Session& s, const TestResults& results, const OverviewView& view) {
   const Overview overview = JoinOverview(results, LocationTexts(s.tool().form1.MSFlexGrid1));
@@ -45,6 +51,39 @@ void EmitAddresses(Session& s, const TestResults& results, const OverviewView& v
                      row.result.code < 0 ? std::nullopt : std::optional<int64_t>(row.result.code))
                 .add("result", host::FromWin1252(CellText(row, kColResult)))
                 .add("fault", row.fault));
+  }
+}
+
+int ReadStandardInput(Session& s, std::size_t limit, const std::string& what,
+                      std::string* content) {
+  content->clear();
+  if (::isatty(STDIN_FILENO)) {
+    return s.fail(kExitUsage,
+                  "standard input is a terminal: pipe the " + what + " into it, or name the file");
+  }
+  // Polled beside the signal pipe, so that Ctrl+C ends a read from a pipe that never ends.
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {s.interruptFd(), POLLIN, 0}};
+  char buffer[65536];
+  for (;;) {
+    if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return s.fail(kExitPort, "cannot read standard input: " + std::string(std::strerror(errno)));
+    }
+    if (fds[1].fd >= 0 && fds[1].revents != 0) {
+      return s.fail(host::kExitInterrupted, "interrupted while reading the " + what);
+    }
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0) return kExitDone;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return s.fail(kExitPort, "cannot read standard input: " + std::string(std::strerror(errno)));
+    }
+    if (content->size() + size_t(n) > limit) {
+      content->clear();
+      return s.fail(kExitPort, "standard input holds more than " + std::to_string(limit) +
+                                   " bytes: no " + what + "; nothing sent");
+    }
+    content->append(buffer, size_t(n));
   }
 }
 

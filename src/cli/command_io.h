@@ -5,6 +5,7 @@
 // named on the command line, and the location texts and results the records and the CSV show.
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,12 +29,19 @@ QString Text(const std::string& utf8);
 void Print(Session& s, const std::string& line);
 // One record of --json on standard output, the same.
 void Emit(Session& s, const JsonLine& record);
-// True when a FILE argument is "-", standard output.
-bool IsStandardOutput(const QString& file);
+// True when a FILE argument is "-": standard output for a file written, standard input for one
+// read.
+bool IsStandardStream(const QString& file);
 // bytes, a file's content, written whole to standard output (a FILE given as "-") and said so;
 // kExitDone, or kExitPort after saying why when standard output took them not (a full disk).
 // what names the file ("CSV").
 int WriteToStandardOutput(Session& s, std::string_view bytes, const std::string& what);
+
+// A FILE argument "-" that is read: standard input, read to its end (at most limit bytes) into
+// *content. kExitDone; or, after saying why, kExitUsage when standard input is a terminal (a
+// file is piped in, not typed), kExitPort when it holds more than limit bytes or cannot be
+// read, kExitInterrupted on SIGINT or SIGTERM. what names the file ("location text file").
+int ReadStandardInput(Session& s, std::size_t limit, const std::string& what, std::string* content);
 
 // A path named on the command line, made absolute and kept as it stands (never through
 // Windows-1252); nothing when no file system could hold it as a name.

@@ -75,7 +75,7 @@ int Find(Session& s) {
 
 int TextsDownload(Session& s, const QString& file) {
   Tool& t = s.tool();
-  const bool toStdout = IsStandardOutput(file);
+  const bool toStdout = IsStandardStream(file);
   const std::optional<OperatorPath> target = toStdout ? std::nullopt : ChosenPath(file);
   if (!file.isEmpty() && !toStdout && !target) return NoFileName(s, file);
   int port = 0;
@@ -118,13 +118,25 @@ int TextsDownload(Session& s, const QString& file) {
 }
 
 int TextsUpload(Session& s, const QString& file) {
-  const std::optional<OperatorPath> source = ChosenPath(file);
-  if (!source) return NoFileName(s, file);
-  // "Ortstexte laden" with the file named on the command line, before anything is sent.
-  s.op().setOpenPath(*source);
-  const JobReport& loaded = DeliverJob(s, mnuOpen_Click, Job::kTextsLoad);
-  if (loaded.outcome != Outcome::kDone) {
-    return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(loaded.why));
+  std::string from;
+  if (IsStandardStream(file)) {
+    // "-": the file comes through standard input, read whole before anything is sent, as a
+    // file is loaded.
+    std::string content;
+    const std::string what = "location text file";
+    if (const int rc = ReadStandardInput(s, kMaxLocationFileBytes, what, &content)) return rc;
+    s.deliver([&content](Tool& t) { LoadLocationTexts(t, content); });
+    from = "standard input";
+  } else {
+    const std::optional<OperatorPath> source = ChosenPath(file);
+    if (!source) return NoFileName(s, file);
+    // "Ortstexte laden" with the file named on the command line, before anything is sent.
+    s.op().setOpenPath(*source);
+    const JobReport& loaded = DeliverJob(s, mnuOpen_Click, Job::kTextsLoad);
+    if (loaded.outcome != Outcome::kDone) {
+      return s.fail(kExitPort, "cannot read " + source->utf8() + ": " + Utf8(loaded.why));
+    }
+    from = source->utf8();
   }
   int port = 0;
   if (const int rc = Connect(s, &port)) return rc;
@@ -138,7 +150,7 @@ int TextsUpload(Session& s, const QString& file) {
     return s.fail(kExitPort, "not sent: " + Utf8(upload.why));
   }
   if (upload.outcome != Outcome::kDone) return s.jobFailed(upload, "the location text upload");
-  Print(s, std::to_string(upload.count) + " location texts uploaded from " + source->utf8());
+  Print(s, std::to_string(upload.count) + " location texts uploaded from " + from);
   return kExitDone;
 }
 
@@ -149,7 +161,7 @@ int WriteEntryCsv(Session& s, const TestResults& results, const QString& csv) {
   view.faultsOnly = s.options().faults;
   const std::string bytes =
       CsvReport(JoinOverview(results, LocationTexts(s.tool().form1.MSFlexGrid1)), view);
-  if (IsStandardOutput(csv)) return WriteToStandardOutput(s, bytes, "CSV");
+  if (IsStandardStream(csv)) return WriteToStandardOutput(s, bytes, "CSV");
   const std::optional<OperatorPath> path = ChosenPath(csv);
   const Status st = s.files().saveReplacing(*path, bytes);
   if (!st.ok()) {
@@ -163,7 +175,7 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 int TestBook(Session& s) {
   const CliOptions& o = s.options();
-  if (!o.csv.isEmpty() && !IsStandardOutput(o.csv) && !ChosenPath(o.csv)) {
+  if (!o.csv.isEmpty() && !IsStandardStream(o.csv) && !ChosenPath(o.csv)) {
     return NoFileName(s, o.csv);
   }
   // Before anything is sent: a location text file that cannot be taken stops the command.
@@ -202,7 +214,7 @@ int TestBook(Session& s) {
   if (!o.json) return kExitDone;
   const DateTime& d = entry.date;
   const std::optional<OperatorPath> csvPath =
-      IsStandardOutput(o.csv) ? std::nullopt : ChosenPath(o.csv);
+      IsStandardStream(o.csv) ? std::nullopt : ChosenPath(o.csv);
   Emit(s, JsonLine("entry")
               .add("file", Text(entryFile))
               .add("test", host::FromWin1252(entry.typeText))
@@ -404,7 +416,8 @@ constexpr CommandHelp kTextsHelp[] = {
     {"texts download [FILE]",
      "fetch the location texts into VU1_Orte.txt in the data folder and,\n"
      "with FILE, save them as a location text file to FILE"},
-    {"texts upload FILE", "send the location text file FILE to the unit"}};
+    {"texts upload FILE",
+     "send the location text file FILE to the unit (- reads it from\nstandard input)"}};
 constexpr CommandHelp kTestBookHelp[] = {
     {"testbook [--faults] [--csv FILE] [--texts FILE] [--force]",
      "fetch a test book entry; writes the entry file in the data folder\n"

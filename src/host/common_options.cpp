@@ -41,7 +41,7 @@ std::optional<PortMap> CommonOptions::ports(const QCommandLineParser& parser,
 QString CommonOptions::DefaultDataDir() { return host::DefaultDataDir(); }
 
 QString VersionLine(const QString& program) {
-  return program + QLatin1Char(' ') + QStringLiteral(VU1_VERSION) + QLatin1Char('\n');
+  return program + QLatin1Char(' ') + QStringLiteral(VU1_VERSION "\n" VU1_LICENCE_LINES);
 }
 
 QString ParseError(const QCommandLineParser& parser) {

@@ -39,7 +39,8 @@ class CommonOptions {
   QCommandLineOption version_;
 };
 
-// What --version prints: "<program> <version of this build>" and a line end.
+// What --version prints: "<program> <version of this build>", then the copyright and licence
+// lines (VU1_LICENCE_LINES).
 QString VersionLine(const QString& program);
 
 // Why parser.parse() failed, for UsageLine: "unknown option --bogus" (as the user would type it),

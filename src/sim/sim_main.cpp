@@ -218,7 +218,7 @@ int parseArguments(int argc, char** argv, Options* options) {
       return -1;
     }
     if (arg == "--version") {
-      std::fputs("vu1-sim " VU1_VERSION "\n", stdout);
+      std::fputs("vu1-sim " VU1_VERSION "\n" VU1_LICENCE_LINES, stdout);
       return -1;
     }
     if (arg == "--tq2") {

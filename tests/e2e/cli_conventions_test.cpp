@@ -51,7 +51,7 @@ TEST(CliConventionsTest, EveryProgramPrintsItsVersion) {
     SCOPED_TRACE(name);
     const ProgramRun run = RunProgram(path, {QStringLiteral("--version")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, QByteArray(name) + " " VU1_VERSION "\n");
+    EXPECT_EQ(run.out, QByteArray(name) + " " VU1_VERSION "\n" VU1_LICENCE_LINES);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
   }
 }

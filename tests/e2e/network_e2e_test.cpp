@@ -143,34 +143,40 @@ TEST_P(NetworkUnitTest, ConnectTextsBothWaysTestBookAndResult) {
 INSTANTIATE_TEST_SUITE_P(Network, NetworkUnitTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Rfc2217" : "Raw"; });
 
+// Binds socket, a new TCP socket, to a free port of the loopback address, which address then
+// holds; the port, 0 (after a failure is added) when none could be had.
+std::uint16_t BindLoopback(sim::UniqueFd& socket, sockaddr_in& address) {
+  socket = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* a = reinterpret_cast<sockaddr*>(&address);
+  if (::bind(socket.get(), a, length) != 0 || ::getsockname(socket.get(), a, &length) != 0) {
+    ADD_FAILURE() << "no loopback socket";
+    return 0;
+  }
+  return ntohs(address.sin_port);
+}
+
 // A loopback socket that listens and never accepts, its queue of connections already full: the
 // tool's connection is never answered. Or, with queueFull false, a port nobody listens on (the
 // socket bound, not listening), where the connection is refused at once.
 struct DeafServer {
-  explicit DeafServer(bool queueFull) {
-    listener = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    auto* a = reinterpret_cast<sockaddr*>(&address);
-    if (::bind(listener.get(), a, length) != 0 || ::getsockname(listener.get(), a, &length) != 0) {
-      ADD_FAILURE() << "no loopback socket";
-      return;
-    }
-    port = ntohs(address.sin_port);
-    if (!queueFull) return;
+  explicit DeafServer(bool queueFull) : port(BindLoopback(listener, address)) {
+    if (port == 0 || !queueFull) return;
     EXPECT_EQ(::listen(listener.get(), 0), 0);
     // The queue holds one; the second waits for an answer that never comes, as the tool will.
     for (sim::UniqueFd& filler : fillers) {
       filler = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-      ::connect(filler.get(), a, length);
+      ::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
   }
 
   sim::UniqueFd listener;
-  sim::UniqueFd fillers[2];
+  sockaddr_in address{};
   std::uint16_t port = 0;
+  sim::UniqueFd fillers[2];
 };
 
 TEST(NetworkPortTest, AServerThatDoesNotAnswerIsAPortThatCannotBeOpened) {
@@ -217,21 +223,12 @@ TEST(NetworkPortTest, AServerThatDoesNotAnswerIsAPortThatCannotBeOpened) {
 // connection, and one is waiting already, so the system drops the tool's connection request
 // until room is made (accept()), and the tool's system sends it again 1 s and 3 s after the first.
 struct SlowServer {
-  SlowServer() {
-    listener = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    auto* a = reinterpret_cast<sockaddr*>(&address);
-    if (::bind(listener.get(), a, length) != 0 || ::getsockname(listener.get(), a, &length) != 0 ||
-        ::listen(listener.get(), 0) != 0) {
-      ADD_FAILURE() << "no loopback socket";
-      return;
-    }
-    port = ntohs(address.sin_port);
+  SlowServer() : port(BindLoopback(listener, address)) {
+    if (port == 0) return;
+    EXPECT_EQ(::listen(listener.get(), 0), 0);
     filler = sim::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    EXPECT_EQ(::connect(filler.get(), a, length), 0);
+    EXPECT_EQ(::connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+              0);
   }
   // Takes the waiting connection (a blocking accept): the next request of the tool gets
   // through.
@@ -243,8 +240,10 @@ struct SlowServer {
     return sim::UniqueFd(::accept(listener.get(), nullptr, nullptr));
   }
 
-  sim::UniqueFd listener, filler, taken;
+  sim::UniqueFd listener;
+  sockaddr_in address{};
   std::uint16_t port = 0;
+  sim::UniqueFd filler, taken;
 };
 
 struct NetworkRig : ToolOnLink {

@@ -387,6 +387,37 @@ TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
   EXPECT_EQ(ReadFile(download).toStdString(), cut);
 }
 
+// "-" takes the file from standard input: what the unit then holds is what was piped in; more
+// than a location text file may hold is refused before anything is sent.
+TEST_F(Vu1ctlTest, TextsUploadFromStandardInput) {
+  start();
+  const QString trace = data(QStringLiteral("trace.txt"));
+  const CtlRun tooLong = RunCtl(with({QStringLiteral("--trace"), trace, QStringLiteral("texts"),
+                                      QStringLiteral("upload"), QStringLiteral("-")}),
+                                QByteArray((1 << 20) + 1, 'x'));
+  EXPECT_EQ(tooLong.exitCode, 3);
+  EXPECT_EQ(tooLong.err,
+            "vu1ctl: standard input holds more than 1048576 bytes: no location text file; "
+            "nothing sent\n");
+  EXPECT_FALSE(ReadFile(trace).contains("PC->VU1")) << ReadFile(trace).toStdString();
+
+  const CtlRun up =
+      RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), QStringLiteral("-")}),
+             QByteArray::fromStdString(TextFile()));
+  ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+  EXPECT_EQ(up.out, "999 location texts uploaded from standard input\n");
+  const CtlRun down =
+      RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), QStringLiteral("-")}));
+  ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
+  std::string cut;  // what the unit holds: the first 30 characters of each line
+  for (int a = 1; a <= kAddressCount; ++a) {
+    std::string field = Typed(a).substr(0, 30);
+    field.resize(30, ' ');
+    cut += field + "\r\n";
+  }
+  EXPECT_EQ(down.out.toStdString(), cut);
+}
+
 // Names the operator gives stay as they are: a download saved under a name Windows-1252 cannot
 // hold is written under that very name, and an upload of a file that does not exist fails even
 // where a file of the name's "?" form does.
