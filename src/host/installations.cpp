@@ -87,17 +87,29 @@ std::optional<Found> ReadFolder(const fs::path& folder) {
   return found;
 }
 
+// Opens the new file path, which must not exist yet, as out (unbuffered; out closes the handle).
+// The native handle, for SyncNativeFile; -1 with *status set when the file cannot be had (one
+// created but not opened is removed again).
+int OpenNewFile(const fs::path& path, QFile& out, Status* status) {
+  const int fd = OpenNativeFile(path, OpenHow::kCreateNew, status);
+  if (fd < 0) return -1;
+  if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    CloseNativeFile(fd);
+    std::error_code ec;
+    fs::remove(path, ec);
+    *status = Status::Error(Status::Kind::kIo, "cannot open " + FileNameText(path));
+    return -1;
+  }
+  return fd;
+}
+
 // Writes bytes as the new file path, which must not exist yet, and hands them to the disk. A
 // failure leaves what was written for the caller to report; nothing else is touched.
 Status WriteNewFile(const fs::path& path, std::string_view bytes) {
   Status status = Status::Ok();
-  const int fd = OpenNativeFile(path, OpenHow::kCreateNew, &status);
-  if (fd < 0) return status;
   QFile out;
-  if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-    CloseNativeFile(fd);
-    return Status::Error(Status::Kind::kIo, "cannot open " + FileNameText(path));
-  }
+  const int fd = OpenNewFile(path, out, &status);
+  if (fd < 0) return status;
   if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
     return Status::Error(Status::Kind::kIo,
                          FileNameText(path) + ": " + out.errorString().toStdString());
@@ -175,13 +187,9 @@ RootNames NamesIn(const fs::path& root) {
 // the part written is removed, since it would pass for the whole file.
 Status CopyToNewFile(QFile& in, const fs::path& path) {
   Status status = Status::Ok();
-  const int fd = OpenNativeFile(path, OpenHow::kCreateNew, &status);
-  if (fd < 0) return status;
   QFile out;
-  if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-    CloseNativeFile(fd);
-    status = Status::Error(Status::Kind::kIo, "cannot open " + FileNameText(path));
-  }
+  const int fd = OpenNewFile(path, out, &status);
+  if (fd < 0) return status;
   constexpr qint64 kPiece = 65536;
   while (status.ok()) {
     const QByteArray piece = in.read(kPiece);
