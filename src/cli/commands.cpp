@@ -125,6 +125,10 @@ int TextsUpload(Session& s, const QString& file) {
     std::string content;
     const std::string what = "location text file";
     if (const int rc = ReadStandardInput(s, kMaxLocationFileBytes, what, &content)) return rc;
+    // An empty pipe (a command before it that failed) would send the table as it stands.
+    if (content.empty()) {
+      return s.fail(kExitPort, "standard input held nothing: no " + what + "; nothing sent");
+    }
     s.deliver([&content](Tool& t) { LoadLocationTexts(t, content); });
     from = "standard input";
   } else {

@@ -388,7 +388,7 @@ TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
 }
 
 // "-" takes the file from standard input: what the unit then holds is what was piped in; more
-// than a location text file may hold is refused before anything is sent.
+// than a location text file may hold, or nothing at all, is refused before anything is sent.
 TEST_F(Vu1ctlTest, TextsUploadFromStandardInput) {
   start();
   const QString trace = data(QStringLiteral("trace.txt"));
@@ -399,6 +399,12 @@ TEST_F(Vu1ctlTest, TextsUploadFromStandardInput) {
   EXPECT_EQ(tooLong.err,
             "vu1ctl: standard input holds more than 1048576 bytes: no location text file; "
             "nothing sent\n");
+  EXPECT_FALSE(ReadFile(trace).contains("PC->VU1")) << ReadFile(trace).toStdString();
+  const CtlRun empty = RunCtl(with({QStringLiteral("--trace"), trace, QStringLiteral("texts"),
+                                    QStringLiteral("upload"), QStringLiteral("-")}));
+  EXPECT_EQ(empty.exitCode, 3);
+  EXPECT_EQ(empty.err,
+            "vu1ctl: standard input held nothing: no location text file; nothing sent\n");
   EXPECT_FALSE(ReadFile(trace).contains("PC->VU1")) << ReadFile(trace).toStdString();
 
   const CtlRun up =
