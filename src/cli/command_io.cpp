@@ -1,7 +1,11 @@
 #include "cli/command_io.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <QFileInfo>
 #include <cerrno>
@@ -17,6 +21,44 @@
 #include "texts/location_transfer.h"
 
 namespace vu1::cli {
+
+namespace {
+
+#ifdef _WIN32
+constexpr int kStandardInput = 0;
+
+bool IsTerminal(int fd) { return ::_isatty(fd) != 0; }
+
+// Windows blocks in the read itself: Ctrl+C ends the program there (Session says why).
+bool WaitForInput(int /*interruptFd*/, bool* interrupted) {
+  *interrupted = false;
+  return true;
+}
+
+long ReadSome(char* buffer, unsigned size) { return ::_read(kStandardInput, buffer, size); }
+#else
+constexpr int kStandardInput = STDIN_FILENO;
+
+bool IsTerminal(int fd) { return ::isatty(fd) != 0; }
+
+// Waits for standard input beside the signal pipe, so that Ctrl+C ends a read from a pipe that
+// never ends. False when waiting failed (errno says why).
+bool WaitForInput(int interruptFd, bool* interrupted) {
+  pollfd fds[2] = {{kStandardInput, POLLIN, 0}, {interruptFd, POLLIN, 0}};
+  for (;;) {
+    if (::poll(fds, interruptFd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    *interrupted = interruptFd >= 0 && fds[1].revents != 0;
+    return true;
+  }
+}
+
+long ReadSome(char* buffer, unsigned size) { return ::read(kStandardInput, buffer, size); }
+#endif
+
+}  // namespace
 
 std::string Utf8(const std::string& win1252) { return Win1252ToUtf8(win1252); }
 
@@ -57,22 +99,18 @@ void EmitAddresses(Session& s, const TestResults& results, const OverviewView& v
 int ReadStandardInput(Session& s, std::size_t limit, const std::string& what,
                       std::string* content) {
   content->clear();
-  if (::isatty(STDIN_FILENO)) {
+  if (IsTerminal(kStandardInput)) {
     return s.fail(kExitUsage,
                   "standard input is a terminal: pipe the " + what + " into it, or name the file");
   }
-  // Polled beside the signal pipe, so that Ctrl+C ends a read from a pipe that never ends.
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {s.interruptFd(), POLLIN, 0}};
   char buffer[65536];
   for (;;) {
-    if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0) {
-      if (errno == EINTR) continue;
+    bool interrupted = false;
+    if (!WaitForInput(s.interruptFd(), &interrupted)) {
       return s.fail(kExitPort, "cannot read standard input: " + std::string(std::strerror(errno)));
     }
-    if (fds[1].fd >= 0 && fds[1].revents != 0) {
-      return s.fail(host::kExitInterrupted, "interrupted while reading the " + what);
-    }
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (interrupted) return s.fail(host::kExitInterrupted, "interrupted while reading the " + what);
+    const long n = ReadSome(buffer, sizeof buffer);
     if (n == 0) return kExitDone;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;

@@ -1,7 +1,11 @@
 #include "cli/session.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <QEventLoop>
 #include <QTimer>
@@ -26,11 +30,13 @@ namespace {
 // SIGINT and SIGTERM write a byte here; the event loop reads it, so the run ends cleanly.
 int interruptPipe[2] = {-1, -1};
 
+#ifndef _WIN32
 extern "C" void OnInterrupt(int number) {
   // The signal's number says which one came (SIGINT and SIGTERM are below 128).
   const char byte = char(number);
   [[maybe_unused]] const ssize_t n = ::write(interruptPipe[1], &byte, 1);
 }
+#endif
 
 host::PortMap PortsOf(const CliOptions& o) {
   if (o.device.isEmpty()) return o.ports;
@@ -60,6 +66,11 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
     lost_ = true;
     lostReason_ = reason.toStdString();
   });
+#ifdef _WIN32
+  // Not yet on Windows: a socket notifier watches no pipe there, so Ctrl+C keeps the console's
+  // default and ends the program at once (a console control handler is the way to go).
+  (void)interruptPipe;
+#else
   if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   interrupt_ = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
   connect(interrupt_.get(), &QSocketNotifier::activated, this, [this] {
@@ -71,11 +82,14 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
   });
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+#endif
 }
 
 Session::~Session() {
+#ifndef _WIN32
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
+#endif
 }
 
 int Session::start() {

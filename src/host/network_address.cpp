@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
+#include "host/qt_compat.h"
+
 namespace vu1::host {
 
 namespace {

@@ -1,9 +1,11 @@
 #include "host/password_store.h"
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QSettings>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "host/qt_text.h"
 
@@ -36,6 +39,11 @@ Status OwnerOnly(const QString& path) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
     return Broken(path, QStringLiteral("cannot create its folder"));
   }
+#ifdef _WIN32
+  // A file below the user's profile (QSettings' place for it) inherits the profile's access list,
+  // which admits this user and the administrators only; nothing to narrow here.
+  return Status::Ok();
+#else
   const QByteArray local = QFile::encodeName(path);
   const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         S_IRUSR | S_IWUSR);
@@ -48,6 +56,7 @@ Status OwnerOnly(const QString& path) {
     return Broken(path, QStringLiteral("cannot make it private (mode 0600)"));
   }
   return Status::Ok();
+#endif
 }
 
 }  // namespace
@@ -64,6 +73,18 @@ Status StoredPassword::readable() const {
   // Only a file that is truly not there means "nothing set yet": a folder on the way that cannot
   // be searched (EACCES), a file where a folder should be (ENOTDIR) or a loop of links hide a
   // file that may hold a password, and QFileInfo would report each of them as absent.
+#ifdef _WIN32
+  // Windows has no lstat, and wine makes no symbolic links: the file's own state is asked.
+  struct _stat64 st {};
+  const std::wstring local = path_.toStdWString();
+  if (::_wstat64(local.c_str(), &st) != 0) {
+    if (errno == ENOENT) return Status::Ok();
+    return Broken(path_, QStringLiteral("cannot be reached: ") +
+                             QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if ((st.st_mode & _S_IFMT) != _S_IFREG)
+    return Broken(path_, QStringLiteral("not a regular file"));
+#else
   const QByteArray local = QFile::encodeName(path_);
   struct stat st {};
   if (::lstat(local.constData(), &st) != 0) {
@@ -74,6 +95,7 @@ Status StoredPassword::readable() const {
   if (::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return Broken(path_, QStringLiteral("not a regular file"));
   }
+#endif
   // Qt reads an unreadable settings file as an empty one; asking the file itself tells them
   // apart.
   QFile file(path_);
@@ -97,7 +119,7 @@ Status StoredPassword::storedHash(std::string* hash) const {
     return Status::Ok();
   }
   // A string list (the value held a comma outside quotes) or another type is no hash either.
-  *hash = value.typeId() == QMetaType::QString ? value.toString().toLatin1().toStdString() : "";
+  *hash = value.userType() == QMetaType::QString ? value.toString().toLatin1().toStdString() : "";
   // Only a well-formed Argon2id hash at exactly the limits this program writes is taken: other
   // limits in a hostile file could make one verification take gigabytes or minutes.
   if (hash->empty() || hash->size() >= crypto_pwhash_STRBYTES ||

@@ -31,11 +31,11 @@ bool NaturalLess(const QString& a, const QString& b) {
   qsizetype i = 0;
   qsizetype j = 0;
   while (i < a.size() && j < b.size()) {
-    if (a[i].isDigit() && b[j].isDigit()) {
+    if (a.at(i).isDigit() && b.at(j).isDigit()) {
       qsizetype ei = i;
       qsizetype ej = j;
-      while (ei < a.size() && a[ei].isDigit()) ++ei;
-      while (ej < b.size() && b[ej].isDigit()) ++ej;
+      while (ei < a.size() && a.at(ei).isDigit()) ++ei;
+      while (ej < b.size() && b.at(ej).isDigit()) ++ej;
       // Compare the values without converting, so that no run of digits can overflow.
       QStringView da = QStringView(a).mid(i, ei - i);
       QStringView db = QStringView(b).mid(j, ej - j);
@@ -46,7 +46,7 @@ bool NaturalLess(const QString& a, const QString& b) {
       i = ei;
       j = ej;
     } else {
-      if (a[i] != b[j]) return a[i] < b[j];
+      if (a.at(i) != b.at(j)) return a.at(i) < b.at(j);
       ++i;
       ++j;
     }

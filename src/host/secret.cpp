@@ -10,6 +10,7 @@
 
 namespace vu1::host {
 
+#ifdef __linux__
 namespace {
 
 std::mutex dumpableMutex;
@@ -17,6 +18,7 @@ int holders = 0;
 int dumpableBefore = 1;
 
 }  // namespace
+#endif
 
 NotDumpable::NotDumpable() {
 #ifdef __linux__

@@ -1,10 +1,15 @@
 #include "host/set_password.h"
 
+#include <sodium.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
-#include <sodium.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <QList>
 #include <QString>
@@ -18,6 +23,47 @@ namespace vu1::host {
 
 namespace {
 
+#ifdef _WIN32
+// The console without echo, cancelled reading and waiting for input, Windows' way. Ctrl+C ends
+// the program as the console's default does; its console mode is the console's own and comes back
+// when the program ends.
+class EchoOff {
+ public:
+  explicit EchoOff(int fd) : console_(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) {
+    if (console_ == INVALID_HANDLE_VALUE || !::GetConsoleMode(console_, &before_)) {
+      console_ = INVALID_HANDLE_VALUE;
+      return;
+    }
+    ::SetConsoleMode(console_, before_ & ~DWORD{ENABLE_ECHO_INPUT});
+  }
+  ~EchoOff() {
+    if (console_ == INVALID_HANDLE_VALUE) return;
+    ::SetConsoleMode(console_, before_);
+    std::fputc('\n', stderr);  // the line end the operator typed was not echoed either
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  HANDLE console_;
+  DWORD before_ = 0;
+};
+
+class CancelSignals {
+ public:
+  int fd() const { return -1; }
+};
+
+bool IsTerminal(int fd) { return ::_isatty(fd) != 0; }
+
+// Blocks in the read itself: without a cancel descriptor there is nothing else to wait for.
+bool WaitForInput(int /*fd*/, int /*cancelFd*/, bool* cancelled) {
+  *cancelled = false;
+  return true;
+}
+
+long ReadByte(int fd, char* c) { return ::_read(fd, c, 1); }
+#else
 // The terminal's settings while echo is off, so that a hang-up or Ctrl+\ that ends the program
 // gives the operator the terminal back as it was. (Ctrl+C and SIGTERM end the reading itself,
 // through the cancel pipe, and the terminal is restored on the way out.)
@@ -97,23 +143,39 @@ class CancelSignals {
   struct sigaction term_ {};
 };
 
+bool IsTerminal(int fd) { return ::isatty(fd) != 0; }
+
+// Waits until fd has input or the cancel pipe a byte; false when waiting failed.
+bool WaitForInput(int fd, int cancelFd, bool* cancelled) {
+  for (;;) {
+    pollfd watch[2] = {{fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
+    if (::poll(watch, cancelFd >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    *cancelled = cancelFd >= 0 && (watch[1].revents & POLLIN);
+    return true;
+  }
+}
+
+long ReadByte(int fd, char* c) { return ::read(fd, c, 1); }
+
+#endif
+
 // One line from fd into *line without its end, at most kMaxPasswordBytes. Reads byte by byte, so
 // nothing after the line is taken from a pipe.
 PasswordRead ReadLine(int fd, int cancelFd, Secret* line) {
   line->wipe();
   bool any = false;
   for (;;) {
-    pollfd watch[2] = {{fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
-    if (::poll(watch, cancelFd >= 0 ? 2 : 1, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (cancelFd >= 0 && (watch[1].revents & POLLIN)) {
+    bool cancelled = false;
+    if (!WaitForInput(fd, cancelFd, &cancelled)) break;
+    if (cancelled) {
       line->wipe();
       return PasswordRead::kInterrupted;
     }
     char c = 0;
-    const ssize_t n = ::read(fd, &c, 1);
+    const long n = ReadByte(fd, &c);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
     any = true;
@@ -136,7 +198,7 @@ PasswordRead Ask(int fd, int cancelFd, std::FILE* err, const char* prompt, Secre
 }
 
 PasswordRead ReadTyped(int fd, int cancelFd, std::FILE* err, const char* prompt, Secret* line) {
-  return ::isatty(fd) ? Ask(fd, cancelFd, err, prompt, line) : ReadLine(fd, cancelFd, line);
+  return IsTerminal(fd) ? Ask(fd, cancelFd, err, prompt, line) : ReadLine(fd, cancelFd, line);
 }
 
 int Refuse(std::FILE* err, const char* why) {
@@ -166,7 +228,7 @@ const char* PasswordReadText(PasswordRead how) {
 bool PasswordFromUtf8(std::string_view utf8, Secret* out) {
   out->wipe();
   QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-  QList<uint> chars = text.toUcs4();
+  auto chars = text.toUcs4();  // QList in Qt 6, QVector in Qt 5
   // Both copies are this function's alone (not shared), so their buffers can be wiped in place.
   sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
   bool ok = true;
@@ -204,7 +266,7 @@ int SetPasswordCommand(int inFd, std::FILE* err, StoredPassword& store) {
   Secret typed;
   PasswordRead how = ReadTyped(inFd, cancel.fd(), err, first, &typed);
   if (how != PasswordRead::kRead) return failed(how);
-  if (::isatty(inFd)) {
+  if (IsTerminal(inFd)) {
     Secret again;
     how = ReadTyped(inFd, cancel.fd(), err, "The same password again: ", &again);
     if (how != PasswordRead::kRead) return failed(how);
