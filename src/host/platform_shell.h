@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSerialPort>
 #include <QString>
 
 class QSerialPortInfo;
@@ -38,5 +39,13 @@ QString DefaultDataDir(ShellSystem system = kThisSystem);
 // Where the settings file lives, in words for --help and the README (the path itself comes from
 // QSettings).
 QString SettingsLocation(ShellSystem system);
+
+// Drops what an open port has received and nobody has read yet: Qt's buffer and the system's
+// queue. On Windows the queue is purged without aborting the port's pending operations
+// (PURGE_RXCLEAR alone): Qt 5 keeps one WaitCommEvent pending on the port to learn of arriving
+// bytes, and a purge that aborts it (as QSerialPort::clear() does with PURGE_RXABORT, which wine
+// applies to that wait too) leaves Qt waiting for an event that never comes, so the port would
+// never read again. Elsewhere QSerialPort::clear() is that purge.
+void DiscardReceived(QSerialPort& port);
 
 }  // namespace vu1::host

@@ -1,5 +1,6 @@
 #include "host/qt_serial_link.h"
 
+#include "host/platform_shell.h"
 #include "host/qt_text.h"
 
 #ifdef Q_OS_UNIX
@@ -139,7 +140,7 @@ Status QtSerialLink::write(std::string_view bytes) {
 
 void QtSerialLink::discardInput() {
   tcp_->discardInput();
-  if (port_->isOpen()) port_->clear(QSerialPort::Input);
+  if (port_->isOpen()) DiscardReceived(*port_);
 }
 
 std::string QtSerialLink::deviceName(int n) const { return ToWin1252(map_.device(n)); }
