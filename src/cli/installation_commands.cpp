@@ -103,7 +103,8 @@ int ChooseInstallation(const CliOptions& options, const QString& dataDir, std::F
 
 int ListInstallationsCommand(Session& s) {
   ErrLog log(s.err());
-  const std::filesystem::path root(QDir(s.options().dataDir).absolutePath().toStdU16String());
+  const std::filesystem::path root(
+      QDir::toNativeSeparators(QDir(s.options().dataDir).absolutePath()).toStdU16String());
   for (const host::InstallationSummary& i : host::ListInstallations(root, log)) {
     std::string line = OneLine(i.folder.info.name) + "\tlast visit " +
                        (i.lastVisit ? TimeText(*i.lastVisit) : std::string("never")) +

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     }
     return parsed.exitCode;
   }
-  const QString dataDir = QDir(parsed.options->dataDir).absolutePath();
+  // In the system's own spelling, so the files named in messages read as one path on Windows.
+  const QString dataDir = QDir::toNativeSeparators(QDir(parsed.options->dataDir).absolutePath());
   if (!QDir().mkpath(dataDir)) {
     std::fprintf(stderr, "vu1ctl: cannot create the data folder %s\n", qPrintable(dataDir));
     return vu1::cli::kExitPort;

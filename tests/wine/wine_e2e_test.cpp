@@ -146,8 +146,8 @@ class WineTest : public ::testing::Test {
 
 TEST_F(WineTest, Vu1ctlOverTcp) {
   std::string error;
-  const auto unit = sim::TcpSimulator::start(UnitWithTexts(false),
-                                             {.host = "127.0.0.1", .port = 0}, logInto(), &error);
+  const auto unit = sim::TcpSimulator::start(UnitWithTexts(false), {.host = "127.0.0.1", .port = 0},
+                                             logInto(), &error);
   ASSERT_TRUE(unit) << error;
   const QString device = QStringLiteral("tcp://") + QString::fromStdString(unit->address());
   serviceVisit({QStringLiteral("--port"), QStringLiteral("COM1=") + device},
@@ -163,11 +163,11 @@ class WineComPortTest : public WineTest {
   }
   static void SetUpTestSuite() {
     ASSERT_FALSE(qEnvironmentVariable("WINEPREFIX").isEmpty()) << "no wine prefix of our own";
-    ASSERT_TRUE(RunWineTool(QStringLiteral("wine"),
-                            {QStringLiteral("reg"), QStringLiteral("add"),
-                             QStringLiteral("HKLM\\Software\\Wine\\Ports"), QStringLiteral("/v"),
-                             QStringLiteral("COM1"), QStringLiteral("/d"), comLink(),
-                             QStringLiteral("/f")}));
+    ASSERT_TRUE(RunWineTool(
+        QStringLiteral("wine"),
+        {QStringLiteral("reg"), QStringLiteral("add"),
+         QStringLiteral("HKLM\\Software\\Wine\\Ports"), QStringLiteral("/v"),
+         QStringLiteral("COM1"), QStringLiteral("/d"), comLink(), QStringLiteral("/f")}));
     // The port names are read when wine starts: end the running one (when there is none, there
     // is nothing to end).
     RunWineTool(QStringLiteral("wineserver"), {QStringLiteral("-k")});
@@ -215,9 +215,9 @@ TEST_F(WineComPortTest, Vu1toolConnectsThroughTheComPortAndOverTcp) {
                            QStringLiteral("--data-dir"), ZPath(data())} +
                    ports);
     ASSERT_TRUE(tool.waitForStarted());
-    EXPECT_TRUE(WaitUntil(
-        [&] { return log().find("connect request, answered 09") != std::string::npos; },
-        kWinePatienceMs))
+    EXPECT_TRUE(
+        WaitUntil([&] { return log().find("connect request, answered 09") != std::string::npos; },
+                  kWinePatienceMs))
         << (ports.isEmpty() ? "COM1: " : "TCP: ") << log() << tool.readAll().toStdString();
     tool.kill();
     tool.waitForFinished();
