@@ -11,7 +11,9 @@
 ; files. The data folder (C:\ by default) and the settings (%APPDATA%\VU1\vu1tool.ini) are the
 ; technician's work and stay.
 
-Unicode true
+; A 64-bit installer for 64-bit programs: it runs where they run (and under a wine without
+; 32-bit support).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -36,10 +38,10 @@ VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUCT} ${VERSION} Setup"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "Copyright (C) 2026 VU1 Tool team"
 
-!define MUI_ICON "${STAGE}\vu1tool.ico"
-!define MUI_UNICON "${STAGE}\vu1tool.ico"
+!define MUI_ICON "${STAGE}/vu1tool.ico"
+!define MUI_UNICON "${STAGE}/vu1tool.ico"
 !define MUI_ABORTWARNING
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
