@@ -71,25 +71,28 @@ configure_build() {
   local werror=()
   # Warnings stop the build in the test run only; a packager's build goes on.
   $testing && werror=(-DVU1_WERROR=ON)
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  cmake --no-warn-unused-cli -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DVU1_WINDOWS_QT=ON -DCMAKE_BUILD_TYPE=Release -DVU1_WINSDK="$sdk" "${werror[@]}" >/dev/null
   nice cmake --build "$build" -j2
 }
 
 # The DLLs FILE imports, one a line, as its import table names them.
 imports() {
-  x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r'
+  local table
+  table=$(x86_64-w64-mingw32-objdump -p "$1") || fail "cannot read the import table of $1"
+  sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$table" | tr -d '\r'
 }
 
 # Copies every DLL that FILE... need, and those the DLLs need in turn, beside the programs: from
 # the SDK's Qt or the compiler's runtime, never one of Windows' own.
 stage_dlls() {
-  local queue=("$@") file dll found dir base
+  local queue=("$@") file dlls dll found dir base
   declare -A seen=()
   while [ ${#queue[@]} -gt 0 ]; do
     file=${queue[0]}
     queue=("${queue[@]:1}")
-    for dll in $(imports "$file"); do
+    dlls=$(imports "$file")
+    for dll in $dlls; do
       [ -z "${seen[${dll,,}]:-}" ] || continue
       seen[${dll,,}]=1
       found=""
@@ -140,7 +143,8 @@ stage_files() {
   find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 
   # Qt reads qt.conf beside the program: its plugins and its translations (the window's German
-  # dialogs look for qtbase_de in Qt's translations folder) lie below the program's folder.
+  # dialogs look for qtbase_de in Qt's translations folder) lie below the program's folder. Qt 5
+  # guesses the same for a program with Qt5Core.dll beside it; qt.conf makes it a statement.
   printf '[Paths]\r\nPrefix=.\r\nPlugins=plugins\r\nTranslations=translations\r\n' \
     >"$stage/qt.conf"
   mkdir -p "$stage/translations"
@@ -221,10 +225,32 @@ windows_tests() {
 
 # wine in the scratch prefix of the installer's test, with nothing of the SDK or the build on its
 # path: the installed folder alone must be enough. No Mono or Gecko dialogs, and no menu entries
-# made in the user's own desktop for the start-menu entry.
+# made in the user's own desktop for the start-menu entry. wine hands no QT_* variable of Linux to
+# a Windows program; WINEQT_* arrives there as QT_*, so those are the ones to clear (and to set).
 scratch_wine() {
-  env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM_PLUGIN_PATH WINEPREFIX="$prefix" \
+  env -u WINEPATH -u WINEQT_PLUGIN_PATH -u WINEQT_QPA_PLATFORM_PLUGIN_PATH WINEPREFIX="$prefix" \
     WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' "$@"
+}
+
+# Starts the installed window EXE offscreen and ends it once it stands: --version needs no Qt
+# plugin, the window does (the platform from the installed plugins folder through qt.conf). The
+# tool makes its data folder only after Qt's application object stands, so that folder is the
+# sign; a window that ends before it fails the test.
+window_test() {
+  local data="$prefix/drive_c/vu1-window-test" log="$build/installed-vu1tool.log" pid waited=0
+  WINEQT_QPA_PLATFORM=offscreen scratch_wine wine "$1" --data-dir 'C:\vu1-window-test' \
+    >"$log" 2>&1 &
+  pid=$!
+  until [ -d "$data" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the installed vu1tool.exe ended before its window stood: $(cat "$log")"
+    [ "$waited" -lt 120 ] || fail "the installed vu1tool.exe made no data folder in 120 s: $(cat "$log")"
+    sleep 1
+    waited=$((waited + 1))
+  done
+  scratch_wine wineserver -k
+  wait "$pid" || true
+  rm -rf "$data"
+  echo "installed vu1tool.exe: the window stood offscreen"
 }
 
 # Installs the setup silently in a fresh wine prefix, starts the installed programs, uninstalls
@@ -259,11 +285,12 @@ $(diff <(echo "$expected") <(echo "$installed"))"
   grep -qF "$(version)" <<<"$out" || fail "the installed vu1ctl.exe --version names no $(version): $out"
   echo "installed vu1ctl.exe --version: $(head -n 1 <<<"$out" | tr -d '\r')"
   if [ -f "$dir/vu1tool.exe" ]; then
-    out=$(QT_QPA_PLATFORM=offscreen scratch_wine wine "$dir/vu1tool.exe" --version 2>&1) ||
+    out=$(WINEQT_QPA_PLATFORM=offscreen scratch_wine wine "$dir/vu1tool.exe" --version 2>&1) ||
       fail "the installed vu1tool.exe --version failed: $out"
     grep -qF "$(version)" <<<"$out" ||
       fail "the installed vu1tool.exe --version names no $(version): $out"
     echo "installed vu1tool.exe --version: $(head -n 1 <<<"$out" | tr -d '\r')"
+    window_test "$dir/vu1tool.exe"
   fi
 
   # The technician's settings and data, which the uninstaller must leave alone.
