@@ -27,8 +27,8 @@ runtime_dirs=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/l
 system_import_libs=/usr/x86_64-w64-mingw32/lib
 qt_translations=/usr/share/qt5/translations
 
-build=build-windows
-stage=$build/stage
+build="build-windows"
+stage="$build/stage"
 
 testing=false
 case "${1:-}" in
@@ -140,7 +140,7 @@ stage_files() {
   done
   stage_dlls "${staged[@]}"
   # Only what a program needs at run time; the symbols are a build's, not an installation's.
-  find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+  find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
   # Qt reads qt.conf beside the program: its plugins and its translations (the window's German
   # dialogs look for qtbase_de in Qt's translations folder) lie below the program's folder. Qt 5
@@ -178,6 +178,7 @@ write_file_list() {
     for rel in $(staged_list); do
       dir=$(dirname "$rel")
       if [ "$dir" != "$last" ]; then
+        # shellcheck disable=SC2016 # $INSTDIR is the installer's, not the shell's
         if [ "$dir" = . ]; then echo '  SetOutPath "$INSTDIR"'; else echo "  SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; fi
         last=$dir
       fi
@@ -307,8 +308,25 @@ $(diff <(echo "$expected") <(echo "$installed"))"
   [ ! -e "$dir" ] || fail "the uninstall left $dir: $(cd "$dir" && find . | tr '\n' ' ')"
   ! grep -qF "$key" "$prefix/system.reg" || fail "the uninstall left the entry $key"
   [ ! -e "$shortcut" ] || fail "the uninstall left $shortcut"
-  [ -f "$settings" ] && [ -f "$data" ] || fail "the uninstall removed the technician's files"
+  if [ ! -f "$settings" ] || [ ! -f "$data" ]; then
+    fail "the uninstall removed the technician's files"
+  fi
   echo "installer test: installed, started, uninstalled; settings and data kept"
+
+  # Installed into a folder the operator chose that holds a file of his own: the uninstall takes
+  # back our files and leaves his, and the folder with it.
+  local shared="$prefix/drive_c/VU1-shared"
+  mkdir -p "$shared"
+  echo 'his' >"$shared/notes.txt"
+  scratch_wine wine "$setup" /S '/D=C:\VU1-shared' || fail "the install into C:\VU1-shared failed"
+  scratch_wine wineserver -w
+  [ -f "$shared/vu1ctl.exe" ] || fail "the install into C:\VU1-shared wrote no vu1ctl.exe"
+  scratch_wine wine "$shared/uninstall.exe" /S || fail "the uninstall from C:\VU1-shared failed"
+  scratch_wine wineserver -w
+  [ "$(cd "$shared" && find . | LC_ALL=C sort | tr '\n' ' ')" = ". ./notes.txt " ] ||
+    fail "the uninstall from C:\VU1-shared left other than notes.txt: $(cd "$shared" && find .)"
+  echo "installer test: a folder of the operator's own keeps his file"
+  rm -rf "$prefix"
 }
 
 configure_build

@@ -41,7 +41,7 @@ done
 tmp=$(mktemp "$out.XXXXXX")
 trap 'rm -f "$tmp"' EXIT
 {
-  printf "$header$entries"
+  printf '%b' "$header$entries"
   cat "$@"
 } >"$tmp"
 chmod 644 "$tmp"
