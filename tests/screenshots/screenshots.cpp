@@ -3,11 +3,14 @@
 // the test suite and not installed.
 //
 //   vu1_screenshots OUTDIR [PREFIX]
+//   vu1_screenshots --screen FILE
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
 // -monitor.png, -betriebsbuch.png, -anlage-waehlen.png, -neue-anlage.png (each window as the
 // window system shows it, without the frame) and -screen.png (the whole screen with the main
 // window, so a reader sees whether it fits). Exits 1 when a step does not end as it should.
+// With --screen it only photographs the whole screen into FILE: the window of another program
+// (vu1tool.exe under wine) as the display shows it.
 
 #include <QApplication>
 #include <QDir>
@@ -243,8 +246,12 @@ int main(int argc, char** argv) {
     std::_Exit(1);
   });
   const QStringList args = QCoreApplication::arguments();
+  if (args.size() == 3 && args[1] == QStringLiteral("--screen")) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(args[2]) ? 0 : (Fail("cannot grab the screen"), 1);
+  }
   if (args.size() < 2 || args.size() > 3) {
-    std::fprintf(stderr, "usage: vu1_screenshots OUTDIR [PREFIX]\n");
+    std::fprintf(stderr, "usage: vu1_screenshots OUTDIR [PREFIX] | --screen FILE\n");
     return 2;
   }
   if (!QDir().mkpath(args[1])) return Fail("cannot create OUTDIR"), 1;

@@ -207,7 +207,8 @@ TEST_F(WineComPortTest, Vu1toolConnectsThroughTheComPortAndOverTcp) {
     }
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // wine hands a Windows program the variables of Qt only as WINEQT_*.
+    env.insert(QStringLiteral("WINEQT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     tool.setProcessEnvironment(env);
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(QStringLiteral("wine"),
