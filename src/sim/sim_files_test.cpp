@@ -1,7 +1,7 @@
 #include "sim/sim_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid(), on Windows too (mingw-w64)
 
 #include <filesystem>
 #include <fstream>
@@ -36,9 +36,11 @@ TEST_F(SimFilesTest, AFileUpToTheBoundIsReadWholeAndALargerOneIsRefused) {
 
   EXPECT_FALSE(readBoundedFile("/nonexistent/x.txt", 10, "a small file", &content, &error));
   EXPECT_EQ(error, "cannot open /nonexistent/x.txt");
-  // A device without end is read only up to its bound.
-  EXPECT_FALSE(readBoundedFile("/dev/zero", 1000, "a small file", &content, &error));
-  EXPECT_NE(error.find("larger than 1000 bytes"), std::string::npos) << error;
+  // A device without end is read only up to its bound (where there is one: not under Windows).
+  if (std::filesystem::exists("/dev/zero")) {
+    EXPECT_FALSE(readBoundedFile("/dev/zero", 1000, "a small file", &content, &error));
+    EXPECT_NE(error.find("larger than 1000 bytes"), std::string::npos) << error;
+  }
 }
 
 TEST_F(SimFilesTest, TheUnitsFilesAreRefusedAboveTheirBounds) {

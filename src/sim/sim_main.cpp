@@ -1,15 +1,9 @@
 // vu1-sim: a simulated VU1 for training, demonstrations and tests, on a pseudo-terminal that the
 // tool (or any terminal program) opens through the symbolic link given with --link, or behind a
-// TCP port (--listen), as a serial device server puts a unit on the network.
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// TCP port (--listen), as a serial device server puts a unit on the network. Windows has no
+// pseudo-terminals: there it serves over TCP only.
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "sim/pty_simulator.h"
+#include "sim/sim_console.h"
 #include "sim/sim_extpc.h"
+#include "sim/sim_link.h"
 #include "sim/sim_location_texts.h"
 #include "sim/sim_report.h"
 #include "sim/sim_testbook.h"
@@ -30,69 +25,92 @@
 
 namespace {
 
-using vu1::sim::PtySimulator;
+using vu1::sim::kHasPseudoTerminals;
 using vu1::sim::TcpSimulator;
 using vu1::sim::UnitLine;
 
-constexpr const char* kUsage =
-    "usage: vu1-sim (--link PATH | --listen HOST:PORT [--rfc2217])\n"
-    "               [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
-    "               [--testbook FILE] [--testbook-entry N]\n"
-    "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
-    "               [--ext-result ADDR=CODE]...\n"
-    "\n"
-    "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a symbolic\n"
-    "link to it; open PATH as the serial device. Or serves the unit over TCP, as a serial\n"
-    "device server does. Every exchange is logged to stdout.\n"
-    "\n"
-    "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
-    "  --listen HOST:PORT  serve the unit to one TCP client at a time on HOST:PORT ([::1]:PORT\n"
-    "                for IPv6; port 0: any free port; the port is logged); a second client\n"
-    "                is closed at once while one is served, the next is served when it has\n"
-    "                gone. The traffic is not encrypted: listen on a loopback address, or\n"
-    "                reach the port only through a VPN\n"
-    "  --rfc2217     with --listen: speak Telnet with COM port control (RFC 2217) instead of\n"
-    "                raw bytes; the line settings the client asks for are logged\n"
-    "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
-    "  --silent      answer nothing (still log what arrives)\n"
-    "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n"
-    "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the built-in sample\n"
-    "  --texts FILE  the unit's location texts: a location text file, a line per address from 1\n"
-    "                (default: \"Keine Ortsangabe\" everywhere); uploads replace them\n"
-    "  --testbook FILE     the unit's test book, instead of the built-in one (the example entry\n"
-    "                      of 03.12.2012 14:05 and a function test over 999 addresses): one\n"
-    "                      entry a line, oldest first, '#' starts a comment, e.g.\n"
-    "                        entry type=duration date=03.12.2012 time=14:05 first=1 last=3\n"
-    "                              version=2.7 codes=0,1,0\n"
-    "                        bytes 142,5,3,12,7,220,0,1,0,3,2,7,0,1,0\n"
-    "                      (type duration or function; N*V in a list is N times V)\n"
-    "  --testbook-entry N  the entry the unit offers when the tool asks (1 = oldest); by\n"
-    "                      default the newest\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
-    "  --opt=VALUE is the same as --opt VALUE.\n"
-    "\n"
-    "The external PC commands are answered as follows (TEXT is sent as it stands):\n"
-    "  --ext-connect TEXT     answer to Connect \"CE\" (default u: connected)\n"
-    "  --ext-status TEXT      answer to Get Status \"GS\" (default 0: ready; another number:\n"
-    "                         busy)\n"
-    "  --ext-check TEXT       answer to Start Check \"SC\" (default 0: check started; another\n"
-    "                         number: the error number)\n"
-    "  --ext-result ADDR=CODE the result code of address ADDR (1 to 999) in the answer to\n"
-    "                         Get Result \"GR\", one character, A for no fault (repeatable).\n"
-    "                         By default every address reports A except 007 B, 042 D,\n"
-    "                         128 F, 500 I and 999 N.\n"
-    "\n"
-    "Commands on stdin, one a line:\n"
-    "  print         print the report (see --print)\n"
-    "  print FILE    print FILE (line ends become CR LF)\n"
-    "  hangup        close the unit's end of the line for good (--listen: close the\n"
-    "                client's connection; the next client is served)\n"
-    "  hangup-after N  hang up once N more bytes have been sent (a cable pulled in the middle\n"
-    "                of a transfer)\n"
-    "  quit          remove the link and end\n"
-    "  help          list these commands\n"
-    "SIGUSR1 prints the report; SIGINT or SIGTERM remove the link and end.\n";
+// The usage text; what only POSIX systems have (--link, the signals) is said where there are
+// pseudo-terminals, and where not that --link is missing.
+std::string usage() {
+  const bool pty = kHasPseudoTerminals;
+  std::string text =
+      std::string(pty ? "usage: vu1-sim (--link PATH | --listen HOST:PORT [--rfc2217])\n"
+                      : "usage: vu1-sim --listen HOST:PORT [--rfc2217]\n") +
+      "               [--tq2] [--silent] [--unpaced] [--print FILE] [--texts FILE]\n"
+      "               [--testbook FILE] [--testbook-entry N]\n"
+      "               [--ext-connect TEXT] [--ext-status TEXT] [--ext-check TEXT]\n"
+      "               [--ext-result ADDR=CODE]...\n"
+      "\n";
+  text +=
+      pty ? "Simulates a VU1 emergency-lighting unit on a pseudo-terminal and makes PATH a "
+            "symbolic\n"
+            "link to it; open PATH as the serial device. Or serves the unit over TCP, as a serial\n"
+            "device server does. Every exchange is logged to stdout.\n"
+            "\n"
+            "  --link PATH   the link to create (a stale link is replaced, any other file is not)\n"
+          : "Simulates a VU1 emergency-lighting unit and serves it over TCP, as a serial device\n"
+            "server does; connect the tool to tcp://HOST:PORT (rfc2217://HOST:PORT with\n"
+            "--rfc2217). Every exchange is logged to stdout. --link (the unit on a\n"
+            "pseudo-terminal) exists on Linux only.\n"
+            "\n";
+  text +=
+      "  --listen HOST:PORT  serve the unit to one TCP client at a time on HOST:PORT ([::1]:PORT\n"
+      "                for IPv6; port 0: any free port; the port is logged); a second client\n"
+      "                is closed at once while one is served, the next is served when it has\n"
+      "                gone. The traffic is not encrypted: listen on a loopback address, or\n"
+      "                reach the port only through a VPN\n"
+      "  --rfc2217     with --listen: speak Telnet with COM port control (RFC 2217) instead of\n"
+      "                raw bytes; the line settings the client asks for are logged\n"
+      "  --tq2         answer the connect request as a TQ-2 (01) instead of a VU1 (09)\n"
+      "  --silent      answer nothing (still log what arrives)\n"
+      "  --unpaced     send and take bytes as fast as possible instead of at 9600 baud\n";
+  text += pty ? "  --print FILE  the report that 'print' and SIGUSR1 print, instead of the "
+                "built-in sample\n"
+              : "  --print FILE  the report that 'print' prints, instead of the built-in sample\n";
+  text +=
+      "  --texts FILE  the unit's location texts: a location text file, a line per address from 1\n"
+      "                (default: \"Keine Ortsangabe\" everywhere); uploads replace them\n"
+      "  --testbook FILE     the unit's test book, instead of the built-in one (the example entry\n"
+      "                      of 03.12.2012 14:05 and a function test over 999 addresses): one\n"
+      "                      entry a line, oldest first, '#' starts a comment, e.g.\n"
+      "                        entry type=duration date=03.12.2012 time=14:05 first=1 last=3\n"
+      "                              version=2.7 codes=0,1,0\n"
+      "                        bytes 142,5,3,12,7,220,0,1,0,3,2,7,0,1,0\n"
+      "                      (type duration or function; N*V in a list is N times V)\n"
+      "  --testbook-entry N  the entry the unit offers when the tool asks (1 = oldest); by\n"
+      "                      default the newest\n"
+      "  --help        show this text\n"
+      "  --version     show the version\n"
+      "  --opt=VALUE is the same as --opt VALUE.\n"
+      "\n"
+      "The external PC commands are answered as follows (TEXT is sent as it stands):\n"
+      "  --ext-connect TEXT     answer to Connect \"CE\" (default u: connected)\n"
+      "  --ext-status TEXT      answer to Get Status \"GS\" (default 0: ready; another number:\n"
+      "                         busy)\n"
+      "  --ext-check TEXT       answer to Start Check \"SC\" (default 0: check started; another\n"
+      "                         number: the error number)\n"
+      "  --ext-result ADDR=CODE the result code of address ADDR (1 to 999) in the answer to\n"
+      "                         Get Result \"GR\", one character, A for no fault (repeatable).\n"
+      "                         By default every address reports A except 007 B, 042 D,\n"
+      "                         128 F, 500 I and 999 N.\n"
+      "\n"
+      "Commands on stdin, one a line:\n"
+      "  print         print the report (see --print)\n"
+      "  print FILE    print FILE (line ends become CR LF)\n";
+  text += pty ? "  hangup        close the unit's end of the line for good (--listen: close the\n"
+                "                client's connection; the next client is served)\n"
+              : "  hangup        close the client's connection; the next client is served\n";
+  text +=
+      "  hangup-after N  hang up once N more bytes have been sent (a cable pulled in the middle\n"
+      "                of a transfer)\n";
+  text += pty ? "  quit          remove the link and end\n"
+                "  help          list these commands\n"
+                "SIGUSR1 prints the report; SIGINT or SIGTERM remove the link and end.\n"
+              : "  quit          end\n"
+                "  help          list these commands\n"
+                "Ctrl+C or Ctrl+Break end it too.\n";
+  return text;
+}
 
 constexpr const char* kCommandHelp =
     "commands: print | print FILE | hangup | hangup-after N | quit | help";
@@ -115,8 +133,7 @@ void logLine(std::string_view text) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  ::localtime_r(&seconds, &local);
+  const std::tm local = vu1::sim::localTime(seconds);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                 local.tm_sec, static_cast<int>(millis));
@@ -165,6 +182,11 @@ int usageError(const std::string& why) {
 // Takes the value of one option; 0, or 2 after reporting a usage error.
 int setOption(std::string_view name, const std::string& value, Options* options) {
   if (name == "--link") {
+    if (!kHasPseudoTerminals) {
+      return usageError(
+          "--link puts the unit on a pseudo-terminal, which Windows does not have; serve it over "
+          "TCP with --listen HOST:PORT");
+    }
     if (value.empty()) return usageError("--link needs a path");
     options->link = value;
   } else if (name == "--listen") {
@@ -214,7 +236,7 @@ int parseArguments(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(usage().c_str(), stdout);
       return -1;
     }
     if (arg == "--version") {
@@ -257,64 +279,15 @@ int parseArguments(int argc, char** argv, Options* options) {
     if (const int status = setOption(name, value, options)) return status;
   }
   if (options->link.empty() == !options->listen) {
-    return usageError(options->listen ? "--link and --listen exclude each other"
-                                      : "--link PATH or --listen HOST:PORT is required");
+    return usageError(options->listen       ? "--link and --listen exclude each other"
+                      : kHasPseudoTerminals ? "--link PATH or --listen HOST:PORT is required"
+                                            : "--listen HOST:PORT is required");
   }
   if (options->rfc2217) {
     if (!options->listen) return usageError("--rfc2217 goes with --listen");
     options->listen->rfc2217 = true;
   }
   return 0;
-}
-
-// Points `link` at `target`. A symbolic link already there is replaced in one step (a new link
-// renamed over it); anything else is left alone and refused.
-bool makeLink(const std::string& target, const std::string& link, std::string* error) {
-  struct stat st {};
-  if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    *error = link + " exists and is not a symbolic link; not replaced";
-    return false;
-  }
-  const std::string temporary = link + ".vu1-sim-" + std::to_string(::getpid());
-  ::unlink(temporary.c_str());
-  if (::symlink(target.c_str(), temporary.c_str()) != 0 ||
-      ::rename(temporary.c_str(), link.c_str()) != 0) {
-    *error = "cannot create " + link + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-// Removes `link` only while it still points at our device, so a newer simulator's link survives.
-void removeLink(const std::string& target, const std::string& link) {
-  char buffer[4096];
-  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-  if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)) == target) {
-    ::unlink(link.c_str());
-  }
-}
-
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onSignal(int number) {
-  const int saved = errno;
-  const char byte = static_cast<char>(number);
-  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-  errno = saved;
-}
-
-bool installSignals() {
-  if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  ::sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int number : {SIGINT, SIGTERM, SIGUSR1}) {
-    if (::sigaction(number, &action, nullptr) != 0) return false;
-  }
-  ::signal(SIGPIPE, SIG_IGN);
-  return true;
 }
 
 void printReport(UnitLine& sim, const std::string& file) {
@@ -367,44 +340,13 @@ bool runCommand(std::string_view line, UnitLine& sim, const Options& options) {
   return true;
 }
 
-// Serves stdin commands and signals until quit, SIGINT or SIGTERM. At the end of stdin (or with
-// stdin on /dev/null) it goes on serving signals.
+// Serves stdin commands and signals until quit, SIGINT or SIGTERM (Ctrl+C on Windows). At the
+// end of stdin (or with stdin on /dev/null) it goes on serving signals.
 void serve(UnitLine& sim, const Options& options) {
-  pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-  std::string pending;
-  for (;;) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      logLine(std::string("poll failed: ") + std::strerror(errno));
-      return;
-    }
-    if (fds[0].revents & POLLIN) {
-      char number = 0;
-      while (::read(signalPipe[0], &number, 1) == 1) {
-        if (number == SIGUSR1) {
-          printReport(sim, options.printFile);
-        } else {
-          logLine(number == SIGINT ? "interrupted" : "terminated");
-          return;
-        }
-      }
-    }
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buffer[1024];
-      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        fds[1].fd = -1;  // end of stdin: signals only from now on
-        continue;
-      }
-      pending.append(buffer, static_cast<std::size_t>(n));
-      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        const std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        if (!runCommand(line, sim, options)) return;
-      }
-    }
-  }
+  vu1::sim::serveConsole(
+      {.command = [&](std::string_view line) { return runCommand(line, sim, options); },
+       .print = [&] { printReport(sim, options.printFile); },
+       .log = logLine});
 }
 
 // Serves the unit over TCP until quit, SIGINT or SIGTERM; the exit status.
@@ -441,27 +383,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
     return 1;
   }
-  if (!installSignals()) {
-    std::fprintf(stderr, "vu1-sim: cannot install signal handlers: %s\n", std::strerror(errno));
+  if (!vu1::sim::installConsoleSignals(&error)) {
+    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
     return 1;
   }
 
   if (options.listen) return serveTcp(options);
-  auto sim = PtySimulator::start(options.sim, logLine, &error);
-  if (!sim) {
-    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
-    return 1;
-  }
-  if (!makeLink(sim->devicePath(), options.link, &error)) {
-    std::fprintf(stderr, "vu1-sim: %s\n", error.c_str());
-    return 1;
-  }
-  logLine("linked " + options.link + " -> " + sim->devicePath() + "; " + kCommandHelp);
-
-  serve(*sim, options);
-
-  removeLink(sim->devicePath(), options.link);
-  sim.reset();
-  logLine("stopped");
-  return 0;
+#ifdef _WIN32
+  return 2;  // not reached: --link is refused above, where there are no pseudo-terminals
+#else
+  return vu1::sim::runOnPseudoTerminal(options.sim, options.link, logLine, kCommandHelp,
+                                       [&](UnitLine& sim) { serve(sim, options); });
+#endif
 }

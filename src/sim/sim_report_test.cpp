@@ -1,9 +1,9 @@
 #include "sim/sim_report.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -96,9 +96,13 @@ TEST(SimReport, GeneratedReportsHaveTheExactSize) {
 }
 
 TEST(SimReport, LoadsFilesWithCrLf) {
-  char dir[] = "/tmp/vu1-sim-report-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/bericht.txt";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("vu1-sim-report-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string dir = folder.string();
+  const std::string path = dir + "/bericht.txt";
   std::ofstream(path, std::ios::binary) << "Zeile 1\nZeile 2 \xFC\x03";
 
   std::string report;
@@ -110,8 +114,7 @@ TEST(SimReport, LoadsFilesWithCrLf) {
   EXPECT_FALSE(loadReportFile(missing, &report, &error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
 
-  ::unlink(path.c_str());
-  ::rmdir(dir);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

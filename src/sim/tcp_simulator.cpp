@@ -1,17 +1,7 @@
 #include "sim/tcp_simulator.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -20,9 +10,9 @@
 #include <vector>
 
 #include "sim/line_pacer.h"
+#include "sim/net_socket.h"
 #include "sim/sim_report.h"
 #include "sim/sim_unit.h"
-#include "sim/unique_fd.h"
 #include "sim/wire_format.h"
 
 namespace vu1::sim {
@@ -55,6 +45,8 @@ bool parseListenAddress(std::string_view text, TcpServeOptions* out, std::string
 namespace {
 
 using Clock = LinePacer::Clock;
+using net::PollEntry;
+using net::UniqueSocket;
 
 // A frame still incomplete after this long without a byte is abandoned (as on the pseudo-terminal).
 constexpr auto kQuietGap = std::chrono::milliseconds(200);
@@ -73,8 +65,8 @@ constexpr std::size_t kHoldLimit = 64 * 1024;
 constexpr std::size_t kEncodeChunk = 16 * 1024;
 constexpr int kBacklog = 4;
 
-std::string errnoText(const char* what, int number = errno) {
-  return std::string(what) + ": " + std::strerror(number);
+std::string errorText(const char* what, int number = net::lastError()) {
+  return std::string(what) + ": " + net::errorText(number);
 }
 
 // A socket address as "HOST:PORT", numeric, the host of an IPv6 address in brackets.
@@ -95,18 +87,17 @@ struct PrintJob {
 };
 
 // The unit behind the listening socket. The caller's threads only queue requests under mutex_
-// and wake the unit's thread through a pipe; everything else, the SimUnit included, belongs to
-// that thread.
+// and wake the unit's thread through a pipe (on Winsock a socket pair); everything else, the
+// SimUnit included, belongs to that thread.
 class TcpUnit final : public TcpSimulator {
  public:
-  TcpUnit(const SimOptions& options, const TcpServeOptions& serve, SimLogFn log, UniqueFd listener,
-          UniqueFd wakeRead, UniqueFd wakeWrite, std::uint16_t port, std::string address)
+  TcpUnit(const SimOptions& options, const TcpServeOptions& serve, SimLogFn log,
+          UniqueSocket listener, net::WakeSignal wake, std::uint16_t port, std::string address)
       : options_(options),
         serve_(serve),
         unit_(options, std::move(log)),
         listener_(std::move(listener)),
-        wakeRead_(std::move(wakeRead)),
-        wakeWrite_(std::move(wakeWrite)),
+        wake_(std::move(wake)),
         port_(port),
         address_(std::move(address)) {
     if (options.hangUpAfter > 0) hangUpBudget_ = options.hangUpAfter;
@@ -117,7 +108,7 @@ class TcpUnit final : public TcpSimulator {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    wake();
+    wake_.wake();
     if (thread_.joinable()) thread_.join();
   }
 
@@ -137,7 +128,7 @@ class TcpUnit final : public TcpSimulator {
       std::lock_guard lock(mutex_);
       hangUpAfter_ = bytes;
     }
-    wake();
+    wake_.wake();
   }
 
  private:
@@ -146,13 +137,7 @@ class TcpUnit final : public TcpSimulator {
       std::lock_guard lock(mutex_);
       jobs_.push_back({std::move(bytes), std::move(what)});
     }
-    wake();
-  }
-
-  void wake() {
-    const char byte = 1;
-    // A full pipe already holds a wake-up, so a failed write loses nothing.
-    [[maybe_unused]] const ssize_t n = ::write(wakeWrite_.get(), &byte, 1);
+    wake_.wake();
   }
 
   void run();
@@ -167,7 +152,7 @@ class TcpUnit final : public TcpSimulator {
   void hangUpNow();
   void readClosing(Clock::time_point now);
 
-  bool connected() const { return conn_.get() >= 0; }
+  bool connected() const { return conn_.valid(); }
   bool inputPending() const { return fed_ < in_.size(); }
   bool outputPending() const { return sent_ < out_.size(); }
   bool wirePending() const { return wireSent_ < wire_.size(); }
@@ -185,17 +170,16 @@ class TcpUnit final : public TcpSimulator {
   bool stop_ = false;                       // guarded by mutex_
 
   SimUnit unit_;
-  UniqueFd listener_;
-  UniqueFd wakeRead_;
-  UniqueFd wakeWrite_;
+  UniqueSocket listener_;
+  net::WakeSignal wake_;
   const std::uint16_t port_;
   const std::string address_;
   std::thread thread_;
 
-  UniqueFd conn_;  // the client served; -1 while none is
+  UniqueSocket conn_;  // the client served; none while none is
   std::string client_;
   std::unique_ptr<WireFormat> format_;  // the connection's, while there is one
-  UniqueFd closing_;                    // a hung-up connection, half closed
+  UniqueSocket closing_;                // a hung-up connection, half closed
   Clock::time_point closingUntil_{};
 
   std::string out_;  // bytes the unit sends; out_[sent_...] have not reached the wire yet
@@ -223,49 +207,42 @@ void TcpUnit::run() {
     };
 
     const bool writable = connected() && pump();
-    pollfd fds[4] = {{wakeRead_.get(), POLLIN, 0},
-                     {listener_.get(), POLLIN, 0},
-                     {-1, 0, 0},
-                     {closing_.get(), POLLIN, 0}};
+    PollEntry fds[4] = {{wake_.pollable(), net::kReadable},
+                        {listener_.get(), net::kReadable},
+                        {},
+                        {closing_.get(), net::kReadable}};
     if (connected()) {
-      fds[2] = {conn_.get(), static_cast<short>(mayRead() ? POLLIN : 0), 0};
+      fds[2] = {conn_.get(), mayRead() ? net::kReadable : short{0}};
       if (!writable) {
-        fds[2].events |= POLLOUT;
+        fds[2].events |= net::kWritable;
       } else if (mayMove()) {
         until(options_.paced ? pacer_.nextDue(now) : now);
       }
       if (inputPending()) until(inPacer_.nextDue(now));
       if (unit_.frameOpen() && !inputPending()) until(lastInput_ + kQuietGap);
     }
-    if (closing_.get() >= 0) until(closingUntil_);
+    if (closing_.valid()) until(closingUntil_);
 
-    timespec timeout{};
-    if (deadline) {
-      const auto wait = std::max(Clock::duration::zero(), *deadline - now);
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-      timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-      timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    }
-    if (::ppoll(fds, 4, deadline ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
-      unit_.log(errnoText("poll failed"));
+    std::optional<std::chrono::nanoseconds> timeout;
+    if (deadline) timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now);
+    if (net::poll(fds, timeout) < 0 && !net::interrupted(net::lastError())) {
+      unit_.log(errorText("poll failed"));
       return;
     }
 
-    if (fds[0].revents & POLLIN) {
-      char drain[64];
-      while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
-      }
-    }
+    if (fds[0].revents & net::kReadable) wake_.drain();
     now = Clock::now();
-    if (closing_.get() >= 0) readClosing(now);
-    if (connected() && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) readClient(now);
+    if (closing_.valid()) readClosing(now);
+    if (connected() && (fds[2].revents & (net::kReadable | net::kHangUp | net::kFailed))) {
+      readClient(now);
+    }
     if (connected() && inputPending()) feedInput();
     if (connected() && unit_.frameOpen() && !inputPending() &&
         Clock::now() - lastInput_ >= kQuietGap) {
       unit_.lineQuiet();
       collectOutput();
     }
-    if (fds[1].revents & POLLIN) acceptClients();
+    if (fds[1].revents & net::kReadable) acceptClients();
   }
 }
 
@@ -307,14 +284,13 @@ void TcpUnit::acceptClients() {
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    const int fd = ::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &length,
-                             SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) unit_.log(errnoText("accept failed"));
+    UniqueSocket socket(net::acceptClient(listener_.get(), &peer, &length));
+    if (!socket.valid()) {
+      const int error = net::lastError();
+      if (net::interrupted(error) || net::clientGaveUp(error)) continue;
+      if (!net::wouldBlock(error)) unit_.log(errorText("accept failed", error));
       return;
     }
-    UniqueFd socket(fd);
     const std::string who = addressText(reinterpret_cast<const sockaddr*>(&peer), length);
     // A client that closes and connects again at once: its end may sit behind the last bytes it
     // sent, not read yet. Read them first, so that the unit serves the new connection.
@@ -324,8 +300,7 @@ void TcpUnit::acceptClients() {
       continue;  // closed here: the client sees its connection end at once
     }
     // Paced, every byte is a segment of its own on time; Nagle's algorithm would hold it back.
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    net::sendAtOnce(socket.get());
     conn_ = std::move(socket);
     client_ = who;
     format_ = serve_.rfc2217 ? makeRfc2217Format([this](std::string_view line) { unit_.log(line); })
@@ -342,15 +317,15 @@ void TcpUnit::acceptClients() {
 void TcpUnit::readWhatArrived() {
   constexpr int kMostReads = 64;
   for (int reads = 0; reads < kMostReads && connected() && mayRead(); ++reads) {
-    pollfd p{conn_.get(), POLLIN, 0};
-    if (::poll(&p, 1, 0) != 1) return;
+    PollEntry p{conn_.get(), net::kReadable};
+    if (net::poll({&p, 1}, std::chrono::nanoseconds::zero()) != 1) return;
     readClient(Clock::now());
   }
 }
 
 void TcpUnit::readClient(Clock::time_point now) {
   char buffer[kReadChunk];
-  const ssize_t n = ::recv(conn_.get(), buffer, sizeof buffer, 0);
+  const std::ptrdiff_t n = net::receive(conn_.get(), buffer, sizeof buffer);
   if (n > 0) {
     std::string data;
     format_->fromClient(std::string_view(buffer, static_cast<std::size_t>(n)), &data, &wire_);
@@ -364,8 +339,9 @@ void TcpUnit::readClient(Clock::time_point now) {
     collectOutput();
   } else if (n == 0) {
     endConnection("client " + client_ + " disconnected");
-  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-    endConnection("client " + client_ + " lost: " + std::strerror(errno));
+  } else if (const int error = net::lastError();
+             !net::wouldBlock(error) && !net::interrupted(error)) {
+    endConnection("client " + client_ + " lost: " + net::errorText(error));
   }
 }
 
@@ -397,12 +373,13 @@ void TcpUnit::feedInput() {
 bool TcpUnit::pump() {
   for (;;) {
     while (wirePending()) {
-      const ssize_t n =
-          ::send(conn_.get(), wire_.data() + wireSent_, wire_.size() - wireSent_, MSG_NOSIGNAL);
+      const std::ptrdiff_t n =
+          net::sendSome(conn_.get(), std::string_view(wire_).substr(wireSent_));
       if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-        endConnection("client " + client_ + " lost: " + std::strerror(errno));
+        const int error = net::lastError();
+        if (net::interrupted(error)) continue;
+        if (net::wouldBlock(error)) return false;
+        endConnection("client " + client_ + " lost: " + net::errorText(error));
         return true;
       }
       wireSent_ += static_cast<std::size_t>(n);
@@ -463,7 +440,7 @@ void TcpUnit::endConnection(const std::string& why) {
 // Half closes the connection: what was written still reaches the client, then it sees the end.
 void TcpUnit::hangUpNow() {
   const std::size_t lost = out_.size() - sent_;
-  ::shutdown(conn_.get(), SHUT_WR);
+  net::shutdownSending(conn_.get());
   closing_ = std::move(conn_);
   closingUntil_ = Clock::now() + kClosingLimit;
   hangUpBudget_.reset();
@@ -475,10 +452,11 @@ void TcpUnit::hangUpNow() {
 void TcpUnit::readClosing(Clock::time_point now) {
   char buffer[kReadChunk];
   for (;;) {
-    const ssize_t n = ::recv(closing_.get(), buffer, sizeof buffer, 0);
+    const std::ptrdiff_t n = net::receive(closing_.get(), buffer, sizeof buffer);
     if (n > 0) continue;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && now < closingUntil_) return;
+    const int error = n < 0 ? net::lastError() : 0;
+    if (n < 0 && net::interrupted(error)) continue;
+    if (n < 0 && net::wouldBlock(error) && now < closingUntil_) return;
     closing_.reset();
     return;
   }
@@ -496,6 +474,7 @@ std::unique_ptr<TcpSimulator> TcpSimulator::start(const SimOptions& options,
     if (error) *error = "cannot listen on " + where + ": " + std::move(message);
     return nullptr;
   };
+  if (std::string why; !net::startSockets(&why)) return fail(why);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -504,37 +483,36 @@ std::unique_ptr<TcpSimulator> TcpSimulator::start(const SimOptions& options,
   if (const int rc =
           ::getaddrinfo(serve.host.c_str(), std::to_string(serve.port).c_str(), &hints, &found);
       rc != 0) {
-    return fail(rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc));
+    return fail(net::addressErrorText(rc));
   }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> results(found, ::freeaddrinfo);
-  UniqueFd listener;
+  UniqueSocket listener;
   std::string why = "no address";
-  for (const addrinfo* a = found; a && listener.get() < 0; a = a->ai_next) {
-    UniqueFd fd(
-        ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
-    const int one = 1;
-    if (fd.get() < 0 || ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-        ::bind(fd.get(), a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd.get(), kBacklog) != 0) {
-      why = std::strerror(errno);
+  for (const addrinfo* a = found; a && !listener.valid(); a = a->ai_next) {
+    UniqueSocket socket(net::openStream(a->ai_family, a->ai_protocol));
+    if (!socket.valid() || !net::ownAddress(socket.get()) ||
+        ::bind(socket.get(), a->ai_addr, static_cast<socklen_t>(a->ai_addrlen)) != 0 ||
+        ::listen(socket.get(), kBacklog) != 0) {
+      why = net::errorText(net::lastError());
       continue;
     }
-    listener = std::move(fd);
+    listener = std::move(socket);
   }
-  if (listener.get() < 0) return fail(why);
+  if (!listener.valid()) return fail(why);
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
   if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
-    return fail(std::strerror(errno));
+    return fail(net::errorText(net::lastError()));
   }
   const std::uint16_t port =
       ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
                                         : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
-  int wakeFds[2];
-  if (::pipe2(wakeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail(errnoText("cannot make a pipe"));
+  net::WakeSignal wake;
+  if (std::string why; !wake.open(&why)) return fail(why);
 
   auto unit = std::make_unique<TcpUnit>(
-      options, serve, std::move(log), std::move(listener), UniqueFd(wakeFds[0]),
-      UniqueFd(wakeFds[1]), port, addressText(reinterpret_cast<const sockaddr*>(&bound), length));
+      options, serve, std::move(log), std::move(listener), std::move(wake), port,
+      addressText(reinterpret_cast<const sockaddr*>(&bound), length));
   try {
     unit->begin();
   } catch (const std::system_error& e) {

@@ -1,24 +1,23 @@
 #include "sim/tcp_simulator.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
-#include "sim/line_test_support.h"
 #include "sim/sim_report.h"
+#include "sim/socket_test_support.h"
 
 namespace vu1::sim {
 namespace {
 
 using namespace std::string_literals;
-using test::connectLoopback;
-using test::LineEnds;
+using net::UniqueSocket;
+using test::connectClient;
+using test::ConnectionEnds;
 using test::LogRecorder;
-using test::readBytes;
-using test::writeAll;
+using test::receiveBytes;
+using test::sendAll;
 
 // A unit listening on a free loopback port, and the clients a test connects.
 struct Server {
@@ -28,20 +27,11 @@ struct Server {
                               log.fn(), &error);
     if (!sim) ADD_FAILURE() << error;
   }
-  // A new client's descriptor (closed by the test), or -1.
-  int connect() const { return sim ? connectLoopback(sim->port()) : -1; }
+  // A new client's connection, or none.
+  UniqueSocket connect() const { return sim ? connectClient(sim->port()) : UniqueSocket(); }
 
   LogRecorder log;  // declared first: it outlives the unit that logs into it
   std::unique_ptr<TcpSimulator> sim;
-};
-
-// Closes a client at the end of a scope.
-struct Client {
-  explicit Client(int descriptor) : fd(descriptor) {}
-  ~Client() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd;
 };
 
 TEST(SimTcp, ParsesTheListenAddress) {
@@ -91,28 +81,28 @@ TEST(SimTcp, ServesOneClientAtATimeAndTheNextAfterItLeaves) {
   Server server({.paced = false});
   ASSERT_TRUE(server.sim);
   {
-    Client first(server.connect());
-    ASSERT_GE(first.fd, 0);
-    ASSERT_TRUE(writeAll(first.fd, "\x03@\x04"));
-    EXPECT_EQ(readBytes(first.fd, 1), "\x09");
+    const UniqueSocket first = server.connect();
+    ASSERT_TRUE(first.valid());
+    ASSERT_TRUE(sendAll(first, "\x03@\x04"));
+    EXPECT_EQ(receiveBytes(first, 1), "\x09");
 
     // A second client is accepted and closed at once; the first goes on being served.
-    Client second(server.connect());
-    ASSERT_GE(second.fd, 0);
+    const UniqueSocket second = server.connect();
+    ASSERT_TRUE(second.valid());
     std::string got;
-    EXPECT_TRUE(LineEnds(second.fd, &got));
+    EXPECT_TRUE(ConnectionEnds(second, &got));
     EXPECT_EQ(got, "");
     EXPECT_TRUE(server.log.waitFor("refused: the unit is busy with 127.0.0.1:"));
-    ASSERT_TRUE(writeAll(first.fd, "\x06"));
-    EXPECT_EQ(readBytes(first.fd, 1), "\x07");
+    ASSERT_TRUE(sendAll(first, "\x06"));
+    EXPECT_EQ(receiveBytes(first, 1), "\x07");
     // A frame cut short by the client leaving must not swallow the next client's first bytes.
-    ASSERT_TRUE(writeAll(first.fd, "\x03\x25\x0E"));
+    ASSERT_TRUE(sendAll(first, "\x03\x25\x0E"));
   }
   EXPECT_TRUE(server.log.waitFor(" disconnected"));
-  Client next(server.connect());
-  ASSERT_GE(next.fd, 0);
-  ASSERT_TRUE(writeAll(next.fd, "\x06"));
-  EXPECT_EQ(readBytes(next.fd, 1), "\x07");
+  const UniqueSocket next = server.connect();
+  ASSERT_TRUE(next.valid());
+  ASSERT_TRUE(sendAll(next, "\x06"));
+  EXPECT_EQ(receiveBytes(next, 1), "\x07");
 }
 
 TEST(SimTcp, PrintedReportsArriveByteForByteInOrder) {
@@ -129,13 +119,13 @@ TEST(SimTcp, PrintedReportsArriveByteForByteInOrder) {
     SCOPED_TRACE(c.name);
     Server server({.paced = c.paced});
     ASSERT_TRUE(server.sim);
-    Client client(server.connect());
-    ASSERT_GE(client.fd, 0);
+    const UniqueSocket client = server.connect();
+    ASSERT_TRUE(client.valid());
     ASSERT_TRUE(server.log.waitFor(" connected"));
     server.sim->print(c.report);
     server.sim->printSample();
     const std::string expected = c.report + sampleReport();
-    const std::string got = readBytes(client.fd, expected.size());
+    const std::string got = receiveBytes(client, expected.size());
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "first difference at byte "
                                  << std::mismatch(got.begin(), got.end(), expected.begin()).first -
@@ -148,10 +138,10 @@ TEST(SimTcp, NothingIsPrintedWithoutAClient) {
   ASSERT_TRUE(server.sim);
   server.sim->printSample();
   EXPECT_TRUE(server.log.waitFor("no client connected: sample report not printed"));
-  Client client(server.connect());
+  const UniqueSocket client = server.connect();
   ASSERT_TRUE(server.log.waitFor(" connected"));
-  ASSERT_TRUE(writeAll(client.fd, "\x06"));
-  EXPECT_EQ(readBytes(client.fd, 2, std::chrono::milliseconds(500)), "\x07");
+  ASSERT_TRUE(sendAll(client, "\x06"));
+  EXPECT_EQ(receiveBytes(client, 2, std::chrono::milliseconds(500)), "\x07");
 }
 
 TEST(SimTcp, HangUpAfterSendsExactlyThatManyBytesAndServesTheNextClient) {
@@ -171,13 +161,13 @@ TEST(SimTcp, HangUpAfterSendsExactlyThatManyBytesAndServesTheNextClient) {
     Server server({.paced = c.paced, .hangUpAfter = c.fromStart ? c.after : 0});
     ASSERT_TRUE(server.sim);
     {
-      Client client(server.connect());
-      ASSERT_GE(client.fd, 0);
+      const UniqueSocket client = server.connect();
+      ASSERT_TRUE(client.valid());
       ASSERT_TRUE(server.log.waitFor(" connected"));
       if (!c.fromStart) server.sim->hangUpAfter(c.after);
       if (c.after > 0) server.sim->print(report);
       std::string got;
-      EXPECT_TRUE(LineEnds(client.fd, &got));
+      EXPECT_TRUE(ConnectionEnds(client, &got));
       EXPECT_EQ(got.size(), c.after);
       EXPECT_TRUE(got == report.substr(0, c.after));
       EXPECT_TRUE(server.log.waitFor("hung up: connection to 127.0.0.1:"));
@@ -186,10 +176,10 @@ TEST(SimTcp, HangUpAfterSendsExactlyThatManyBytesAndServesTheNextClient) {
                                        " bytes not sent"));
       }
     }
-    Client next(server.connect());
-    ASSERT_GE(next.fd, 0);
-    ASSERT_TRUE(writeAll(next.fd, "\x06"));
-    EXPECT_EQ(readBytes(next.fd, 1), "\x07");
+    const UniqueSocket next = server.connect();
+    ASSERT_TRUE(next.valid());
+    ASSERT_TRUE(sendAll(next, "\x06"));
+    EXPECT_EQ(receiveBytes(next, 1), "\x07");
   }
 }
 
@@ -230,21 +220,21 @@ TEST(SimTcp, AnswersTheComPortNegotiationAndEscapesDataByte255BothWays) {
     SCOPED_TRACE(paced ? "paced" : "unpaced");
     Server server({.paced = paced}, true);
     ASSERT_TRUE(server.sim);
-    Client client(server.connect());
-    ASSERT_GE(client.fd, 0);
+    const UniqueSocket client = server.connect();
+    ASSERT_TRUE(client.valid());
     for (const auto& step : steps) {
       SCOPED_TRACE(step.name);
       if (!step.send.empty()) {
-        ASSERT_TRUE(writeAll(client.fd, step.send));
+        ASSERT_TRUE(sendAll(client, step.send));
       }
       if (!step.print.empty()) server.sim->print(step.print);
-      EXPECT_EQ(readBytes(client.fd, step.reply.size()), step.reply);
+      EXPECT_EQ(receiveBytes(client, step.reply.size()), step.reply);
       if (step.log) {
         EXPECT_TRUE(server.log.waitFor(step.log));
       }
     }
     // Nothing more came than the replies above.
-    EXPECT_EQ(readBytes(client.fd, 1, std::chrono::milliseconds(100)), "");
+    EXPECT_EQ(receiveBytes(client, 1, std::chrono::milliseconds(100)), "");
   }
 }
 
