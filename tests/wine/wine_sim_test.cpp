@@ -1,8 +1,7 @@
-// vu1ctl against the Windows build of the simulated unit (vu1-sim.exe --listen, on Winsock) run
-// under wine: the port search, a download of the location texts and the test book over TCP on
-// loopback, raw and with RFC 2217. Runs only where VU1_WINE_SIM names vu1-sim.exe (a build of
-// cmake/mingw-w64-x86_64.cmake) and wine is installed; skipped otherwise. The wine prefix is
-// VU1_WINE_PREFIX, or "wineprefix" beside the program (the one its build folder's CTest uses).
+// vu1ctl of this machine against the Windows build of the simulated unit (vu1-sim.exe --listen,
+// on Winsock) run under wine: the port search, a download of the location texts and the test
+// book over TCP on loopback, raw and with RFC 2217. vu1-sim.exe is taken from VU1_WINDOWS_BIN,
+// wine's environment (WINEPREFIX, ...) from the caller (scripts/windows.sh --test).
 
 #include <gtest/gtest.h>
 
@@ -25,17 +24,10 @@ class WineSimTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WineSimTest, Vu1ctlFindsTheUnitAndFetchesTheTextsAndTheTestBook) {
   const bool rfc2217 = GetParam();
-  const QString exe = qEnvironmentVariable("VU1_WINE_SIM");
-  if (exe.isEmpty()) GTEST_SKIP() << "VU1_WINE_SIM does not name vu1-sim.exe";
+  const QString exe = QDir(qEnvironmentVariable("VU1_WINDOWS_BIN")).filePath("vu1-sim.exe");
+  ASSERT_TRUE(QFileInfo(exe).isFile()) << exe.toStdString() << " (VU1_WINDOWS_BIN)";
   const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-  if (wine.isEmpty()) GTEST_SKIP() << "wine is not installed";
-  ASSERT_TRUE(QFileInfo(exe).isFile()) << exe.toStdString();
-  QString prefix = qEnvironmentVariable("VU1_WINE_PREFIX");
-  if (prefix.isEmpty()) prefix = QFileInfo(exe).absolutePath() + QStringLiteral("/wineprefix");
-  // Program starts its process with the test's environment.
-  qputenv("WINEPREFIX", prefix.toLocal8Bit());
-  qputenv("WINEDEBUG", "-all");
-  qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");
+  ASSERT_FALSE(wine.isEmpty()) << "wine is not installed";
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
