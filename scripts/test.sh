@@ -4,8 +4,8 @@
 # whole suite (core, GUI offscreen, end-to-end over pseudo-terminals and as processes); the Debian
 # package from it (built, unpacked, started), checked by lintian, with its manual pages checked by
 # mandoc; the whole build and all its tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the core's tests on Windows (mingw-w64 and wine); a short run of each
-# fuzz target on a copy of its corpus; and the clang Release build (build only). Each configuration
+# UndefinedBehaviorSanitizer; the whole tool on Windows (mingw-w64, wine, the installer); a short
+# run of each fuzz target on a copy of its corpus; and the clang Release build (build only). Each configuration
 # is built once, through ccache where it is installed, so a second run rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,17 +83,11 @@ sanitizers() {
     ctest --test-dir build-asan --output-on-failure
 }
 
-# The core and its tests on Windows: cross-built with mingw-w64 (posix threads, -static) and run
-# under wine in a wine prefix of the build folder's own. Prints the test run's closing line.
+# The whole tool on Windows (scripts/windows.sh --test): cross-built with mingw-w64 on the Windows
+# SDK's Qt 5, its tests under wine, the programs under wine against the simulated unit (over TCP
+# and through a wine COM port), and the installer installed, started and uninstalled silently.
 windows() {
-  cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU1_WERROR=ON >/dev/null
-  cmake --build build-windows -j "$jobs"
-  if ! ctest --test-dir build-windows -V >build-windows/wine-tests.log 2>&1; then
-    cat build-windows/wine-tests.log
-    exit 1
-  fi
-  echo "Windows (wine): $(grep -o '\[  PASSED  \].*' build-windows/wine-tests.log | tail -n 1)"
+  bash scripts/windows.sh --test
 }
 
 # Ten seconds per fuzz target: the seeds (every valid exchange) and what the fuzzer makes of them.

@@ -224,6 +224,22 @@ windows_tests() {
   ctest --test-dir "$build" --output-on-failure || fail "the Windows tests failed"
 }
 
+# The staged programs under wine against the simulated unit of this machine (tests/wine): vu1ctl.exe
+# and vu1tool.exe over TCP and through a wine COM port on the unit's pseudo-terminal, and
+# vu1-sim.exe serving this machine's vu1ctl. The Linux side comes from the test command's Release
+# build (configured here when it is missing); the wine prefix is one of its own.
+wine_e2e_tests() {
+  local linux=build-release-g++ wineprefix
+  [ -f "$linux/build.ninja" ] ||
+    cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  nice cmake --build "$linux" -j2 --target vu1_wine_tests vu1ctl
+  wineprefix=$(cd "$build" && pwd)/wineprefix-e2e
+  VU1_WINDOWS_BIN=$(cd "$stage" && pwd) WINEPREFIX=$wineprefix WINEDEBUG=-all \
+    WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d' \
+    "$linux/vu1_wine_tests" --gtest_brief=1 || fail "the wine end-to-end tests failed"
+  WINEPREFIX=$wineprefix wineserver -k 2>/dev/null || true
+}
+
 # wine in the scratch prefix of the installer's test, with nothing of the SDK or the build on its
 # path: the installed folder alone must be enough. No Mono or Gecko dialogs, and no menu entries
 # made in the user's own desktop for the start-menu entry. wine hands no QT_* variable of Linux to
@@ -335,6 +351,7 @@ stage_files
 make_installer
 if $testing; then
   windows_tests
+  wine_e2e_tests
   installer_test
 fi
 if [ ${#lacking[@]} -gt 0 ]; then
