@@ -171,7 +171,11 @@ TEST(TcpLineTest, InTheBackgroundTheOpeningEndsAsASignalOrIsGivenUp) {
     const quint64 before = net.link.openings();
     EXPECT_EQ(net.open().kind(), Status::Kind::kPending);
     EXPECT_FALSE(net.link.isOpen());
-    EXPECT_EQ(net.link.selectPort(5).kind(), Status::Kind::kBusy);  // not while it connects
+    // Not while it connects. (A refusal may come within the connect itself, as under wine: then
+    // the opening has ended already and its end is on its way.)
+    if (ended.empty()) {
+      EXPECT_EQ(net.link.selectPort(5).kind(), Status::Kind::kBusy);
+    }
     if (c.giveUp) {
       net.link.close();
       EXPECT_NE(net.link.openings(), before + 1);  // an end that was queued is known as stale
