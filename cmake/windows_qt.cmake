@@ -69,3 +69,11 @@ string(JOIN "\\;" vu1_winepath ${vu1_winepath})
 string(REPLACE "/" "\\" vu1_plugins "Z:${VU1_WINSDK}/qt5/plugins")
 vu1_add_wine_test(vu1_tests "WINEPATH=${vu1_winepath}" "QT_PLUGIN_PATH=${vu1_plugins}"
   "QT_QPA_PLATFORM=offscreen")
+
+# Qt's German words for its own dialogs (qtbase_de.qm) are no part of the SDK; Debian's
+# qttranslations5-l10n has them for Qt 5. A qt.conf beside the programs of the build folder names
+# both folders, as the installed tool's qt.conf does for its own.
+set(VU1_QT5_TRANSLATIONS /usr/share/qt5/translations
+  CACHE PATH "Folder of Qt 5's translations (qtbase_de.qm) for the programs of the build folder")
+file(WRITE ${CMAKE_BINARY_DIR}/qt.conf
+  "[Paths]\nPrefix=Z:${VU1_WINSDK}/qt5\nTranslations=Z:${VU1_QT5_TRANSLATIONS}\n")
