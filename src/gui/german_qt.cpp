@@ -19,9 +19,7 @@ constexpr std::array<const char*, 7> kEnglishContexts = {
 
 }  // namespace
 
-QString GermanQtTranslator::DefaultFolder() {
-  return compat::QtTranslationsFolder();
-}
+QString GermanQtTranslator::DefaultFolder() { return compat::QtTranslationsFolder(); }
 
 bool GermanQtTranslator::loadFrom(const QString& folder) {
   return qtbase_.load(QStringLiteral("qtbase_de"), folder);
