@@ -71,7 +71,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                      "default ~/VU1 on Linux, C:\\ on Windows.\n"
                      "Settings file: %2; on Linux %3, on Windows %4.")
           .arg(QDir::toNativeSeparators(vu1::host::DefaultDataDir()),
-               vu1::host::StoredPassword::DefaultSettingsFile(),
+               QDir::toNativeSeparators(vu1::host::StoredPassword::DefaultSettingsFile()),
                vu1::host::SettingsLocation(ShellSystem::kOther),
                vu1::host::SettingsLocation(ShellSystem::kWindows)));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -92,7 +92,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                      "twice without echo from the terminal (one line from standard input when "
                      "that is no terminal) and keeps only a salted hash of it in the settings "
                      "file %1.")
-          .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
+          .arg(QDir::toNativeSeparators(vu1::host::StoredPassword::DefaultSettingsFile())));
   const QCommandLineOption anlage(
       QStringLiteral("anlage"),
       QStringLiteral("Works in the installation NAME, a folder inside the data folder (created "
