@@ -14,7 +14,11 @@ set(windows_core_tests ${core_tests} ${support_tests})
 # that offer to install Mono and Gecko. Further NAME=VALUE pairs of the environment follow TARGET.
 function(vu1_add_wine_test target)
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDLLOVERRIDES=mscoree,mshtml=;${ARGN}"
-    TIMEOUT 900)
+  set(environment
+    "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDLLOVERRIDES=mscoree,mshtml=")
+  if(ARGC GREATER 1)
+    # Quoted, so that a value's escaped ";" (a Windows path list) stays one value's.
+    string(APPEND environment ";${ARGN}")
+  endif()
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
 endfunction()
