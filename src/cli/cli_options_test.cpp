@@ -98,7 +98,7 @@ TEST(CliOptionsTest, EveryCommandFormIsAcceptedWithItsOwnOptions) {
     SCOPED_TRACE(line);
     const ParsedCommandLine parsed = ParseCommandLine(Words(line));
     ASSERT_TRUE(parsed.options) << parsed.text.toStdString();
-    EXPECT_EQ(parsed.options->command, Words(line).first(parsed.options->command.size()));
+    EXPECT_EQ(parsed.options->command, Words(line).mid(0, parsed.options->command.size()));
   }
   const ParsedCommandLine book =
       ParseCommandLine(Words("testbook --faults --csv a.csv --force --timeout 2"));

@@ -39,7 +39,7 @@ TEST(JsonLineTest, WhatTheUnitSendsIsEscapedToPureAsciiAndReadsBackTheSame) {
   EXPECT_EQ(o.value(QStringLiteral("format")).toInt(), kJsonFormat);
   EXPECT_EQ(o.value(QStringLiteral("location")).toString(), unit);
   EXPECT_EQ(o.value(QStringLiteral("file")).toString(), name);
-  EXPECT_EQ(o.value(QStringLiteral("code")).toInteger(), -1);
+  EXPECT_EQ(o.value(QStringLiteral("code")).toInt(), -1);
   EXPECT_TRUE(o.value(QStringLiteral("fault")).toBool());
   EXPECT_TRUE(o.value(QStringLiteral("none")).isNull());
   EXPECT_EQ(o.keys().size(), 7);

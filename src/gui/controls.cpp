@@ -37,8 +37,8 @@ QString WithoutMnemonic(const QString& caption) {
   QString plain;
   plain.reserve(caption.size());
   for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
-    plain += caption[i];
+    if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    plain += caption.at(i);
   }
   return plain;
 }

@@ -3,10 +3,12 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "host/qt_compat.h"
+
 namespace vu1::gui {
 
 QFont FixedPitchFont() {
-  QFont font = QFontDatabase::families().contains(QStringLiteral("Lucida Console"))
+  QFont font = compat::FontFamilies<QFontDatabase>().contains(QStringLiteral("Lucida Console"))
                    ? QFont(QStringLiteral("Lucida Console"), 9)
                    : QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setStyleHint(QFont::TypeWriter);

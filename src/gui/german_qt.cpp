@@ -1,10 +1,11 @@
 #include "gui/german_qt.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <array>
 #include <cstring>
+
+#include "host/qt_compat.h"
 
 namespace vu1::gui {
 
@@ -18,9 +19,7 @@ constexpr std::array<const char*, 7> kEnglishContexts = {
 
 }  // namespace
 
-QString GermanQtTranslator::DefaultFolder() {
-  return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-}
+QString GermanQtTranslator::DefaultFolder() { return compat::QtTranslationsFolder(); }
 
 bool GermanQtTranslator::loadFrom(const QString& folder) {
   return qtbase_.load(QStringLiteral("qtbase_de"), folder);

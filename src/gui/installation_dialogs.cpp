@@ -193,7 +193,7 @@ void InstallationDialog::build(bool newOne, int portNumber) {
   };
   portChanged();
   connect(txtPort, &QLineEdit::textChanged, this, portChanged);
-  connect(spnPort, &QSpinBox::valueChanged, this, portChanged);
+  connect(spnPort, qOverload<int>(&QSpinBox::valueChanged), this, portChanged);
 
   auto* portRow = new QHBoxLayout;
   portRow->addWidget(txtPort, 1);

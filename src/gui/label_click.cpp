@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <utility>
 
+#include "host/qt_compat.h"
+
 namespace vu1::gui {
 
 namespace {
@@ -16,7 +18,7 @@ class LabelClickFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == label_ && event->type() == QEvent::MouseButtonRelease) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() == Qt::LeftButton && label_->rect().contains(mouse->position().toPoint()))
+      if (mouse->button() == Qt::LeftButton && label_->rect().contains(compat::MousePoint(*mouse)))
         act_();
     }
     return false;

@@ -147,7 +147,8 @@ void LogbookWindow::wire() {
   connect(w_.cmdAktualisieren, &QPushButton::clicked, this, &LogbookWindow::reload);
   w_.cmdAktualisieren->setShortcut(QKeySequence(Qt::Key_F5));
   CloseOnEscape(*this);
-  connect(w_.cboArt, &QComboBox::currentIndexChanged, this, &LogbookWindow::showRows);
+  connect(w_.cboArt, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &LogbookWindow::showRows);
   for (const auto& day : {std::pair(w_.chkVon, w_.datVon), std::pair(w_.chkBis, w_.datBis)}) {
     QDateEdit* date = day.second;
     connect(day.first, &QCheckBox::toggled, this, [this, date](bool checked) {

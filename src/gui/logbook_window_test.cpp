@@ -208,6 +208,7 @@ TEST_F(LogbookWindowTest, NotesAreAppendedSignedAndReadAgainOrRefusedWithTheReas
   ASSERT_EQ(window.model().rowCount(), 7);
   EXPECT_EQ(shownRows()[0], "14.12.2026 10:05:09|Jörg Weiß|Service|erledigt|Licht Ein gesendet");
 
+#ifndef _WIN32  // a symbolic link is a POSIX one here (wine cannot make them)
   // A logbook that is a link is not written through; the window says why.
   fs::remove(logbook);
   fs::create_symlink(folder / "elsewhere.log", logbook);
@@ -217,6 +218,7 @@ TEST_F(LogbookWindowTest, NotesAreAppendedSignedAndReadAgainOrRefusedWithTheReas
       << w.lblStatus->text().toStdString();
   EXPECT_FALSE(fs::exists(folder / "elsewhere.log"));
   EXPECT_EQ(w.txtNotiz->text(), QStringLiteral("Batterie getauscht"));
+#endif
 }
 
 TEST_F(LogbookWindowTest, CsvHoldsTheLinesShownAsTheOverviewsCsvDoes) {

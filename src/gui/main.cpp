@@ -7,13 +7,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QTextStream>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +25,7 @@
 #include "gui/password_dialog.h"
 #include "gui/platform_shell.h"
 #include "gui/qt_operator.h"
+#include "gui/simulated_unit.h"
 #include "gui/trace_alarm.h"
 #include "host/common_options.h"
 #include "host/installations.h"
@@ -40,8 +36,6 @@
 #include "host/shell.h"
 #include "installation/installation.h"
 #include "platform/log.h"
-#include "sim/pty_simulator.h"
-#include "sim/sim_report.h"
 
 namespace {
 
@@ -77,7 +71,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                      "default ~/VU1 on Linux, C:\\ on Windows.\n"
                      "Settings file: %2; on Linux %3, on Windows %4.")
           .arg(QDir::toNativeSeparators(vu1::host::DefaultDataDir()),
-               vu1::host::StoredPassword::DefaultSettingsFile(),
+               QDir::toNativeSeparators(vu1::host::StoredPassword::DefaultSettingsFile()),
                vu1::host::SettingsLocation(ShellSystem::kOther),
                vu1::host::SettingsLocation(ShellSystem::kWindows)));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -98,7 +92,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                      "twice without echo from the terminal (one line from standard input when "
                      "that is no terminal) and keeps only a salted hash of it in the settings "
                      "file %1.")
-          .arg(vu1::host::StoredPassword::DefaultSettingsFile()));
+          .arg(QDir::toNativeSeparators(vu1::host::StoredPassword::DefaultSettingsFile())));
   const QCommandLineOption anlage(
       QStringLiteral("anlage"),
       QStringLiteral("Works in the installation NAME, a folder inside the data folder (created "
@@ -135,38 +129,12 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
                  parser.isSet(list), parser.isSet(simulate), parser.isSet(setPassword)};
 }
 
-// With --simulate, a menu of its own lets the operator make the simulated unit act on its own:
-// print (to try the printer emulator) or hang up (to see a lost line). It is not part of the
-// tool's own menus and is there only while simulating.
-void AddSimulatorMenu(QMainWindow& window, vu1::sim::PtySimulator& unit) {
-  QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Simulated unit"));
-  menu->setObjectName(QStringLiteral("mnuSimulator"));
-  QObject::connect(menu->addAction(QStringLiteral("&Print sample report")), &QAction::triggered,
-                   [&unit] { unit.printSample(); });
-  QObject::connect(menu->addAction(QStringLiteral("Print report from &file...")),
-                   &QAction::triggered, [&window, &unit] {
-                     const QString path = QFileDialog::getOpenFileName(
-                         &window, QStringLiteral("Report for the simulated unit to print"));
-                     if (path.isEmpty()) return;
-                     std::string report, error;
-                     if (vu1::sim::loadReportFile(path.toStdString(), &report, &error)) {
-                       unit.print(std::move(report));
-                     } else {
-                       QMessageBox::warning(&window, QStringLiteral("VU1 Tool"),
-                                            QString::fromStdString(error));
-                     }
-                   });
-  menu->addSeparator();
-  QObject::connect(menu->addAction(QStringLiteral("&Hang up")), &QAction::triggered,
-                   [&unit] { unit.hangUp(); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   vu1::StderrLog log;
   std::optional<Options> options;
-  std::unique_ptr<vu1::sim::PtySimulator> simulator;
+  std::unique_ptr<vu1::gui::SimulatedUnit> simulator;
   {
     // The command line is read without a display, so --help and --list-ports work anywhere.
     QCoreApplication core(argc, argv);
@@ -179,16 +147,13 @@ int main(int argc, char** argv) {
     }
     if (options->simulate) {
       std::string error;
-      vu1::sim::SimOptions sim;
-      sim.paced = true;
-      simulator = vu1::sim::PtySimulator::start(
-          sim, [&log](std::string_view line) { log.line("sim: " + std::string(line)); }, &error);
+      int failed = 1;
+      simulator = vu1::gui::SimulatedUnit::start(log, &error, &failed);
       if (!simulator) {
-        PrintError(QStringLiteral("the simulated unit did not start: %1")
-                       .arg(QString::fromStdString(error)));
-        return 1;
+        PrintError(QString::fromStdString(error));
+        return failed;
       }
-      options->ports.set(1, QString::fromStdString(simulator->devicePath()));
+      options->ports.set(1, simulator->device());
     }
     if (options->listPorts) {
       QTextStream out(stdout);
@@ -268,7 +233,7 @@ int main(int argc, char** argv) {
       &installations, &vu1::gui::InstallationMenu::installationChanged, &window, [&op, &running] {
         op.setDataDir(QString::fromStdU16String(running.files().dataDir().u16string()));
       });
-  if (simulator) AddSimulatorMenu(window, *simulator);
+  if (simulator) simulator->addMenu(window);
   // Queued: the failure is found inside the input that wrote the bytes; the box comes after it.
   QObject::connect(
       &running, &vu1::host::RunningTool::traceFailed, &window,

@@ -24,6 +24,7 @@
 #include "gui/progressive_text.h"
 #include "host/installations.h"
 #include "host/password_store.h"
+#include "host/qt_compat.h"
 #include "host/qt_serial_link.h"
 #include "host/qt_text.h"
 #include "link/commands.h"
@@ -314,8 +315,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::Shortcut && watched != windowHandle()) {
     const QKeySequence keys = static_cast<QShortcutEvent*>(event)->key();
     if (!keys.isEmpty()) {
-      const QKeyCombination combination = keys[0];
-      keyDown(QKeyEvent(QEvent::KeyPress, combination.key(), combination.keyboardModifiers()));
+      const compat::KeyPress first = compat::FirstKey(keys);
+      keyDown(QKeyEvent(QEvent::KeyPress, first.key, first.modifiers));
     }
   }
   return QMainWindow::eventFilter(watched, event);  // the controls still get the key

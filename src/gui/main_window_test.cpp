@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include "events/dispatcher.h"
 #include "gui/controls.h"
 #include "gui/gui_test_support.h"
+#include "host/qt_compat.h"
 #include "support/tool_fixture.h"
 #include "texts/location_table.h"
 
@@ -489,6 +491,9 @@ TEST_F(MainWindowTest, TheGridTakesTheRoomTheWindowGains) {
 // A laptop's 1366×768 screen at a scale of 150 % has 910×512 to give, less a task bar and the
 // window's frame; at its smallest the window fits there with every caption whole.
 TEST_F(MainWindowTest, AtItsSmallestTheWindowFitsALaptopAtOneAndAHalfWithEveryCaptionWhole) {
+  if (compat::FontFamilies<QFontDatabase>().isEmpty()) {
+    GTEST_SKIP() << "no fonts to measure the captions with (Qt's offscreen platform on Windows)";
+  }
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QSize smallest = window.minimumSizeHint();

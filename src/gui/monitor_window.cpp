@@ -89,7 +89,7 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   connect(clear_, &QPushButton::clicked, this, &MonitorWindow::clearAll);
   connect(save_, &QPushButton::clicked, this, &MonitorWindow::saveWithDialog);
   CloseOnEscape(*this);
-  connect(direction_, &QComboBox::currentIndexChanged, this, [this](int index) {
+  connect(direction_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
     if (index == 1) {
       filter_.setDirection(Direction::kSent);
     } else if (index == 2) {

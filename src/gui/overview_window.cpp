@@ -148,7 +148,7 @@ void OverviewWindow::build() {
 }
 
 void OverviewWindow::wire() {
-  connect(w_.cboVerlauf, &QComboBox::activated, this, &OverviewWindow::showItem);
+  connect(w_.cboVerlauf, qOverload<int>(&QComboBox::activated), this, &OverviewWindow::showItem);
   connect(w_.cmdAktualisieren, &QPushButton::clicked, this, &OverviewWindow::reload);
   w_.cmdAktualisieren->setShortcut(QKeySequence(Qt::Key_F5));
   auto* find = new QShortcut(QKeySequence::Find, this);

@@ -1,7 +1,9 @@
 #include "gui/password_dialog.h"
 
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -102,7 +104,9 @@ TEST_F(PasswordDialogTest, AStoreThatCannotBeReadIsToldAndTheTypedTextIsNotKept)
   password.broken = "/cfg/vu1tool.ini: not a regular file";
   openDialog();
   QTest::keyClicks(form2.txtPasswort(), QStringLiteral("HV5"));
+#ifdef __linux__  // Linux's dumpable flag (prctl); the other systems have none
   EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0) << "dumpable while the box holds a password";
+#endif
   QTest::mouseClick(form2.btPassword(), Qt::LeftButton);
   EXPECT_FALSE(form2.isVisible());
   EXPECT_FALSE(form3.isVisible());
@@ -113,7 +117,9 @@ TEST_F(PasswordDialogTest, AStoreThatCannotBeReadIsToldAndTheTypedTextIsNotKept)
   EXPECT_EQ(op.boxes[0].flags, 16);
   EXPECT_EQ(op.boxes[0].detail, password.broken);
   EXPECT_EQ(form2.txtPasswort()->text(), QString());
+#ifdef __linux__
   EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1);
+#endif
 }
 
 TEST_F(PasswordDialogTest, EscapeClosesTheDialogAndForgetsTheText) {

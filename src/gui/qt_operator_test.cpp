@@ -156,8 +156,10 @@ TEST_F(QtOperatorTest, SaveDialogIsPreparedAsAskedAndReturnsTheChosenPath) {
   EXPECT_EQ(mode, QFileDialog::AcceptSave);
   EXPECT_FALSE(presetName.contains(QLatin1Char('*'))) << presetName.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(host::FromOperatorPath(*chosen), target + QStringLiteral(".txt"));
-  EXPECT_EQ(chosen->utf8(), (target + QStringLiteral(".txt")).toStdString());
+  // The path as the system writes it (backslashes on Windows).
+  const QString saved = QDir::toNativeSeparators(target + QStringLiteral(".txt"));
+  EXPECT_EQ(host::FromOperatorPath(*chosen), saved);
+  EXPECT_EQ(chosen->utf8(), saved.toStdString());
 
   WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_FALSE(op.showSave(request));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -15,11 +18,13 @@ TEST(TraceAlarmTest, TheWindowSaysWhichTraceFileFailedWithoutWaitingForTheOperat
     TraceFailure what;
     QString says;
   };
+  // The path as the system writes it (backslashes on Windows).
+  const QString shown = QDir::toNativeSeparators(QStringLiteral("/no/such/trace.txt"));
   const Case cases[] = {
       {TraceFailure::kNotCreated,
-       QStringLiteral("Die Mitschnitt-Datei /no/such/trace.txt kann nicht angelegt werden")},
+       QStringLiteral("Die Mitschnitt-Datei %1 kann nicht angelegt werden").arg(shown)},
       {TraceFailure::kNotWritten,
-       QStringLiteral("Die Mitschnitt-Datei /no/such/trace.txt kann nicht geschrieben werden")},
+       QStringLiteral("Die Mitschnitt-Datei %1 kann nicht geschrieben werden").arg(shown)},
   };
   for (const Case& c : cases) {
     QWidget window;
@@ -32,7 +37,12 @@ TEST(TraceAlarmTest, TheWindowSaysWhichTraceFileFailedWithoutWaitingForTheOperat
     EXPECT_EQ(box->text(), c.says);
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     box->accept();
-    EXPECT_TRUE(test::WaitUntil([&] { return !window.findChild<QMessageBox*>(); }));
+    // The box deletes itself later; Qt 5 does that only from a running event loop, which a test
+    // has not, so its deletions are handed out here.
+    EXPECT_TRUE(test::WaitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return !window.findChild<QMessageBox*>();
+    }));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/qt_compat.h"
 #include "host/qt_text.h"
 #include "monitor/traffic_format.h"
 
@@ -77,9 +78,9 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     case kTime:
       return host::FromWin1252(TimeText(e, originMs_));
     case kDirection:
-      return QString::fromLatin1(DirectionText(e.dir));
+      return compat::FromLatin1(DirectionText(e.dir));
     case kHex:
-      return QString::fromLatin1(HexText(e.bytes()));
+      return compat::FromLatin1(HexText(e.bytes()));
     case kText:
       return host::FromWin1252(BytesText(e.bytes()));
     case kMeaning:

@@ -314,6 +314,9 @@ TEST(Installations, AnAppendAfterATornLineStaysWhole) {
 }
 
 TEST(Installations, ALinkInPlaceOfTheLogbookIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a symbolic link is a POSIX one here (wine cannot make them)";
+#else
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const fs::path target = Root(dir) / "elsewhere";
@@ -323,6 +326,7 @@ TEST(Installations, ALinkInPlaceOfTheLogbookIsRefused) {
   FakeClock clock;
   EXPECT_FALSE(AddLogbookNote(book, clock, "T", "x").ok());
   EXPECT_EQ(fs::file_size(target), 0u);
+#endif
 }
 
 }  // namespace

@@ -59,6 +59,22 @@ Status OwnerOnly(const QString& path) {
 #endif
 }
 
+#ifdef _WIN32
+// Windows reports a path through a file ("VU1\\vu1tool.ini" where VU1 is a file) as absent
+// (ERROR_PATH_NOT_FOUND, ENOENT); the nearest folder on the way that exists tells the two apart:
+// true when it is no folder.
+bool FileOnTheWay(const QString& path) {
+  QString folder = QFileInfo(path).absolutePath();
+  for (;;) {
+    const QFileInfo on(folder);
+    if (on.exists()) return !on.isDir();
+    const QString up = on.absolutePath();
+    if (up == folder) return false;
+    folder = up;
+  }
+}
+#endif
+
 }  // namespace
 
 StoredPassword::StoredPassword(const QString& path) : path_(path), ready_(sodium_init() >= 0) {}
@@ -78,9 +94,10 @@ Status StoredPassword::readable() const {
   struct _stat64 st {};
   const std::wstring local = path_.toStdWString();
   if (::_wstat64(local.c_str(), &st) != 0) {
-    if (errno == ENOENT) return Status::Ok();
-    return Broken(path_, QStringLiteral("cannot be reached: ") +
-                             QString::fromLocal8Bit(std::strerror(errno)));
+    if (errno == ENOENT && !FileOnTheWay(path_)) return Status::Ok();
+    return Broken(path_,
+                  QStringLiteral("cannot be reached: ") +
+                      QString::fromLocal8Bit(std::strerror(errno == ENOENT ? ENOTDIR : errno)));
   }
   if ((st.st_mode & _S_IFMT) != _S_IFREG)
     return Broken(path_, QStringLiteral("not a regular file"));

@@ -1,7 +1,9 @@
 #include "host/secret.h"
 
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 
 #include <QString>
 #include <optional>
@@ -11,8 +13,6 @@
 
 namespace vu1::host {
 namespace {
-
-bool Dumpable() { return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 1; }
 
 TEST(SecretTest, HoldsAtMostTheBoundAndWipesEveryByteItHeld) {
   std::optional<Secret> secret(std::in_place);
@@ -28,7 +28,12 @@ TEST(SecretTest, HoldsAtMostTheBoundAndWipesEveryByteItHeld) {
   for (size_t i = 0; i < kMaxPasswordBytes; ++i) ASSERT_EQ(bytes[i], 0) << i;
 }
 
+// Linux's dumpable flag keeps core files and other processes' ptrace away from the password.
 TEST(SecretTest, TheProcessIsNotDumpableWhileAPasswordIsHeld) {
+#ifndef __linux__
+  GTEST_SKIP() << "the dumpable flag is Linux's (prctl)";
+#else
+  const auto Dumpable = [] { return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 1; };
   ASSERT_TRUE(Dumpable());
   {
     const Secret first;
@@ -40,6 +45,7 @@ TEST(SecretTest, TheProcessIsNotDumpableWhileAPasswordIsHeld) {
     EXPECT_FALSE(Dumpable()) << "the first is still held";
   }
   EXPECT_TRUE(Dumpable());
+#endif
 }
 
 TEST(SecretTest, AQStringIsWipedOnlyWhereItIsTheCallersAlone) {

@@ -1,9 +1,11 @@
 #include "host/tcp_line.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,6 +116,9 @@ TEST(TcpLineTest, ARefusedConnectionIsAPortThatCannotBeOpened) {
 }
 
 TEST(TcpLineTest, AConnectionNobodyAcceptsEndsAtTheBound) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full listen queue answers with a reset on Windows, so no SYN goes unanswered";
+#else
   // A listener whose queue is full lets the next SYN go unanswered.
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -123,7 +128,7 @@ TEST(TcpLineTest, AConnectionNobodyAcceptsEndsAtTheBound) {
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
   ASSERT_EQ(::listen(listener, 0), 0);
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  std::vector<std::unique_ptr<QTcpSocket>> fillers;
+  std::vector<std::unique_ptr<QTcpSocket> > fillers;
   for (int i = 0; i < 2; ++i) {
     fillers.push_back(std::make_unique<QTcpSocket>());
     fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(address.sin_port));
@@ -137,6 +142,7 @@ TEST(TcpLineTest, AConnectionNobodyAcceptsEndsAtTheBound) {
   EXPECT_EQ(s.kind(), Status::Kind::kIo);
   EXPECT_EQ(s.message(), "COM 5: no connection within 0.3 s");
   EXPECT_FALSE(line.isOpen());
+#endif
 }
 
 TEST(TcpLineTest, InTheBackgroundTheOpeningEndsAsASignalOrIsGivenUp) {
@@ -165,7 +171,11 @@ TEST(TcpLineTest, InTheBackgroundTheOpeningEndsAsASignalOrIsGivenUp) {
     const quint64 before = net.link.openings();
     EXPECT_EQ(net.open().kind(), Status::Kind::kPending);
     EXPECT_FALSE(net.link.isOpen());
-    EXPECT_EQ(net.link.selectPort(5).kind(), Status::Kind::kBusy);  // not while it connects
+    // Not while it connects. (A refusal may come within the connect itself, as under wine: then
+    // the opening has ended already and its end is on its way.)
+    if (ended.empty()) {
+      EXPECT_EQ(net.link.selectPort(5).kind(), Status::Kind::kBusy);
+    }
     if (c.giveUp) {
       net.link.close();
       EXPECT_NE(net.link.openings(), before + 1);  // an end that was queued is known as stale
@@ -185,6 +195,9 @@ TEST(TcpLineTest, InTheBackgroundTheOpeningEndsAsASignalOrIsGivenUp) {
 // connection is made at once (the relay accepts it), so the allowance is TCP's first one until
 // an answer has been timed, then what the answer took, at least the 200 ms of the way.
 TEST(TcpLineTest, TheAllowanceFollowsTheTimedAnswers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the delaying relay speaks POSIX sockets";
+#else
   LoopbackServer server;
   std::string error;
   const auto relay = test::DelayRelay::start(
@@ -205,6 +218,7 @@ TEST(TcpLineTest, TheAllowanceFollowsTheTimedAnswers) {
 
   net.link.close();
   EXPECT_EQ(net.link.answerAllowanceMs(), 0);  // no line open: nothing to allow for
+#endif
 }
 
 TEST(TcpLineTest, RawLinePassesEveryByteAndHoldsWhatArrivesWhileHeld) {
