@@ -46,6 +46,7 @@ wine_shot() {
     sleep 0.1
   done
   [ -n "$address" ] || { echo "vu1-sim did not start" >&2; kill $sim; return 1; }
+  # shellcheck disable=SC2016 # the script's variables are its own arguments
   XDG_CONFIG_HOME="$home" xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
     set -euo pipefail
     export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -45,14 +45,6 @@ fail() {
   exit 1
 }
 
-# What a partial build lacks (a program not built yet, no Windows tests): said loudly, counted
-# and summed up at the end, but the rest goes on.
-lacking=()
-lacking() {
-  echo "windows.sh: WARNING: $*" >&2
-  lacking+=("$*")
-}
-
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump x86_64-w64-mingw32-strip \
   makensis wine wineserver cmake ninja; do
   command -v "$tool" >/dev/null || fail "needs $tool (bash scripts/setup.sh --test)"
@@ -127,7 +119,7 @@ stage_files() {
       cp "$build/$program.exe" "$stage/"
       staged+=("$stage/$program.exe")
     else
-      lacking "$program.exe is not built in $build: the installer goes without it"
+      fail "$program.exe is not built in $build"
     fi
   done
   [ ${#staged[@]} -gt 0 ] || fail "no program built in $build"
@@ -217,10 +209,7 @@ make_installer() {
 
 # The Windows tests of the build, run by CTest under wine.
 windows_tests() {
-  if ctest --test-dir "$build" -N | grep -q '^Total Tests: 0$'; then
-    lacking "$build holds no Windows tests"
-    return
-  fi
+  ! ctest --test-dir "$build" -N | grep -q '^Total Tests: 0$' || fail "$build holds no Windows tests"
   ctest --test-dir "$build" --output-on-failure || fail "the Windows tests failed"
 }
 
@@ -353,8 +342,4 @@ if $testing; then
   windows_tests
   wine_e2e_tests
   installer_test
-fi
-if [ ${#lacking[@]} -gt 0 ]; then
-  echo "windows.sh: done, but lacking:" >&2
-  printf '  %s\n' "${lacking[@]}" >&2
 fi
