@@ -110,7 +110,11 @@ int ReadStandardInput(Session& s, std::size_t limit, const std::string& what,
       return s.fail(kExitPort, "cannot read standard input: " + std::string(std::strerror(errno)));
     }
     if (interrupted) return s.fail(host::kExitInterrupted, "interrupted while reading the " + what);
-    const long n = ReadSome(buffer, sizeof buffer);
+    long n = 0;
+    {
+      const BlockingRead reading(s.err(), "interrupted while reading the " + what);
+      n = ReadSome(buffer, sizeof buffer);
+    }
     if (n == 0) return kExitDone;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;

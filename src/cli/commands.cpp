@@ -323,8 +323,12 @@ int Result(Session& s) {
     // The password lives only in this block: wiped, and the process dumpable again, before the
     // unit is asked for anything.
     host::Secret typed;
-    const host::PasswordRead how = host::ReadPassword(
-        STDIN_FILENO, s.interruptFd(), s.err(), "Password of the external PC window: ", &typed);
+    host::PasswordRead how = host::PasswordRead::kInterrupted;
+    {
+      const BlockingRead reading(s.err(), "interrupted while reading the password; nothing sent");
+      how = host::ReadPassword(STDIN_FILENO, s.interruptFd(), s.err(),
+                               "Password of the external PC window: ", &typed);
+    }
     if (how == host::PasswordRead::kInterrupted) {
       return s.fail(host::kExitInterrupted, "interrupted while reading the password; nothing sent");
     }

@@ -67,22 +67,26 @@ Session::Session(CliOptions options, const QString& dataDir, std::FILE* out, std
     lostReason_ = reason.toStdString();
   });
 #ifdef _WIN32
-  // Not yet on Windows: a socket notifier watches no pipe there, so Ctrl+C keeps the console's
-  // default and ends the program at once (a console control handler is the way to go).
+  // Windows has no signal pipe: the console's control handler hands Ctrl+C and the console's end
+  // to this thread.
   (void)interruptPipe;
+  console_ = std::make_unique<ConsoleInterrupt>(this, [this](int number) { interrupt(number); });
 #else
   if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  interrupt_ = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
-  connect(interrupt_.get(), &QSocketNotifier::activated, this, [this] {
+  interruptNotifier_ = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
+  connect(interruptNotifier_.get(), &QSocketNotifier::activated, this, [this] {
     char buf[16];
-    for (ssize_t n; (n = ::read(interruptPipe[0], buf, sizeof buf)) > 0;) {
-      if (!interrupted_) signal_ = buf[0];
-      interrupted_ = true;
-    }
+    for (ssize_t n; (n = ::read(interruptPipe[0], buf, sizeof buf)) > 0;) interrupt(buf[0]);
   });
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 #endif
+}
+
+void Session::interrupt(int number) {
+  if (!interrupted_) signal_ = number;
+  interrupted_ = true;
+  emit interrupted();
 }
 
 Session::~Session() {
@@ -106,7 +110,7 @@ int Session::start() {
   return kExitDone;
 }
 
-int Session::interruptFd() const { return interrupt_ ? interruptPipe[0] : -1; }
+int Session::interruptFd() const { return interruptNotifier_ ? interruptPipe[0] : -1; }
 
 bool Session::errIsTerminal() const { return ::isatty(::fileno(err_)) == 1; }
 
@@ -152,12 +156,10 @@ Session::Wait Session::waitFor(const std::function<bool()>& done, int silenceMs,
     result = Wait::kSilent;
     loop.quit();
   });
-  if (interrupt_) {
-    connect(interrupt_.get(), &QSocketNotifier::activated, &loop, [&] {
-      result = Wait::kInterrupted;
-      loop.quit();
-    });
-  }
+  connect(this, &Session::interrupted, &loop, [&] {
+    result = Wait::kInterrupted;
+    loop.quit();
+  });
   restart();
   loop.exec();
   return result;

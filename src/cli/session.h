@@ -14,6 +14,7 @@
 #include "cli/cli_log.h"
 #include "cli/cli_operator.h"
 #include "cli/cli_options.h"
+#include "cli/console_interrupt.h"
 #include "host/running_tool.h"
 #include "host/shell.h"
 
@@ -91,8 +92,9 @@ class Session : public QObject {
   // Where the lines go that say what a command did ("999 location texts downloaded to ..."):
   // standard output, or the error stream when standard output carries a file given as "-".
   std::FILE* report() const { return report_; }
-  // Becomes readable when SIGINT or SIGTERM came (-1 when the pipe could not be made): for a
-  // blocking read outside the event loop to poll beside its input.
+  // Becomes readable when SIGINT or SIGTERM came (-1 when the pipe could not be made, and on
+  // Windows, where BlockingRead takes its place): for a blocking read outside the event loop to
+  // poll beside its input.
   int interruptFd() const;
   // "interrupted by SIGINT" (or SIGTERM): why a job the signal cut short ended.
   std::string interruptedBy() const;
@@ -103,6 +105,10 @@ class Session : public QObject {
   // The path on disk of a file the tool names "C:\NAME" (UTF-8).
   std::string whereIs(const std::string& toolPath) const;
 
+ signals:
+  // SIGINT or SIGTERM came (Ctrl+C or the console's end on Windows): every wait ends.
+  void interrupted();
+
  private:
   CliOptions options_;
   std::string setupError_;  // why the installation could not be chosen; start() fails with it
@@ -112,7 +118,13 @@ class Session : public QObject {
   CliOperator op_;
   CliLog log_;
   host::RunningTool running_;
-  std::unique_ptr<QSocketNotifier> interrupt_;
+  // SIGINT or SIGTERM (Ctrl+C or the console's end on Windows) came: number says which.
+  void interrupt(int number);
+
+  std::unique_ptr<QSocketNotifier> interruptNotifier_;  // POSIX: the signal pipe
+#ifdef _WIN32
+  std::unique_ptr<ConsoleInterrupt> console_;
+#endif
   bool interrupted_ = false;
   int signal_ = 0;  // the first signal that interrupted the run
   std::string outError_;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,8 +37,10 @@ QString ZPath(const QString& path) {
   return QStringLiteral("Z:") + QDir::toNativeSeparators(path).replace(QLatin1Char('/'), '\\');
 }
 
-// Runs a Windows program of VU1_WINDOWS_BIN under wine to its end; input goes to its stdin.
-CtlRun RunWine(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+// Runs a Windows program of VU1_WINDOWS_BIN under wine to its end; input goes to its stdin, which
+// is closed after it unless whileRunning is given (it runs once the program has started).
+CtlRun RunWine(const QString& program, const QStringList& args, const QByteArray& input = {},
+               const std::function<void(QProcess&)>& whileRunning = {}) {
   QProcess wine;
   CtlRun run;
   QObject::connect(&wine, &QProcess::readyReadStandardError,
@@ -46,7 +50,11 @@ CtlRun RunWine(const QString& program, const QStringList& args, const QByteArray
   wine.start(QStringLiteral("wine"), QStringList{QDir(WindowsBin()).filePath(program)} + args);
   if (!wine.waitForStarted()) return run;
   wine.write(input);
-  wine.closeWriteChannel();
+  if (whileRunning) {
+    whileRunning(wine);
+  } else {
+    wine.closeWriteChannel();
+  }
   if (!WaitUntil([&] { return wine.state() == QProcess::NotRunning; }, kWinePatienceMs)) {
     wine.kill();
     wine.waitForFinished();
@@ -186,6 +194,55 @@ TEST_F(WineComPortTest, Vu1ctlPortSearchAndAPacedServiceVisit) {
   ASSERT_NO_FATAL_FAILURE(startUnit(true));
   serviceVisit({}, "COM1 COM1 TQ-1");
   EXPECT_NE(log().find("answered 09"), std::string::npos) << log();
+}
+
+// Ctrl+C (wine hands SIGINT to the console's control handler) ends vu1ctl.exe as SIGINT ends
+// vu1ctl: in a wait for the unit, the run ends cleanly with 130, the download file as it was and
+// the records received in the incomplete file; in a read of standard input that never ends, at
+// once with 130.
+TEST_F(WineComPortTest, CtrlCEndsAWaitAndAReadOfStandardInputWith130) {
+  ASSERT_NO_FATAL_FAILURE(startUnit(true));
+  const QDir folder(data());
+  QString partial;
+  const CtlRun download = RunWine(
+      QStringLiteral("vu1ctl.exe"), ctl({}, {QStringLiteral("texts"), QStringLiteral("download")}),
+      {}, [&](QProcess& wine) {
+        wine.closeWriteChannel();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+              const QStringList found =
+                  folder.entryList({QStringLiteral("VU1_Orte_unvollstaendig_*")});
+              if (found.size() == 1) partial = folder.filePath(found[0]);
+              return !partial.isEmpty() && QFileInfo(partial).size() > 100;
+            },
+            kWinePatienceMs));
+        ::kill(pid_t(wine.processId()), SIGINT);
+      });
+  EXPECT_EQ(download.exitCode, 130) << download.err.toStdString();
+  EXPECT_TRUE(
+      download.err.startsWith("vu1ctl: interrupted while waiting for the location text download"))
+      << download.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("VU1_Orte.txt"))));
+  const QByteArray got = ReadFile(partial);
+  EXPECT_TRUE(got.endsWith("\r\n")) << got.toStdString();
+  EXPECT_LT(got.count("\r\n"), 999);
+
+  // The trace file is made before standard input is read: the sign that the run stands.
+  const QString trace = data(QStringLiteral("trace.txt"));
+  const std::size_t before = log().size();
+  const CtlRun upload =
+      RunWine(QStringLiteral("vu1ctl.exe"),
+              ctl({QStringLiteral("--trace"), ZPath(trace)},
+                  {QStringLiteral("texts"), QStringLiteral("upload"), QStringLiteral("-")}),
+              " Halle 1\r\n", [&](QProcess& wine) {
+                // Standard input stays open: the read would wait for ever.
+                ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(trace); }, kWinePatienceMs));
+                ::kill(pid_t(wine.processId()), SIGINT);
+              });
+  EXPECT_EQ(upload.exitCode, 130) << upload.err.toStdString();
+  // Text written on Windows ends its lines with CR LF.
+  EXPECT_EQ(upload.err, "vu1ctl: interrupted while reading the location text file\r\n");
+  EXPECT_EQ(log().find("received", before), std::string::npos) << "sent: " << log();
 }
 
 // The window under wine (offscreen) finds the unit and connects, over the wine COM port and
