@@ -22,6 +22,7 @@
 #include "gui/installation_menu.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
+#include "gui/parent_console.h"
 #include "gui/password_dialog.h"
 #include "gui/platform_shell.h"
 #include "gui/qt_operator.h"
@@ -132,6 +133,7 @@ std::optional<Options> ReadOptions(const QCoreApplication& app, int* exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vu1::gui::UseParentConsole();
   vu1::StderrLog log;
   std::optional<Options> options;
   std::unique_ptr<vu1::gui::SimulatedUnit> simulator;
