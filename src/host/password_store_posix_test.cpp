@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/password_store.h"
+#include "host/stored_password_fixture.h"
 
 namespace vu1::gui {
 namespace {
@@ -65,17 +66,7 @@ std::optional<std::string> AsUnprivileged(const std::function<std::string()>& pr
   return result.substr(1);
 }
 
-class StoredPasswordPosixTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-  QString settingsFile() const { return dir.filePath(QStringLiteral("vu1tool.ini")); }
-  QByteArray fileContent() const {
-    QFile file(settingsFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-  QTemporaryDir dir;
-};
+using StoredPasswordPosixTest = test::StoredPasswordFixture;
 
 // The hash is nobody else's business: the file that holds it is its owner's alone, whether the
 // password store creates it or finds it made by someone else with a wider mode.

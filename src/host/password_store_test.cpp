@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "host/stored_password_fixture.h"
+
 namespace vu1::gui {
 namespace {
 
@@ -26,17 +28,7 @@ constexpr bool kPosixFiles = true;
 bool RunsAsRoot() { return ::geteuid() == 0; }
 #endif
 
-class StoredPasswordTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-  QString settingsFile() const { return dir.filePath(QStringLiteral("vu1tool.ini")); }
-  QByteArray fileContent() const {
-    QFile file(settingsFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-  QTemporaryDir dir;
-};
+using StoredPasswordTest = test::StoredPasswordFixture;
 
 TEST_F(StoredPasswordTest, TheDefaultPasswordExactlyAsItIs) {
   const host::StoredPassword password(settingsFile());

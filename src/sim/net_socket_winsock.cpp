@@ -57,6 +57,16 @@ void keepFromChildren(Socket socket) {
   ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
 }
 
+// socket made non-blocking; kNoSocket, with the error kept for lastError(), when that fails
+// (the socket is closed then).
+Socket madeNonBlocking(Socket socket) {
+  if (socket == kNoSocket || setBlocking(socket, false)) return socket;
+  const int error = lastError();
+  ::closesocket(socket);
+  ::WSASetLastError(error);
+  return kNoSocket;
+}
+
 }  // namespace
 
 bool startSockets(std::string* error) {
@@ -92,16 +102,8 @@ std::string errorText(int error) {
 std::string addressErrorText(int code) { return errorText(code); }
 
 Socket openStream(int family, int protocol) {
-  const Socket socket = ::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0,
-                                     WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-  if (socket == kNoSocket) return kNoSocket;
-  if (!setBlocking(socket, false)) {
-    const int error = lastError();
-    ::closesocket(socket);
-    ::WSASetLastError(error);
-    return kNoSocket;
-  }
-  return socket;
+  return madeNonBlocking(::WSASocketW(family, SOCK_STREAM, protocol, nullptr, 0,
+                                      WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
 }
 
 bool ownAddress(Socket listener) {
@@ -111,16 +113,10 @@ bool ownAddress(Socket listener) {
 }
 
 Socket acceptClient(Socket listener, sockaddr_storage* peer, socklen_t* length) {
-  const Socket socket = ::accept(listener, reinterpret_cast<sockaddr*>(peer), length);
-  if (socket == kNoSocket) return kNoSocket;
   // An accepted socket takes the listener's mode; said again, so that it never depends on it.
-  if (!setBlocking(socket, false)) {
-    const int error = lastError();
-    ::closesocket(socket);
-    ::WSASetLastError(error);
-    return kNoSocket;
-  }
-  keepFromChildren(socket);
+  const Socket socket =
+      madeNonBlocking(::accept(listener, reinterpret_cast<sockaddr*>(peer), length));
+  if (socket != kNoSocket) keepFromChildren(socket);
   return socket;
 }
 
