@@ -225,6 +225,10 @@ QString PdfText(const QString& pdf) {
   return Poppler(QStringLiteral("pdftotext"),
                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
+// Why a check of the report's text cannot run: its reader is missing (Debian: poppler-utils), or,
+// under wine, is no program of that system.
+constexpr const char* kNoPoppler = "pdftotext and pdfinfo (poppler-utils) are not on the PATH";
+
 bool HavePoppler() {
   return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
          !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
@@ -291,7 +295,7 @@ TEST_F(OverviewWindowTest, FollowsTheFaultsAcrossTheEntriesOfTheFolder) {
       "007;Treppenhaus EG;1;Leuchtmittelfehler;ja\r\n120;Keine Ortsangabe;3;Ladefehler!;ja\r\n");
 
   // The report: PDF/A-1b with its title, and the repeated faults in a section of their own.
-  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!HavePoppler()) GTEST_SKIP() << kNoPoppler;
   w->widgets().txtAnlage->setText(QStringLiteral("Klinikum S\u00fcd"));
   const OperatorPath pdfPath = OperatorPath::FromUtf8((files.dataDir() / "w.pdf").string());
   op.saveAnswer = pdfPath;
@@ -322,7 +326,7 @@ TEST_F(OverviewWindowTest, FollowsTheFaultsAcrossTheEntriesOfTheFolder) {
 }
 
 TEST_F(OverviewWindowTest, ReportOfAnInstallationListsItsLogbookOfThePeriod) {
-  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!HavePoppler()) GTEST_SKIP() << kNoPoppler;
   downloadEntry();                       // 14.01.2013 06:30
   WriteEntry(files, 13, 12, 2012, {7});  // the test before it
   const auto at = [](int year, int month, int day, int hour, int minute) {
@@ -377,7 +381,7 @@ TEST_F(OverviewWindowTest, ReportOfAnInstallationListsItsLogbookOfThePeriod) {
 }
 
 TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
-  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!HavePoppler()) GTEST_SKIP() << kNoPoppler;
   downloadEntry();
   const std::vector<HistoryItem> items = ListHistory(files, log);
   ASSERT_EQ(items.size(), 1u);
