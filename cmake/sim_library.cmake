@@ -1,12 +1,9 @@
-# The simulated unit (vu1sim: its core and transports) and the program vu1-sim, on every system.
-# Files whose name ends in _posix are built where POSIX is, those ending in _windows or _winsock on
-# Windows; the pseudo-terminal transport is POSIX only.
+# The simulated unit (vu1sim: its core and transports) and the program vu1-sim, on every system;
+# the pseudo-terminal transport is POSIX only.
 vu1_sources(sim_sources sim)
 list(FILTER sim_sources EXCLUDE REGEX "/sim_main\\.cpp$")
 if(WIN32)
-  list(FILTER sim_sources EXCLUDE REGEX "(_posix|/pty_simulator)\\.cpp$")
-else()
-  list(FILTER sim_sources EXCLUDE REGEX "_(windows|winsock)\\.cpp$")
+  list(FILTER sim_sources EXCLUDE REGEX "/pty_simulator\\.cpp$")
 endif()
 add_library(vu1sim STATIC ${sim_sources})
 target_include_directories(vu1sim PUBLIC ${CMAKE_SOURCE_DIR}/src)

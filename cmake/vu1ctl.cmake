@@ -2,12 +2,6 @@
 # cmake/host_library.cmake.
 vu1_sources(cli_sources cli)
 list(FILTER cli_sources EXCLUDE REGEX "main\\.cpp$")
-# What differs per system lies in *_posix.cpp and *_windows.cpp.
-if(WIN32)
-  list(FILTER cli_sources EXCLUDE REGEX "_posix\\.cpp$")
-else()
-  list(FILTER cli_sources EXCLUDE REGEX "_windows\\.cpp$")
-endif()
 add_library(vu1cli STATIC ${cli_sources})
 target_link_libraries(vu1cli PUBLIC vu1host)
 add_executable(vu1ctl src/cli/main.cpp)

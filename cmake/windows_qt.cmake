@@ -32,7 +32,7 @@ include(cmake/vu1ctl.cmake)
 # The window; its simulated unit (--simulate) listens on loopback, as Windows has no
 # pseudo-terminal (src/gui/simulated_unit_line_windows.cpp).
 vu1_sources(gui_sources gui)
-list(FILTER gui_sources EXCLUDE REGEX "(main|/simulated_unit_line)\\.cpp$")
+list(FILTER gui_sources EXCLUDE REGEX "main\\.cpp$")
 add_library(vu1gui STATIC ${gui_sources})
 target_link_libraries(vu1gui PUBLIC vu1host vu1sim Qt::Widgets)
 # A window program: started from the desktop it opens no console.

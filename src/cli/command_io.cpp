@@ -103,18 +103,16 @@ int ReadStandardInput(Session& s, std::size_t limit, const std::string& what,
     return s.fail(kExitUsage,
                   "standard input is a terminal: pipe the " + what + " into it, or name the file");
   }
+  const std::string interruptedWhy = "interrupted while reading the " + what;
+  const BlockingRead reading(s.err(), interruptedWhy);
   char buffer[65536];
   for (;;) {
     bool interrupted = false;
     if (!WaitForInput(s.interruptFd(), &interrupted)) {
       return s.fail(kExitPort, "cannot read standard input: " + std::string(std::strerror(errno)));
     }
-    if (interrupted) return s.fail(host::kExitInterrupted, "interrupted while reading the " + what);
-    long n = 0;
-    {
-      const BlockingRead reading(s.err(), "interrupted while reading the " + what);
-      n = ReadSome(buffer, sizeof buffer);
-    }
+    if (interrupted) return s.fail(host::kExitInterrupted, interruptedWhy);
+    const long n = ReadSome(buffer, sizeof buffer);
     if (n == 0) return kExitDone;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;

@@ -15,7 +15,7 @@ struct SimulatedLine {
 };
 
 // Starts the unit on this system's line for it: a pseudo-terminal (its device path) on POSIX
-// systems (simulated_unit_line.cpp), a TCP server on a free loopback port
+// systems (simulated_unit_line_posix.cpp), a TCP server on a free loopback port
 // ("tcp://127.0.0.1:PORT") on Windows (simulated_unit_line_windows.cpp). On failure the unit is
 // null and *error says why.
 SimulatedLine StartSimulatedLine(const sim::SimOptions& options, sim::SimLogFn log,
