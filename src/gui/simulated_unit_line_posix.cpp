@@ -1,9 +1,8 @@
 // The simulated unit inside the tool on a POSIX pseudo-terminal.
 
-#include "gui/simulated_unit_line.h"
-
 #include <utility>
 
+#include "gui/simulated_unit_line.h"
 #include "sim/pty_simulator.h"
 
 namespace vu1::gui {
