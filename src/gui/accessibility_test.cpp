@@ -29,7 +29,7 @@ QString Announced(QObject* w) {
 
 QString Caption(QWidget* w) {
   if (auto* frame = qobject_cast<QGroupBox*>(w)) return frame->title();
-  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return WithoutMnemonic(button->text());
   return {};
 }
 

@@ -1,16 +1,80 @@
 #include "gui/controls.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
-#include <QShortcut>
+#include <QPointer>
 
 namespace vu1::gui {
+
+namespace {
+
+bool IsEscape(const QEvent& event) {
+  return static_cast<const QKeyEvent&>(event).matches(QKeySequence::Cancel);
+}
+
+// Follows each Escape through the program: whether a list (a window of its own: a drop-down's,
+// a completer's, a calendar, a menu) was open when it was pressed. Qt announces a key to the
+// control it goes to (as a shortcut override) before it delivers it; a drop-down closes on that
+// announcement already, and the key itself then goes on to the window beneath it.
+class EscapeWatch : public QObject {
+ public:
+  // The one watch of the program, made with the first window that closes on Escape.
+  static const EscapeWatch& get() {
+    static QPointer<EscapeWatch> watch;
+    if (!watch) watch = new EscapeWatch(*QCoreApplication::instance());
+    return *watch;
+  }
+  // The Escape being pressed now was pressed while a list was open.
+  bool listHadIt() const { return listOpen_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride && IsEscape(*event)) {
+      listOpen_ = listOpen_ || QApplication::activePopupWidget() != nullptr;
+    } else if (event->type() == QEvent::KeyRelease && IsEscape(*event)) {
+      listOpen_ = false;  // the key is over
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  explicit EscapeWatch(QCoreApplication& app) : QObject(&app) { app.installEventFilter(this); }
+
+  bool listOpen_ = false;
+};
+
+// Closes its window on an Escape that none of the window's controls took, unless a list had it
+// (see EscapeWatch): that Escape closed the list.
+class EscapeCloses : public QObject {
+ public:
+  explicit EscapeCloses(QWidget& window)
+      : QObject(&window), window_(window), watch_(EscapeWatch::get()) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_ || event->type() != QEvent::KeyPress || !IsEscape(*event)) {
+      return false;
+    }
+    if (!watch_.listHadIt()) window_.close();
+    return true;
+  }
+
+ private:
+  QWidget& window_;
+  const EscapeWatch& watch_;
+};
+
+}  // namespace
 
 QGroupBox* Frame(const char* name, const QString& caption) {
   return Captioned(new QGroupBox(caption), name, caption);
 }
 
 QPushButton* Button(const char* name, const QString& caption) {
-  return Captioned(new QPushButton(caption), name, caption);
+  return Captioned(new QPushButton(caption), name, WithoutMnemonic(caption));
 }
 
 QLabel* Label(const char* name, const QString& text) {
@@ -43,10 +107,15 @@ QString WithoutMnemonic(const QString& caption) {
   return plain;
 }
 
-void CloseOnEscape(QWidget& window) {
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
-  escape->setContext(Qt::WindowShortcut);
-  QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+void CloseOnEscape(QWidget& window) { new EscapeCloses(window); }
+
+bool SwitchTab(QTabWidget& tabs, const QKeyEvent& key) {
+  if (!(key.modifiers() & Qt::ControlModifier) || tabs.count() < 2) return false;
+  const bool back = key.key() == Qt::Key_Backtab ||
+                    (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
+  if (!back && key.key() != Qt::Key_Tab) return false;
+  tabs.setCurrentIndex((tabs.currentIndex() + (back ? tabs.count() - 1 : 1)) % tabs.count());
+  return true;
 }
 
 bool DrawShown(QWidget& window, const WindowShown& state, uint64_t& drawnShows) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <QTabWidget>
 #include <QWidget>
 #include <cstdint>
 
@@ -30,6 +32,8 @@ W* Captioned(W* widget, const char* name, const QString& caption) {
 }
 
 QGroupBox* Frame(const char* name, const QString& caption);
+// caption may mark the button's access key with "&" ("&ENTER"): the button shows the letter
+// underlined, and the screen reader reads the caption without the mark.
 QPushButton* Button(const char* name, const QString& caption);
 // Labels never interpret what they show: status texts may carry whatever the unit sent, and
 // "<ENTER>" is a word here, not a tag.
@@ -43,8 +47,13 @@ QString PortCaption(int n);
 // A caption as the operator reads it: without the "&" that marks its access key ("&&" is "&").
 QString WithoutMnemonic(const QString& caption);
 
-// Escape closes window (a window of its own), as its close button does.
+// Escape closes window (a window of its own), as its close button does; while a list of one of
+// its controls is open (a drop-down, a completer, a calendar), Escape closes only that list.
 void CloseOnEscape(QWidget& window);
+
+// Ctrl+Tab shows the next of tabs, Ctrl+Shift+Tab the one before, round at the ends, whichever
+// control has the focus. Returns true when key was one of them (and tabs switched).
+bool SwitchTab(QTabWidget& tabs, const QKeyEvent& key);
 
 // Shows or hides window as the core's state says; a show() the core counted since drawnShows
 // brings an open window to the front. Returns true when the window was just shown.

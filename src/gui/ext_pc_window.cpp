@@ -46,10 +46,10 @@ void ExtPcWindow::build() {
 
   QGroupBox* frame3 = Frame("Frame3", QStringLiteral("VU1 Commands "));
   auto* commandLayout = new QVBoxLayout(frame3);
-  w_.btConnect = Button("btConnect", QStringLiteral("Connect"));
-  w_.btGetStatus = Button("btGetStatus", QStringLiteral("Get Status"));
-  w_.btGetResult = Button("btGetResult", QStringLiteral("Get Result"));
-  w_.btstartCheck = Button("btstartCheck", QStringLiteral("Start Check"));
+  w_.btConnect = Button("btConnect", QStringLiteral("Co&nnect"));
+  w_.btGetStatus = Button("btGetStatus", QStringLiteral("&Get Status"));
+  w_.btGetResult = Button("btGetResult", QStringLiteral("Get &Result"));
+  w_.btstartCheck = Button("btstartCheck", QStringLiteral("&Start Check"));
   for (QPushButton* b : {w_.btConnect, w_.btGetStatus, w_.btGetResult, w_.btstartCheck}) {
     commandLayout->addWidget(b);
   }

@@ -59,7 +59,7 @@ TEST_F(ExtPcWindowTest, ControlsAndCaptions) {
                                                    {w.btGetResult, QStringLiteral("Get Result")},
                                                    {w.btstartCheck, QStringLiteral("Start Check")}};
   for (const auto& [button, caption] : buttons) {
-    EXPECT_EQ(button->text(), caption);
+    EXPECT_EQ(WithoutMnemonic(button->text()), caption);
     EXPECT_EQ(parentFrame(button), QStringLiteral("Frame3"));
   }
   EXPECT_EQ(parentFrame(w.rtfVU1), QStringLiteral("Frame2"));

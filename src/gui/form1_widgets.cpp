@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "gui/controls.h"
@@ -53,6 +54,8 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   w.MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   w.MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   w.MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The arrow keys move through the addresses; Tab leaves the grid like any other control.
+  w.MSFlexGrid1->setTabKeyNavigation(false);
   w.MSFlexGrid1->setWordWrap(false);
   // The text column fills the grid; the grid is never so narrow that a whole location text
   // would not show beside the address.
@@ -84,12 +87,12 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
 
   QGroupBox* frame2 = Frame("Frame2", QStringLiteral("Service "));
   auto* serviceLayout = new QVBoxLayout(frame2);
-  w.cmdConnect = Button("cmdConnect", QStringLiteral("Connect "));
-  w.cmdWerseinstellungen = Button("cmdWerseinstellungen", QStringLiteral("Werkseinstellungen"));
-  w.cmdUhrzeit = Button("cmdUhrzeit", QStringLiteral("Uhrzeit / Datum setzen"));
-  w.cmdLichtOn = Button("cmdLichtOn", QStringLiteral("Licht Ein"));
-  w.cmdLichtOff = Button("cmdLichtOff", QStringLiteral("Licht Aus"));
-  w.cmdUnconnect = Button("cmdUnconnect", QStringLiteral("Unconnect"));
+  w.cmdConnect = Button("cmdConnect", QStringLiteral("Co&nnect "));
+  w.cmdWerseinstellungen = Button("cmdWerseinstellungen", QStringLiteral("&Werkseinstellungen"));
+  w.cmdUhrzeit = Button("cmdUhrzeit", QStringLiteral("&Uhrzeit / Datum setzen"));
+  w.cmdLichtOn = Button("cmdLichtOn", QStringLiteral("Licht E&in"));
+  w.cmdLichtOff = Button("cmdLichtOff", QStringLiteral("Lic&ht Aus"));
+  w.cmdUnconnect = Button("cmdUnconnect", QStringLiteral("Unconnec&t"));
   // Red in every state, disabled included, whatever the style.
   w.cmdUnconnect->setStyleSheet(QStringLiteral(
       "QPushButton { background-color: red; border: 1px solid #800000; padding: 4px; }"));
@@ -111,7 +114,7 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   w.lblZeichen = Label("lblZeichen", QStringLiteral("0/%1").arg(kLocationTextChars));
   w.lblZeichen->setToolTip(
       QStringLiteral("Ein Ortstext hat h\u00f6chstens %1 Zeichen").arg(kLocationTextChars));
-  w.Command2 = Button("Command2", QStringLiteral("ENTER"));
+  w.Command2 = Button("Command2", QStringLiteral("&ENTER"));
   QLabel* label1 = Label("Label1", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse eingeben "
                                                   "und mit <ENTER> best\u00e4tigen"));
   label1->setWordWrap(true);
@@ -128,8 +131,8 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   auto* progressLayout = new QVBoxLayout(frame9);
   w.STprogressBar1 = ProgressBar("STprogressBar1");
   progressLayout->addWidget(w.STprogressBar1);
-  w.cmdSendOrts = Button("cmdSendOrts", QStringLiteral("Upload (PC -> VU1)"));
-  w.cmdUploadOrtstexte = Button("cmdUploadOrtstexte", QStringLiteral("Download (VU1 -> PC)"));
+  w.cmdSendOrts = Button("cmdSendOrts", QStringLiteral("U&pload (PC -> VU1)"));
+  w.cmdUploadOrtstexte = Button("cmdUploadOrtstexte", QStringLiteral("&Download (VU1 -> PC)"));
   textsLayout->addWidget(frame9);
   textsLayout->addWidget(w.cmdSendOrts);
   textsLayout->addWidget(w.cmdUploadOrtstexte);
@@ -146,8 +149,8 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
 
   QGroupBox* frame5 = Frame("Frame5", QStringLiteral("Pr\u00fcfbuch "));
   auto* bookLayout = new QVBoxLayout(frame5);
-  w.cmdDownloadTestBook = Button("cmdDownloadTestBook", QStringLiteral("Download (VU1 -> PC)"));
-  w.cmdUebersicht = Button("cmdUebersicht", QStringLiteral("\u00dcbersicht\u2026"));
+  w.cmdDownloadTestBook = Button("cmdDownloadTestBook", QStringLiteral("Down&load (VU1 -> PC)"));
+  w.cmdUebersicht = Button("cmdUebersicht", QStringLiteral("&\u00dcbersicht\u2026"));
   auto* bookButtons = new QHBoxLayout;
   bookButtons->addWidget(w.cmdDownloadTestBook, 1);
   bookButtons->addWidget(w.cmdUebersicht);
@@ -190,7 +193,7 @@ QWidget* BuildPrinterTab(Form1Widgets& w) {
   layout->addLayout(right, 1);
   QGroupBox* frame11 = Frame("Frame11", QStringLiteral("Status "));
   auto* emulatorLayout = new QHBoxLayout(frame11);
-  w.cmdPortOpen = Button("cmdPortOpen", QStringLiteral("Emulator Ein"));
+  w.cmdPortOpen = Button("cmdPortOpen", QStringLiteral("E&mulator Ein"));
   w.lblEmulator = Label("lblEmulator", QStringLiteral("Emulator ist ein"));
   emulatorLayout->addWidget(w.cmdPortOpen);
   emulatorLayout->addWidget(w.lblEmulator, 1);
@@ -246,6 +249,23 @@ void BuildMenus(QMainWindow& window, Form1Widgets& w) {
   w.mnuBetriebsbuch = Entry(w.mnuAnlage, "mnuBetriebsbuch", QStringLiteral("Be&triebsbuch\u2026"));
 }
 
+// Tab runs through the controls of the shown tab as the technician works with them: the grid,
+// the editor and "ENTER", the service buttons, the transfers; then the buttons in the status
+// bar and the tabs themselves, and round again. At start the grid has the focus, so the arrow
+// keys choose an address at once.
+void SetTabOrder(const Form1Widgets& w) {
+  QWidget* const order[] = {
+      w.SSTab1->tabBar(),    w.MSFlexGrid1,          w.txtOrt,      w.Command2,
+      w.cmdConnect,          w.cmdWerseinstellungen, w.cmdUhrzeit,  w.cmdLichtOn,
+      w.cmdLichtOff,         w.cmdUnconnect,         w.cmdSendOrts, w.cmdUploadOrtstexte,
+      w.cmdDownloadTestBook, w.cmdUebersicht,        w.Option1,     w.Option2,
+      w.cmdPortOpen,         w.rtfDrucker,           w.Command1};
+  for (size_t i = 1; i < std::size(order); ++i) {
+    QWidget::setTabOrder(order[i - 1], order[i]);
+  }
+  w.MSFlexGrid1->setFocus();
+}
+
 }  // namespace
 
 Form1Widgets BuildForm1(QMainWindow& window) {
@@ -263,13 +283,14 @@ Form1Widgets BuildForm1(QMainWindow& window) {
 
   // Command1 and the clock stand in the status bar at the window's foot, which the window's
   // job status bar fills in; the clock goes to its right end there.
-  w.Command1 = Button("Command1", QStringLiteral("Command1"));
+  w.Command1 = Button("Command1", QStringLiteral("Command&1"));
   w.STclock1 = Label("STclock1", QString());
   w.STclock1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   window.statusBar()->addWidget(w.Command1);
   window.setCentralWidget(central);
 
   BuildMenus(window, w);
+  SetTabOrder(w);
   // The size the window was drawn for, within the screen it opens on, its frame included (a
   // laptop's screen at a scale of 150 % has less room).
   QSize size(968, 564 + window.menuBar()->sizeHint().height());

@@ -78,7 +78,10 @@ inline constexpr int kLocationTextChars = 30;
 // returns the controls. Labels show plain text only. Nothing is wired here. The grid and the
 // printer text take whatever room the window has beyond what the frames beside them need.
 // Every menu and entry has an access key; "Ortstexte laden" and "Ortstexte speichern" have the
-// system's usual shortcuts for open and save.
+// system's usual shortcuts for open and save. Every button has an access key of its own in the
+// window (Alt and the underlined letter; the caption reads as it always did). Tab runs through
+// the grid, the editor, "ENTER", the service and transfer buttons and the tabs; the grid, which
+// has the focus at start, keeps its arrow keys and gives Tab on.
 Form1Widgets BuildForm1(QMainWindow& window);
 
 }  // namespace vu1::gui

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "gui/window_places.h"
 #include "host/installation_port.h"
 #include "host/port_map.h"
 
@@ -68,11 +69,12 @@ class InstallationFilter : public QSortFilterProxyModel {
   QString search_;
 };
 
-// OK and Cancel in the window's words, whether Qt's German texts are there or not.
+// OK and Cancel in the window's words, whether Qt's German texts are there or not; ok and
+// "Abbrechen" (Alt+B) take access keys that the dialog's labels leave free.
 QDialogButtonBox* Buttons(const QString& ok) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setText(ok);
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("A&bbrechen"));
   return buttons;
 }
 
@@ -207,7 +209,7 @@ void InstallationDialog::build(bool newOne, int portNumber) {
   form->addRow(QStringLiteral("&Adresse:"), txtAdresse);
   form->addRow(QStringLiteral("N&otizen:"), txtNotizen);
   form->addRow(portLabel, portRow);
-  auto* buttons = Buttons(QStringLiteral("OK"));
+  auto* buttons = Buttons(QStringLiteral("O&K"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -216,6 +218,7 @@ void InstallationDialog::build(bool newOne, int portNumber) {
   layout->addWidget(buttons);
   (newOne ? static_cast<QWidget*>(txtName) : txtAdresse)->setFocus();
   resize(460, sizeHint().height());
+  KeepOnScreen(*this);
 }
 
 bool InstallationDialog::portEdited() const {
@@ -336,6 +339,7 @@ InstallationListDialog::InstallationListDialog(std::vector<host::InstallationSum
   lstAnlagen->selectRow(filter_->mapFromSource(model_->index(std::max(currentRow, 0), 0)).row());
   txtSuche->setFocus();
   resize(640, 420);
+  KeepOnScreen(*this);
 }
 
 void InstallationListDialog::selectFirstMatch() {

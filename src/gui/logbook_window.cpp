@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -94,11 +95,11 @@ void LogbookWindow::build() {
     edit->setEnabled(false);
     return edit;
   };
-  w_.chkVon = Captioned(new QCheckBox(QStringLiteral("von")), "chkVon", QStringLiteral("von"));
+  w_.chkVon = Captioned(new QCheckBox(QStringLiteral("&von")), "chkVon", QStringLiteral("von"));
   w_.datVon = dateEdit("datVon", QStringLiteral("von"));
-  w_.chkBis = Captioned(new QCheckBox(QStringLiteral("bis")), "chkBis", QStringLiteral("bis"));
+  w_.chkBis = Captioned(new QCheckBox(QStringLiteral("&bis")), "chkBis", QStringLiteral("bis"));
   w_.datBis = dateEdit("datBis", QStringLiteral("bis"));
-  w_.cmdAktualisieren = Button("cmdAktualisieren", QStringLiteral("Aktualisieren"));
+  w_.cmdAktualisieren = Button("cmdAktualisieren", QStringLiteral("&Aktualisieren"));
   filter->addWidget(kindLabel);
   filter->addWidget(w_.cboArt);
   filter->addSpacing(20);
@@ -131,8 +132,8 @@ void LogbookWindow::build() {
   auto* noteLayout = new QHBoxLayout(note);
   w_.txtNotiz = Captioned(new QLineEdit, "txtNotiz", QStringLiteral("Notiz"));
   w_.txtNotiz->setPlaceholderText(QStringLiteral("z. B. Leuchtmittel Adresse 007 getauscht"));
-  w_.cmdNotiz = Button("cmdNotiz", QStringLiteral("Notiz hinzuf\u00fcgen"));
-  w_.cmdCsv = Button("cmdCsv", QStringLiteral("CSV speichern"));
+  w_.cmdNotiz = Button("cmdNotiz", QStringLiteral("&Notiz hinzuf\u00fcgen"));
+  w_.cmdCsv = Button("cmdCsv", QStringLiteral("&CSV speichern"));
   noteLayout->addWidget(w_.txtNotiz, 1);
   noteLayout->addWidget(w_.cmdNotiz);
   noteLayout->addSpacing(20);
@@ -145,7 +146,9 @@ void LogbookWindow::build() {
 
 void LogbookWindow::wire() {
   connect(w_.cmdAktualisieren, &QPushButton::clicked, this, &LogbookWindow::reload);
-  w_.cmdAktualisieren->setShortcut(QKeySequence(Qt::Key_F5));
+  // F5 beside the access key, which a button's own shortcut would replace.
+  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, w_.cmdAktualisieren,
+          &QPushButton::click);
   CloseOnEscape(*this);
   connect(w_.cboArt, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &LogbookWindow::showRows);

@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
   vu1::gui::ExtPcWindow form3(shell);
   window.places().manage(monitor, window);
   window.places().manage(form3, window);
+  window.places().keepOnScreen(form2);
   vu1::gui::InstallationMenu installations(window, running,
                                            vu1::host::StoredPassword::DefaultSettingsFile());
   // The file dialogs start in the folder the tool works in.

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "events/form1_events.h"
+#include "gui/controls.h"
 #include "gui/key_codes.h"
 #include "gui/label_click.h"
 #include "gui/logbook_window.h"
@@ -61,7 +62,8 @@ class Win1252Validator : public QValidator {
 // The counter of a location text's characters once there are too many.
 const QColor kOverLimitColor(0xc0, 0x00, 0x00);
 
-void DrawBar(QProgressBar* bar, const ProgressBar& state) {
+// state is the core's bar (gui::ProgressBar() is what builds the widget).
+void DrawBar(QProgressBar* bar, const vu1::ProgressBar& state) {
   // A maximum of 0 would turn the bar into a busy indicator.
   const int max = state.max > 0 ? state.max : 1;
   bar->setRange(0, max);
@@ -93,12 +95,13 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
   connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::setGridColumnWidths);
   setGridColumnWidths();
   connect(w_.txtOrt, &QLineEdit::textChanged, this, &MainWindow::showCharacterCount);
+  places_.keepOnScreen(*this);
 
   // After a lost line the status bar offers to open the port again; the clock at its right end.
-  reconnect_ = new QPushButton(QStringLiteral("Neu verbinden"), this);
-  reconnect_->setObjectName(QStringLiteral("btNeuVerbinden"));
+  reconnect_ = Button("btNeuVerbinden", QStringLiteral("Neu ver&binden"));
   reconnect_->setVisible(false);
   statusBar()->addPermanentWidget(reconnect_);
+  QWidget::setTabOrder(w_.Command1, reconnect_);
   statusBar()->addPermanentWidget(w_.STclock1);
   // The window never waits for a network line's connection: it goes on in the background and
   // the opening ends as an input of its own.
@@ -111,13 +114,15 @@ MainWindow::MainWindow(host::Shell& shell, QWidget* parent)
   draw();
 
   // Keys go to the window's QWindow before any widget; watching it sees each key-down once.
-  // A key that is a shortcut (Ctrl+O, Ctrl+S, Alt and a menu's letter) never gets there: Qt
-  // hands it to the action or the menu bar instead, where it is watched too.
+  // A key that is a shortcut (Ctrl+O, Ctrl+S, Alt and a menu's or a button's letter) never gets
+  // there: Qt hands it to the action, the menu bar or the button instead, where it is watched
+  // too.
   winId();
   windowHandle()->installEventFilter(this);
   w_.mnuOpen->installEventFilter(this);
   w_.mnuSave->installEventFilter(this);
   menuBar()->installEventFilter(this);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
 }
 
 void MainWindow::wire() {
@@ -311,7 +316,10 @@ void MainWindow::draw() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == w_.txtOrt && event->type() == QEvent::KeyPress) return txtOrtKeyPress(event);
   if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
-    keyDown(*static_cast<QKeyEvent*>(event));
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    keyDown(key);
+    // Ctrl+Tab switches the tabs wherever the focus is (the grid and the text would keep it).
+    if (SwitchTab(*w_.SSTab1, key)) return true;
   } else if (event->type() == QEvent::Shortcut && watched != windowHandle()) {
     const QKeySequence keys = static_cast<QShortcutEvent*>(event)->key();
     if (!keys.isEmpty()) {
@@ -329,9 +337,12 @@ void MainWindow::keyDown(const QKeyEvent& key) {
 }
 
 bool MainWindow::txtOrtKeyPress(QEvent* event) {
-  const QString text = static_cast<QKeyEvent*>(event)->text();
-  if (text.isEmpty() || text == QStringLiteral("\x7f"))
-    return false;  // no character: moves, Delete
+  const auto* pressed = static_cast<QKeyEvent*>(event);
+  const QString text = pressed->text();
+  if (text.isEmpty() || text == QStringLiteral("\x7f") || pressed->key() == Qt::Key_Tab ||
+      pressed->key() == Qt::Key_Backtab) {
+    return false;  // no character: moves, Delete, Tab to the next control
+  }
   if (text.size() != 1 || !host::IsWin1252(text) || shell_.busy()) return true;
   int16_t key = static_cast<unsigned char>(host::ToWin1252(text)[0]);
   shell_.deliver([&key](Tool& t) { txtOrt_KeyPress(t, key); });

@@ -49,7 +49,8 @@ class MainWindowTest : public ToolFixture {
 
 QString CaptionOf(const QWidget* w) {
   if (auto* frame = qobject_cast<const QGroupBox*>(w)) return frame->title();
-  if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(w))
+    return WithoutMnemonic(button->text());
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
   return {};
 }
@@ -522,7 +523,7 @@ TEST_F(MainWindowTest, AtItsSmallestTheWindowFitsALaptopAtOneAndAHalfWithEveryCa
       if (auto* frame = qobject_cast<const QGroupBox*>(w)) {
         EXPECT_TRUE(whole(frame, frame->title(), frame->width() - 8));
       } else if (auto* button = qobject_cast<const QPushButton*>(w)) {
-        EXPECT_TRUE(whole(button, button->text(), button->width() - 4));
+        EXPECT_TRUE(whole(button, WithoutMnemonic(button->text()), button->width() - 4));
       } else if (auto* label = qobject_cast<const QLabel*>(w); label && !label->wordWrap()) {
         EXPECT_TRUE(whole(label, label->text(), label->width()));
       }

@@ -31,9 +31,9 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
       record_(record),
       model_(record.originMs()),
       view_(new QTableView),
-      pause_(new QPushButton(QStringLiteral("Pause"))),
-      clear_(new QPushButton(QStringLiteral("L\u00f6schen"))),
-      save_(new QPushButton(QStringLiteral("Speichern"))),
+      pause_(new QPushButton(QStringLiteral("&Pause"))),
+      clear_(new QPushButton(QStringLiteral("&L\u00f6schen"))),
+      save_(new QPushButton(QStringLiteral("&Speichern"))),
       direction_(new QComboBox) {
   setObjectName(QStringLiteral("frmMonitor"));
   setWindowTitle(QStringLiteral("Monitor"));
@@ -83,7 +83,7 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   tick_.setInterval(kTickMs);
   connect(&tick_, &QTimer::timeout, this, &MonitorWindow::catchUp);
   connect(pause_, &QPushButton::toggled, this, [this](bool paused) {
-    pause_->setText(paused ? QStringLiteral("Weiter") : QStringLiteral("Pause"));
+    pause_->setText(paused ? QStringLiteral("&Weiter") : QStringLiteral("&Pause"));
     if (!paused) catchUp();
   });
   connect(clear_, &QPushButton::clicked, this, &MonitorWindow::clearAll);

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/wire.h"
+#include "gui/controls.h"
 #include "gui/gui_test_support.h"
 #include "monitor/traffic_format.h"
 #include "platform/win1252.h"
@@ -41,7 +42,7 @@ TEST(MonitorWindowTest, ShowsCaptionedLinesWithTheirMeaningPausesAndFilters) {
   TrafficRecord record(1000, /*limitBytes=*/64, /*limitLines=*/100);
   MonitorWindow window(record);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Monitor"));
-  EXPECT_EQ(window.clearButton()->text(), QStringLiteral("L\u00f6schen"));
+  EXPECT_EQ(WithoutMnemonic(window.clearButton()->text()), QStringLiteral("L\u00f6schen"));
   QStringList captions;
   for (int col = 0; col < window.view()->model()->columnCount(); ++col) {
     captions << window.view()->model()->headerData(col, Qt::Horizontal).toString();
@@ -74,14 +75,14 @@ TEST(MonitorWindowTest, ShowsCaptionedLinesWithTheirMeaningPausesAndFilters) {
   // Paused: the button reads "Weiter", the record goes on, the view waits; resumed, it catches
   // up, with a note for what the history dropped meanwhile.
   QTest::mouseClick(window.pauseButton(), Qt::LeftButton);
-  EXPECT_EQ(window.pauseButton()->text(), QStringLiteral("Weiter"));
+  EXPECT_EQ(WithoutMnemonic(window.pauseButton()->text()), QStringLiteral("Weiter"));
   for (int i = 0; i < 6; ++i) {
     record.record(i % 2 ? Direction::kSent : Direction::kReceived, std::string(16, 'a'), 2000);
   }
   window.catchUp();
   EXPECT_EQ(window.view()->model()->rowCount(), 2);
   QTest::mouseClick(window.pauseButton(), Qt::LeftButton);
-  EXPECT_EQ(window.pauseButton()->text(), QStringLiteral("Pause"));
+  EXPECT_EQ(WithoutMnemonic(window.pauseButton()->text()), QStringLiteral("Pause"));
   ASSERT_EQ(window.view()->model()->rowCount(), 2 + 1 + 4);
   EXPECT_EQ(Row(window.view(), 2)[TrafficModel::kText],
             QStringLiteral("--- 2 \u00e4ltere Zeilen verworfen ---"));

@@ -77,7 +77,7 @@ void OverviewWindow::build() {
   QLabel* historyLabel = Label("lblVerlauf", QStringLiteral("Verlauf :"));
   w_.cboVerlauf = Captioned(new QComboBox, "cboVerlauf", QStringLiteral("Verlauf"));
   historyLabel->setBuddy(w_.cboVerlauf);
-  w_.cmdAktualisieren = Button("cmdAktualisieren", QStringLiteral("Aktualisieren"));
+  w_.cmdAktualisieren = Button("cmdAktualisieren", QStringLiteral("&Aktualisieren"));
   w_.lblQuelle = Label("lblQuelle", QString());
   w_.lblZaehler = Label("lblZaehler", QString());
   w_.lblZaehler->setWordWrap(true);
@@ -90,13 +90,13 @@ void OverviewWindow::build() {
   layout->addWidget(source);
 
   auto* filter = new QHBoxLayout;
-  w_.chkNurFehler = Captioned(new QCheckBox(QStringLiteral("nur Fehler")), "chkNurFehler",
+  w_.chkNurFehler = Captioned(new QCheckBox(QStringLiteral("nur &Fehler")), "chkNurFehler",
                               QStringLiteral("nur Fehler"));
   QLabel* searchLabel = Label("lblSuchen", QStringLiteral("Suchen :"));
   w_.txtSuchen = Captioned(new QLineEdit, "txtSuchen", QStringLiteral("Suchen"));
   searchLabel->setBuddy(w_.txtSuchen);
   w_.txtSuchen->setClearButtonEnabled(true);
-  w_.chkWiederholt = Captioned(new QCheckBox(QStringLiteral("wiederholt fehlerhaft")),
+  w_.chkWiederholt = Captioned(new QCheckBox(QStringLiteral("&wiederholt fehlerhaft")),
                                "chkWiederholt", QStringLiteral("wiederholt fehlerhaft"));
   w_.chkWiederholt->setToolTip(
       QStringLiteral("Adressen mit Fehler in mindestens %1 der letzten %2 Pr\u00fcfungen")
@@ -135,8 +135,8 @@ void OverviewWindow::build() {
   w_.txtAnlage = Captioned(new QLineEdit, "txtAnlage", QStringLiteral("Anlage"));
   installationLabel->setBuddy(w_.txtAnlage);
   w_.txtAnlage->setText(settings_.value(kInstallationKey).toString());
-  w_.cmdCsv = Button("cmdCsv", QStringLiteral("CSV speichern"));
-  w_.cmdPdf = Button("cmdPdf", QStringLiteral("PDF speichern"));
+  w_.cmdCsv = Button("cmdCsv", QStringLiteral("&CSV speichern"));
+  w_.cmdPdf = Button("cmdPdf", QStringLiteral("&PDF speichern"));
   reportLayout->addWidget(installationLabel);
   reportLayout->addWidget(w_.txtAnlage, 1);
   reportLayout->addWidget(w_.cmdCsv);
@@ -150,7 +150,9 @@ void OverviewWindow::build() {
 void OverviewWindow::wire() {
   connect(w_.cboVerlauf, qOverload<int>(&QComboBox::activated), this, &OverviewWindow::showItem);
   connect(w_.cmdAktualisieren, &QPushButton::clicked, this, &OverviewWindow::reload);
-  w_.cmdAktualisieren->setShortcut(QKeySequence(Qt::Key_F5));
+  // F5 beside the access key, which a button's own shortcut would replace.
+  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, w_.cmdAktualisieren,
+          &QPushButton::click);
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, [this] {
     w_.txtSuchen->setFocus(Qt::ShortcutFocusReason);

@@ -24,8 +24,7 @@ PasswordDialog::PasswordDialog(host::Shell& shell, QWidget* parent)
   txtPasswort_->setEchoMode(QLineEdit::Password);
   // "*" for every character, whatever the style would draw instead.
   txtPasswort_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-  btPassword_ = new QPushButton(QStringLiteral("OK"));
-  btPassword_->setObjectName(QStringLiteral("btPassword"));
+  btPassword_ = Button("btPassword", QStringLiteral("&OK"));
   btPassword_->setDefault(true);  // Enter in the box presses it
   label->setBuddy(txtPasswort_);
 

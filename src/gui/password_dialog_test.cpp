@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "gui/controls.h"
 #include "gui/ext_pc_window.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
@@ -59,7 +60,7 @@ TEST_F(PasswordDialogTest, ShiftF12OpensTheDialogNotModal) {
   const auto* label = form2.findChild<QLabel*>(QStringLiteral("Label2"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), QStringLiteral("Passwort"));
-  EXPECT_EQ(form2.btPassword()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(WithoutMnemonic(form2.btPassword()->text()), QStringLiteral("OK"));
   EXPECT_EQ(form2.txtPasswort()->text(), QString());
 }
 

@@ -7,30 +7,83 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "gui/ext_pc_window.h"
+#include "gui/logbook_window.h"
+#include "gui/main_window.h"
+#include "gui/monitor_window.h"
+#include "gui/overview_window.h"
+#include "monitor/traffic_record.h"
+#include "support/tool_fixture.h"
 
 namespace vu1::gui {
 namespace {
 
-TEST(WindowPlacesTest, CentredOverTheOwnerWithinItsScreen) {
-  const QRect screen(0, 0, 1366, 728);
+// Screens' available areas: a laptop of 1366x768 less a task bar, a second screen to its right,
+// and the laptop's at a scale of 1.5.
+const QRect kLaptop(0, 0, 1366, 728);
+const QRect kRight(1366, 0, 1920, 1040);
+const QRect kLaptopAt1_5(0, 0, 910, 480);
+
+TEST(WindowPlacesTest, FitKeepsAPlaceOnAScreenAndBringsEveryOtherInside) {
   struct Case {
     const char* name;
-    QRect owner;
-    QSize size;
-    QPoint expected;
+    QRect remembered;  // invalid: nothing remembered
+    QRect otherwise;
+    QList<QRect> areas;
+    QRect expected;
   };
+  const QRect centred(383, 164, 600, 400);
   const Case cases[] = {
-      {"centred", {100, 100, 800, 500}, {400, 300}, {300, 200}},
-      {"owner at the right edge: kept on the screen",
-       {1000, 100, 600, 400},
-       {400, 300},
-       {966, 150}},
-      {"owner above the top", {100, -300, 600, 400}, {400, 300}, {200, 0}},
-      {"larger than the screen: top-left stays visible", {0, 0, 800, 500}, {1500, 900}, {0, 0}},
+      {"remembered, on the screen", {50, 60, 700, 500}, centred, {kLaptop}, {50, 60, 700, 500}},
+      {"nothing remembered: centred", {}, centred, {kLaptop}, centred},
+      {"remembered off every screen", {3000, 2000, 600, 400}, centred, {kLaptop}, centred},
+      {"title bar above the screen", {50, -40, 600, 400}, centred, {kLaptop}, centred},
+      {"title bar on, the rest beyond the right and bottom edges: moved in",
+       {1000, 600, 700, 500},
+       centred,
+       {kLaptop},
+       {666, 228, 700, 500}},
+      {"larger than the screen: shrunk to it", {10, 10, 1500, 900}, centred, {kLaptop}, kLaptop},
+      {"centred place partly off: moved in",
+       {},
+       {-100, 500, 600, 400},
+       {kLaptop},
+       {0, 328, 600, 400}},
+      {"on the second screen: stays there",
+       {1500, 100, 900, 640},
+       centred,
+       {kLaptop, kRight},
+       {1500, 100, 900, 640}},
+      {"title bar on the second screen, partly on the first: moved onto the second",
+       {1300, 100, 900, 640},
+       centred,
+       {kLaptop, kRight},
+       {1366, 100, 900, 640}},
+      {"the second screen unplugged: its size centred on the first",
+       {1500, 100, 900, 640},
+       centred,
+       {kLaptop},
+       {233, 44, 900, 640}},
+      {"scale 1.5: a window remembered at scale 1 shrunk onto the smaller screen",
+       {233, 44, 900, 640},
+       centred,
+       {kLaptopAt1_5},
+       {10, 0, 900, 480}},
+      {"scale 1.5: centred over a main window, taller than the screen",
+       {},
+       {5, -80, 900, 640},
+       {kLaptopAt1_5},
+       {5, 0, 900, 480}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(WindowPlaces::CentredOver(c.owner, c.size, screen), c.expected);
+    const QRect placed = WindowPlaces::Fit(c.remembered, c.otherwise, c.areas, 30);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_TRUE(std::any_of(c.areas.begin(), c.areas.end(),
+                            [&](const QRect& area) { return area.contains(placed); }));
   }
 }
 
@@ -87,7 +140,7 @@ TEST_F(WindowPlacesShowTest, APlaceOffEveryScreenIsIgnored) {
   auto window = secondary(places);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_EQ(window->size(), QSize(240, 160));  // the size still counts
+  EXPECT_EQ(window->frameGeometry().size(), QSize(240, 160));  // the size still counts
   EXPECT_EQ(window->frameGeometry().center(), owner.frameGeometry().center());
 }
 
@@ -98,6 +151,74 @@ TEST_F(WindowPlacesShowTest, WithoutASettingsFileNothingIsRemembered) {
   window->hide();
   EXPECT_FALSE(QFile::exists(settingsFile()));
   EXPECT_EQ(window->frameGeometry().center(), owner.frameGeometry().center());
+}
+
+// A laptop's 1366x768 screen at a scale of 1.5 gives the windows 910x512 pixels, less its
+// panel; a run at scale 1 left the windows of their own where that screen has no room for them.
+class WindowsAtOneAndAHalfTest : public vu1::test::ToolFixture {
+ protected:
+  host::Shell shell{tool, nullptr};
+  QTemporaryDir dir;
+};
+
+TEST_F(WindowsAtOneAndAHalfTest, EveryWindowOpensWhollyOnTheScreen) {
+  ASSERT_TRUE(dir.isValid());
+  const QString settings = dir.filePath(QStringLiteral("vu1tool.ini"));
+  {
+    QSettings remembered(settings, QSettings::IniFormat);
+    remembered.setValue(QStringLiteral("windows/frmUebersicht"), QRect(233, 44, 900, 640));
+    remembered.setValue(QStringLiteral("windows/frmMonitor"), QRect(1200, 600, 1000, 480));
+    remembered.setValue(QStringLiteral("windows/frmBetriebsbuch"), QRect(-300, 100, 900, 600));
+  }
+  MainWindow window(shell);
+  window.setSettingsFile(settings);
+  window.places().setAreas({kLaptopAt1_5});
+  TrafficRecord record(0, 1024, 16);
+  MonitorWindow monitor(record);
+  ExtPcWindow form3(shell);
+  window.places().manage(monitor, window);
+  window.places().manage(form3, window);
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;
+  };
+  const Case cases[] = {
+      {"main window",
+       [&] {
+         window.show();
+         return &window;
+       }},
+      {"Uebersicht",
+       [&] {
+         window.widgets().cmdUebersicht->click();
+         return window.overviewWindow();
+       }},
+      {"Monitor",
+       [&] {
+         monitor.showAndRaise();
+         return &monitor;
+       }},
+      {"external PC window",
+       [&] {
+         shell.deliver([](Tool& t) { t.form3.window.show(); });
+         return &form3;
+       }},
+      {"Betriebsbuch",
+       [&] {
+         window.openLogbook(files.dataDir() / kLogbookFileName, QStringLiteral("Anlage"));
+         return window.logbookWindow();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = c.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(kLaptopAt1_5.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  }
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
 // -monitor.png, -betriebsbuch.png, -anlage-waehlen.png, -neue-anlage.png (each window as the
-// window system shows it, without the frame) and -screen.png (the whole screen with the main
-// window, so a reader sees whether it fits). Exits 1 when a step does not end as it should.
+// window system shows it, without the frame), -screen.png (the whole screen with the main
+// window, so a reader sees whether it fits) and -screen-uebersicht.png (the same with
+// "Übersicht" open over the main window). Exits 1 when a step does not end as it should.
 // With --screen it only photographs the whole screen into FILE: the window of another program
 // (vu1tool.exe under wine) as the display shows it.
 
@@ -81,6 +82,16 @@ bool Save(QWidget& window, const QString& file) {
   return true;
 }
 
+// The whole screen that window is on, with every window open on it.
+bool SaveScreen(QWidget& window, const QString& file) {
+  QScreen* screen = window.screen();
+  if (!screen) return true;  // nothing to photograph without a screen
+  Settle();
+  if (!screen->grabWindow(0).save(file)) return Fail("cannot write the screen");
+  std::printf("%s\n", qPrintable(file));
+  return true;
+}
+
 // Location texts of a small building, the rest of the 999 addresses without one.
 std::vector<std::string> SampleTexts() {
   std::vector<std::string> texts(999, "Keine Ortsangabe");
@@ -126,6 +137,9 @@ bool Run(const QString& outDir, const QString& prefix) {
   op.setParentWidget(&window);
   vu1::gui::MonitorWindow monitor(running.traffic(), &window);
   vu1::gui::ExtPcWindow form3(shell);
+  // Placed as the tool places them: fully on the screen, at every scale.
+  window.places().manage(monitor, window);
+  window.places().manage(form3, window);
   // A technician's installations; the pictures are taken in the first, whose logbook the jobs
   // below fill.
   std::optional<vu1::host::InstallationFolder> site;
@@ -175,12 +189,7 @@ bool Run(const QString& outDir, const QString& prefix) {
   monitor.close();
   window.widgets().SSTab1->setCurrentIndex(0);
   if (!Save(window, base + QStringLiteral("main-ortstexte.png"))) return false;
-  if (QScreen* screen = window.screen()) {
-    Settle();
-    if (!screen->grabWindow(0).save(base + QStringLiteral("screen.png")))
-      return Fail("cannot write the screen");
-    std::printf("%s\n", qPrintable(base + QStringLiteral("screen.png")));
-  }
+  if (!SaveScreen(window, base + QStringLiteral("screen.png"))) return false;
 
   window.widgets().SSTab1->setCurrentIndex(1);
   window.widgets().cmdPortOpen->click();  // "Emulator Ein"
@@ -193,6 +202,7 @@ bool Run(const QString& outDir, const QString& prefix) {
   vu1::gui::OverviewWindow* overview = window.overviewWindow();
   if (!overview || !WaitFor([&] { return overview->isVisible(); })) return Fail("no overview");
   if (!Save(*overview, base + QStringLiteral("uebersicht.png"))) return false;
+  if (!SaveScreen(*overview, base + QStringLiteral("screen-uebersicht.png"))) return false;
   overview->close();
 
   shell.deliver([](vu1::Tool& t) { t.form3.window.show(); });
