@@ -83,6 +83,13 @@ QLabel* Label(const char* name, const QString& text) {
   return label;
 }
 
+QLabel* WrappingLabel(const char* name, const QString& text) {
+  QLabel* label = Label(name, text);
+  label->setWordWrap(true);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return label;
+}
+
 QProgressBar* ProgressBar(const char* name) {
   QProgressBar* bar = Named(new QProgressBar, name);
   bar->setRange(0, 100);

@@ -38,6 +38,9 @@ QPushButton* Button(const char* name, const QString& caption);
 // Labels never interpret what they show: status texts may carry whatever the unit sent, and
 // "<ENTER>" is a word here, not a tag.
 QLabel* Label(const char* name, const QString& text);
+// A label for a text that may be long (a file's path beside other facts): it wraps within the
+// width the window has and never widens the window beyond the screen.
+QLabel* WrappingLabel(const char* name, const QString& text);
 QProgressBar* ProgressBar(const char* name);
 
 // The caption of the menu entry for port n, "COM1" to "COM15", with its last digit as the access

@@ -77,7 +77,7 @@ LogbookWindow::~LogbookWindow() {
 
 void LogbookWindow::build() {
   auto* layout = new QVBoxLayout(this);
-  w_.lblQuelle = Label("lblQuelle", QString());
+  w_.lblQuelle = WrappingLabel("lblQuelle", QString());
   layout->addWidget(w_.lblQuelle);
 
   auto* filter = new QHBoxLayout;

@@ -78,7 +78,7 @@ void OverviewWindow::build() {
   w_.cboVerlauf = Captioned(new QComboBox, "cboVerlauf", QStringLiteral("Verlauf"));
   historyLabel->setBuddy(w_.cboVerlauf);
   w_.cmdAktualisieren = Button("cmdAktualisieren", QStringLiteral("&Aktualisieren"));
-  w_.lblQuelle = Label("lblQuelle", QString());
+  w_.lblQuelle = WrappingLabel("lblQuelle", QString());
   w_.lblZaehler = Label("lblZaehler", QString());
   w_.lblZaehler->setWordWrap(true);
   sourceLayout->addWidget(historyLabel, 0, 0);

@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <memory>
 
+#include "events/dispatcher.h"
 #include "gui/ext_pc_window.h"
 #include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
 #include "monitor/traffic_record.h"
+#include "sim/sim_unit.h"
 #include "support/tool_fixture.h"
+#include "testbook/book_download.h"
 
 namespace vu1::gui {
 namespace {
@@ -157,7 +160,19 @@ TEST_F(WindowPlacesShowTest, WithoutASettingsFileNothingIsRemembered) {
 // panel; a run at scale 1 left the windows of their own where that screen has no room for them.
 class WindowsAtOneAndAHalfTest : public vu1::test::ToolFixture {
  protected:
+  // Carries the bytes between the tool and the simulated unit until both are quiet.
+  void exchange() {
+    for (;;) {
+      const std::string toUnit = port.takeWritten();
+      if (!toUnit.empty()) unit.receive(toUnit);
+      const std::string toTool = unit.takeOutput();
+      if (toUnit.empty() && toTool.empty()) return;
+      if (!toTool.empty()) shell.deliver([toTool](Tool& t) { ReceiveChunk(t, toTool); });
+    }
+  }
+
   host::Shell shell{tool, nullptr};
+  sim::SimUnit unit{sim::SimOptions{}, [](std::string_view) {}};
   QTemporaryDir dir;
 };
 
@@ -178,6 +193,12 @@ TEST_F(WindowsAtOneAndAHalfTest, EveryWindowOpensWhollyOnTheScreen) {
   ExtPcWindow form3(shell);
   window.places().manage(monitor, window);
   window.places().manage(form3, window);
+  // A test-book entry, so that "Übersicht" shows its results and the long line naming their file.
+  skipPortSearch();
+  openPort();
+  shell.deliver(cmdDownloadTestBook_Click);
+  exchange();
+  ASSERT_EQ(tool.g.testBook.entryFilesWritten, 1u);
 
   struct Case {
     const char* name;
