@@ -31,6 +31,12 @@ class EscapeWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ShortcutOverride && IsEscape(*event)) {
+      // Announced to each control on the way up, and a list may close at the first of them:
+      // once one found a list open, this Escape was the list's.
+      const auto pressed =
+          static_cast<unsigned long long>(static_cast<QKeyEvent*>(event)->timestamp());
+      if (pressed != pressed_) listOpen_ = false;
+      pressed_ = pressed;
       listOpen_ = listOpen_ || QApplication::activePopupWidget() != nullptr;
     } else if (event->type() == QEvent::KeyRelease && IsEscape(*event)) {
       listOpen_ = false;  // the key is over
@@ -42,6 +48,7 @@ class EscapeWatch : public QObject {
   explicit EscapeWatch(QCoreApplication& app) : QObject(&app) { app.installEventFilter(this); }
 
   bool listOpen_ = false;
+  unsigned long long pressed_ = 0;  // when the Escape announced last was pressed
 };
 
 // Closes its window on an Escape that none of the window's controls took, unless a list had it
