@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the screenshots of the README and the AppStream metainfo into docs/screenshots/: the
 # main window on both tabs, "Übersicht", the external PC window, the monitor and the logbook
-# ("Betriebsbuch") of the visit, with a simulated unit, on a virtual X display (Xvfb) of
+# ("Betriebsbuch") of the visit, and the main window after the line was pulled, with a simulated
+# unit, on a virtual X display (Xvfb) of
 # 1366x768; then the same at a scale factor of 1.5, where the whole main window must still fit
 # the screen; last the Windows build's window (vu1tool.exe under wine, in wine's own desktop with
 # its window frames) connected to a simulated unit over the network.
@@ -28,7 +29,7 @@ shot vu1tool QT_SCALE_FACTOR=1
 shot vu1tool-scale1.5 QT_SCALE_FACTOR=1.5
 # Only the screen of the scaled run is kept: its windows repeat the first run's.
 rm -f "$out"/vu1tool-scale1.5-{main-ortstexte,main-druckeremulator,uebersicht,ext-pc,monitor}.png
-rm -f "$out"/vu1tool-scale1.5-{betriebsbuch,anlage-waehlen,neue-anlage}.png
+rm -f "$out"/vu1tool-scale1.5-{betriebsbuch,anlage-waehlen,neue-anlage,verbindung-verloren}.png
 
 # vu1tool.exe under wine on its own virtual X display: a wine prefix of its own (no settings of
 # the developer's), wine's virtual desktop of the screen's size, the unit on loopback.
