@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Renders the screenshots of the README and the AppStream metainfo into docs/screenshots/: the
 # main window on both tabs, "Übersicht", the external PC window, the monitor and the logbook
-# ("Betriebsbuch") of the visit, with a simulated unit, on a virtual X display (Xvfb) of
-# 1366x768; then the same at a scale factor of 1.5, where the whole main window, and "Übersicht"
-# opened over it, must still fit the screen; last the Windows build's window (vu1tool.exe under wine, in wine's own desktop with
+# ("Betriebsbuch") of the visit, and the main window after the line was pulled, with a simulated
+# unit, on a virtual X display (Xvfb) of 1366x768; then the same at a scale factor of 1.5, where
+# the whole main window, and "Übersicht" opened over it, must still fit the screen; last the
+# Windows build's window (vu1tool.exe under wine, in wine's own desktop with
 # its window frames) connected to a simulated unit over the network.
 #   bash scripts/screenshots.sh [BUILD_DIR]
 # The Windows build is made by scripts/windows.sh in build-windows when its stage is missing.
@@ -29,7 +30,7 @@ shot vu1tool-scale1.5 QT_SCALE_FACTOR=1.5
 # Only the screens of the scaled run are kept: its windows repeat the first run's; of the first
 # run only the screen with the main window alone.
 rm -f "$out"/vu1tool-scale1.5-{main-ortstexte,main-druckeremulator,uebersicht,ext-pc,monitor}.png
-rm -f "$out"/vu1tool-scale1.5-{betriebsbuch,anlage-waehlen,neue-anlage}.png
+rm -f "$out"/vu1tool-scale1.5-{betriebsbuch,anlage-waehlen,neue-anlage,verbindung-verloren}.png
 rm -f "$out"/vu1tool-screen-uebersicht.png
 
 # vu1tool.exe under wine on its own virtual X display: a wine prefix of its own (no settings of

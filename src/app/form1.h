@@ -73,10 +73,10 @@ struct Form1 {
 
   Grid MSFlexGrid1;
 
-  // Command1 and cmdUnconnect start disabled and nothing enables them: both stay drawn (the red
-  // Unconnect among them) but cannot be clicked.
-  ButtonFlags Command1{false, true};
-  ButtonFlags cmdUnconnect{false, true};
+  // Command1 and cmdUnconnect start hidden and nothing shows them: no button stands on screen
+  // that does nothing a technician can use (their handlers remain, and are tested).
+  ButtonFlags Command1{true, false};
+  ButtonFlags cmdUnconnect{true, false};
 
   // "Beenden" decided that the program ends; the shell closes the window without asking again.
   bool endRequested = false;

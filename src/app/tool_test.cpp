@@ -38,8 +38,9 @@ TEST_F(ToolTest, LoadLeavesTheStartState) {
     EXPECT_EQ(tool.timers.interval(t.id), t.interval);
     EXPECT_EQ(tool.timers.enabled(t.id), t.enabled);
   }
-  EXPECT_FALSE(tool.form1.Command1.enabled);
-  EXPECT_FALSE(tool.form1.cmdUnconnect.enabled);
+  // The two buttons whose one flag starts off: here the visible one, so no dead button shows.
+  EXPECT_FALSE(tool.form1.Command1.visible);
+  EXPECT_FALSE(tool.form1.cmdUnconnect.visible);
 }
 
 TEST_F(ToolTest, CharactersBeforeAnyCommandGoToThePrinter) {

@@ -71,6 +71,8 @@ void EndRunningJobs(Tool& t, Outcome outcome, const std::string& why) {
 }
 
 void LinkLost(Tool& t, std::string_view reason) {
+  // The loss first: the print job's outcome, which follows, is the one the status bar keeps.
+  ConnectionLost(t, reason);
   EndPrintJob(t, Outcome::kLineLost, PortLostWhy(t, reason));
   PortLost(t, reason);
 }

@@ -91,7 +91,8 @@ void ExtPcWindow::wire() {
             [this, n] { shell_.deliver([n](Tool& t) { Form3_mnuCom_Click(t, n); }); });
   }
   const auto showDevices = [this] {
-    ShowPortDevices(tool_.port, std::span(w_.mnuCom).subspan(1, kExtPortMenuEntries));
+    ShowPortDevices(tool_.port, std::span(w_.mnuCom).subspan(1, kExtPortMenuEntries),
+                    PortInUse(tool_));
   };
   connect(w_.mnuComPort, &QMenu::aboutToShow, this, showDevices);
   showDevices();

@@ -72,7 +72,9 @@ TEST_F(ExtPcWindowTest, ControlsAndCaptions) {
   const QList<QAction*> entries = w.mnuComPort->actions();
   ASSERT_EQ(entries.size(), 15);
   for (int n = 1; n <= 15; ++n) {
-    EXPECT_EQ(WithoutMnemonic(entries[n - 1]->text()), QStringLiteral("COM%1").arg(n));
+    // The caption; the device behind it stands in the menu's second column, after a tab.
+    EXPECT_EQ(WithoutMnemonic(entries[n - 1]->text().section('\t', 0, 0)),
+              QStringLiteral("COM%1").arg(n));
     EXPECT_TRUE(entries[n - 1]->isCheckable());
     EXPECT_FALSE(entries[n - 1]->isChecked());
   }
@@ -144,11 +146,18 @@ TEST(ExtPcWindowPortMenuTest, EntriesTellTheDeviceBehindTheNumberWhenTheMenuOpen
   host::Shell shell(tool, nullptr);
   ExtPcWindow form3(shell);
   const ExtPcWindow::Widgets& w = form3.widgets();
-  EXPECT_TRUE(w.mnuCom[15]->toolTip().contains(QStringLiteral("no device")));
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[15]->text()), QStringLiteral("COM15\tkein Ger\u00e4t"));
   port.names[15] = "/dev/ttyUSB1";
   emit w.mnuComPort->aboutToShow();
-  EXPECT_EQ(w.mnuCom[15]->toolTip(), QStringLiteral("/dev/ttyUSB1"));
-  EXPECT_EQ(w.mnuCom[15]->statusTip(), QStringLiteral("/dev/ttyUSB1"));
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[15]->text()), QStringLiteral("COM15\t/dev/ttyUSB1"));
+  EXPECT_EQ(w.mnuCom[15]->toolTip(), QStringLiteral("COM15: /dev/ttyUSB1"));
+  // Opened from this menu, it is the port in use.
+  port.existing.insert(15);
+  w.mnuCom[15]->trigger();
+  emit w.mnuComPort->aboutToShow();
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[15]->text()),
+            QStringLiteral("COM15\t/dev/ttyUSB1 \u2013 in Verwendung"));
+  EXPECT_TRUE(w.mnuCom[15]->font().bold());
 }
 
 }  // namespace

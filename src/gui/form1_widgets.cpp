@@ -100,7 +100,7 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
                          w.cmdLichtOff, w.cmdUnconnect}) {
     serviceLayout->addWidget(b);
   }
-  serviceLayout->addStretch();
+  // No stretch inside: the frame keeps the height of its buttons, whatever the window's height.
   first->addWidget(frame2);
   first->addStretch();
 
@@ -233,6 +233,9 @@ void BuildMenus(QMainWindow& window, Form1Widgets& w) {
     w.mnuCom[size_t(n)]->setCheckable(true);
   }
   w.mnuComPort->addSeparator();
+  w.mnuNeuSuchen = Entry(w.mnuComPort, "mnuNeuSuchen", QStringLiteral("Neu &suchen"));
+  w.mnuNeuSuchen->setStatusTip(QStringLiteral(
+      "Den VU1 an COM1 bis COM30 suchen und mit dem ersten verbinden, der antwortet"));
   w.mnuMonitor = Entry(w.mnuComPort, "mnuMonitor", QStringLiteral("&Monitor\u2026"));
 
   QMenu* printer = Named(bar->addMenu(QStringLiteral("&VU1 Druckeremulator")), "mnuAdr");

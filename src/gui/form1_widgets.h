@@ -57,6 +57,7 @@ struct Form1Widgets {
   QMenu* mnuComPort = nullptr;
   QAction* mnuAutomatisch = nullptr;
   std::array<QAction*, 15> mnuCom{};  // index n is the entry COM n; index 0 unused
+  QAction* mnuNeuSuchen = nullptr;    // "Neu suchen": the port search again, below the ports
   QAction* mnuMonitor = nullptr;      // "Monitor…": the traffic monitor, below the ports
   QAction* mnuDatenSave = nullptr;
   QAction* mnuUebersicht = nullptr;

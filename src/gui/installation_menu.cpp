@@ -8,13 +8,16 @@
 #include <utility>
 
 #include "gui/installation_dialogs.h"
+#include "gui/job_status.h"
 #include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/overview_window.h"
 #include "host/installation_port.h"
+#include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "installation/logbook.h"
 #include "platform/win1252.h"
+#include "texts/location_table.h"
 
 namespace vu1::gui {
 
@@ -86,7 +89,9 @@ void InstallationMenu::start(std::optional<host::InstallationFolder> installatio
     if (!running_.chooseInstallation(std::move(installation), &error)) {
       running_.tool().log.line("installation not chosen: " + Utf8ToWin1252(error));
     } else {
+      const uint64_t since = running_.tool().jobs.lastSeq();
       running_.shell().deliver([this](Tool&) { host::LoadInstallationTexts(running_); });
+      sayChosen(since);
     }
   }
   remember();
@@ -94,7 +99,8 @@ void InstallationMenu::start(std::optional<host::InstallationFolder> installatio
   emit installationChanged();
 }
 
-host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFolder> installation) {
+host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFolder> installation,
+                                             host::TextsOnSwitch texts) {
   const auto folderOf = [](const std::optional<host::InstallationFolder>& f) {
     return f ? f->folder : std::filesystem::path();
   };
@@ -109,14 +115,16 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
   }
   host::SwitchOutcome outcome = host::SwitchOutcome::kKept;
   std::string error;
+  const uint64_t since = running_.tool().jobs.lastSeq();
   running_.shell().deliver([&](Tool&) {
-    outcome = host::SwitchInstallation(running_, std::move(installation), &error);
+    outcome = host::SwitchInstallation(running_, std::move(installation), &error, texts);
   });
   switch (outcome) {
     case host::SwitchOutcome::kSwitched:
       logbookFailed_ = false;
       remember();
       show();
+      sayChosen(since);
       // An open "Übersicht" shows the files of the folder the tool works in.
       if (OverviewWindow* overview = window_.overviewWindow(); overview && overview->isVisible()) {
         overview->reload();
@@ -140,10 +148,63 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
   return outcome;
 }
 
+std::optional<host::TextsOnSwitch> InstallationMenu::askKeepTexts(const std::string& name) {
+  Tool& t = running_.tool();
+  const int own = CountOwnLocationTexts(t);
+  if (own == 0 || host::FindInstallation(running_.root(), name)) return host::TextsOnSwitch::kLoad;
+  const QString question =
+      QStringLiteral(
+          "Die Tabelle enth\u00e4lt %1 Ortstexte.\r\nSollen sie f\u00fcr die neue Anlage "
+          "\u201e%2\u201c \u00fcbernommen werden?")
+          .arg(own)
+          .arg(Utf8(name));
+  int answer = kAnswerCancel;
+  running_.shell().deliver([&](Tool& tool) {
+    answer = tool.op.msgBox(host::ToWin1252(question), kMsgYesNoCancelYesFirst, "Neue Anlage");
+  });
+  switch (answer) {
+    case kAnswerYes:
+      return host::TextsOnSwitch::kKeep;
+    case kAnswerNo:
+      return host::TextsOnSwitch::kLoad;
+    default:
+      return std::nullopt;
+  }
+}
+
+void InstallationMenu::sayChosen(uint64_t since) {
+  Tool& t = running_.tool();
+  const std::optional<host::InstallationFolder>& current = running_.installation();
+  const QString who = current
+                          ? QStringLiteral("Anlage %1 gew\u00e4hlt").arg(Utf8(current->info.name))
+                          : QStringLiteral("Datenordner gew\u00e4hlt (keine Anlage)");
+  // The newest report of the texts made by the switch tells what the table holds now.
+  const JobReport* texts = nullptr;
+  for (const Job job : {Job::kTextsLoad, Job::kTextsSave}) {
+    const JobReport& r = t.jobs.latest(job);
+    if (r.seq > since && (!texts || r.seq > texts->seq)) texts = &r;
+  }
+  QString note;
+  if (!texts) {
+    note = who + QStringLiteral(": keine gespeicherten Ortstexte, Tabelle initialisiert");
+  } else if (texts->outcome != Outcome::kDone) {
+    note = who + QStringLiteral("; ") + JobStatusText(*texts, t.files);
+  } else if (texts->job == Job::kTextsSave) {
+    note = who + QStringLiteral(": Ortstexte der Tabelle \u00fcbernommen, gespeichert in ") +
+           (texts->chosen ? host::FromOperatorPath(*texts->chosen) : QString());
+  } else {
+    note = who + QStringLiteral(": %1 Ortstexte geladen").arg(texts->count);
+  }
+  window_.showStatusNote(note);
+}
+
 void InstallationMenu::newInstallation() {
   InstallationDialog dialog(&window_, host::FreePortNumber(running_.startPorts()));
   if (dialog.exec() != QDialog::Accepted) return;
   const InstallationInfo typed = dialog.info();
+  // Asked before the folder is made: Cancel leaves everything as it was.
+  const std::optional<host::TextsOnSwitch> texts = askKeepTexts(typed.name);
+  if (!texts) return;
   std::string error;
   std::optional<host::InstallationFolder> found =
       host::OpenInstallation(running_.root(), typed.name, &error);
@@ -176,7 +237,9 @@ void InstallationMenu::newInstallation() {
           host::FromWin1252(saved.message()));
     }
   }
-  choose(std::move(found));
+  // Only a new installation takes the table's texts; one that exists has its own.
+  const host::TextsOnSwitch textsOfIt = found->created ? *texts : host::TextsOnSwitch::kLoad;
+  choose(std::move(found), textsOfIt);
 }
 
 void InstallationMenu::chooseFromList() {

@@ -23,7 +23,8 @@ class MainWindow;
 // chooses one from the list or the data folder itself, "Anlage bearbeiten…" changes address,
 // notes and network port of the current one (a new port is used from then on, as choosing the
 // installation would use it), "Betriebsbuch…" opens its logbook. Choosing asks first about
-// unsaved location texts and loads the installation's texts (host::SwitchInstallation).
+// unsaved location texts and loads the installation's texts (host::SwitchInstallation); a new
+// one may take the texts the table holds instead.
 class InstallationMenu : public QObject {
   Q_OBJECT
 
@@ -39,8 +40,10 @@ class InstallationMenu : public QObject {
   void start(std::optional<host::InstallationFolder> installation);
 
   // Switches as the menu does (asking about unsaved texts); a refusal is shown in a message box.
-  // The installation chosen already is kept as it is (kKept).
-  host::SwitchOutcome choose(std::optional<host::InstallationFolder> installation);
+  // The installation chosen already is kept as it is (kKept). A switch is said in the status
+  // bar with what became of the table ("Anlage NAME gewählt: 999 Ortstexte geladen").
+  host::SwitchOutcome choose(std::optional<host::InstallationFolder> installation,
+                             host::TextsOnSwitch texts = host::TextsOnSwitch::kLoad);
 
   // The menu "Anlage": entries about the current installation (its logbook) are added below
   // its own ones.
@@ -60,6 +63,12 @@ class InstallationMenu : public QObject {
 
  private:
   void show();
+  // Says in the status bar which installation the tool works in now and what the table holds,
+  // from the reports of the texts' load or save made after report number since.
+  void sayChosen(uint64_t since);
+  // "Neue Anlage…" for a name no installation has yet, while the table holds texts of its own:
+  // asks whether they go with the new installation. Nothing: the operator cancelled.
+  std::optional<host::TextsOnSwitch> askKeepTexts(const std::string& name);
   void remember();
   QString rootText() const;
   void watchLogbook();

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "gui/gui_test_support.h"
@@ -391,6 +394,93 @@ TEST_F(InstallationMenuTest, AnEditThatLeavesThePortAloneKeepsTheFilesPort) {
               EncodeInstallationInfo(f.info));
     EXPECT_EQ(given.link().portMap().entries(), Entries({{1, "/dev/pts/1"}}));
   }
+}
+
+// A switch is said at the window's foot with what the table holds then, until a job reports.
+// "Neue Anlage…" while the table holds texts of its own asks whether the new installation takes
+// them: Yes keeps them and saves them in its folder, so that they come back when it is chosen
+// again; No gives it an initialised table; Cancel makes nothing.
+TEST_F(InstallationMenuTest, ChoosingSaysWhatTheTableHoldsAndANewOneMayKeepItsTexts) {
+  InstallationMenu menu(window, running, settingsFile);
+  Tool& t = running.tool();
+  const auto message = [&] { return window.statusBar()->findChild<QLabel*>("jobStatus")->text(); };
+  const host::InstallationFolder sued = open(
+      "Klinikum S\xC3\xBC"
+      "d");
+  {
+    std::ofstream download(sued.folder / "VU1_Orte.txt", std::ios::binary);
+    for (int a = 1; a <= 999; ++a) download << " Saal " << a << "\r\n";
+  }
+  ASSERT_EQ(menu.choose(sued), host::SwitchOutcome::kSwitched);
+  EXPECT_EQ(message(),
+            QStringLiteral("Anlage Klinikum S\u00fcd gew\u00e4hlt: 999 Ortstexte geladen"));
+  ASSERT_EQ(menu.choose(std::nullopt), host::SwitchOutcome::kSwitched);
+  EXPECT_EQ(message(),
+            QStringLiteral("Datenordner gew\u00e4hlt (keine Anlage): keine gespeicherten "
+                           "Ortstexte, Tabelle initialisiert"));
+  running.shell().deliver([](Tool& tool) {
+    EndJob(tool, {.job = Job::kServiceCommand, .outcome = Outcome::kDone, .what = "Licht Ein"});
+  });
+  EXPECT_EQ(message(), QStringLiteral("Licht Ein gesendet"));
+
+  const struct {
+    int answer;
+    const char* name;
+    bool made;
+    bool kept;
+    QString said;  // the start of the status bar's message afterwards
+  } cases[] = {
+      {kAnswerYes, "Halle", true, true,
+       QStringLiteral("Anlage Halle gew\u00e4hlt: Ortstexte der Tabelle \u00fcbernommen, "
+                      "gespeichert in ")},
+      {kAnswerNo, "Keller", true, false,
+       QStringLiteral("Anlage Keller gew\u00e4hlt: keine gespeicherten Ortstexte")},
+      {kAnswerCancel, "Dach", false, true, QStringLiteral("Anlage Keller gew\u00e4hlt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int a = 1; a <= 3; ++a) SetLocationText(t, a, "Raum " + std::to_string(a));
+    op.boxes.clear();
+    op.answers = {c.answer};
+    InDialog([&menu] { menu.newInstallation(); },
+             [&c](InstallationDialog& d) {
+               d.txtName->setText(QString::fromLatin1(c.name));
+               d.accept();
+             });
+    ASSERT_EQ(op.boxes.size(), 1u);
+    EXPECT_EQ(op.boxes[0].text,
+              "Die Tabelle enth\xE4lt 3 Ortstexte.\r\nSollen sie f\xFCr die neue "
+              "Anlage \x84" +
+                  std::string(c.name) +
+                  "\x93 \xFC"
+                  "bernommen werden?");
+    EXPECT_EQ(op.boxes[0].flags, kMsgYesNoCancelYesFirst);
+    EXPECT_EQ(host::FindInstallation(dir.dataDir(), c.name).has_value(), c.made);
+    EXPECT_EQ(LocationText(t, 2), c.kept ? "Raum 2" : "Keine Ortsangabe");
+    EXPECT_TRUE(message().startsWith(c.said)) << message().toStdString();
+    EXPECT_FALSE(t.g.textsChanged);
+  }
+  // Halle's texts are in its folder and named in its info file: chosen again, they are loaded.
+  const std::optional<host::InstallationFolder> halle =
+      host::FindInstallation(dir.dataDir(), "Halle");
+  ASSERT_TRUE(halle);
+  EXPECT_EQ(fs::path(halle->info.textsFile), halle->folder / host::kKeptTextsFileName);
+  running.shell().deliver([](Tool& tool) { InitLocationTable(tool); });
+  ASSERT_EQ(menu.choose(halle), host::SwitchOutcome::kSwitched);
+  EXPECT_EQ(LocationText(t, 2), "Raum 2");
+  EXPECT_EQ(message(), QStringLiteral("Anlage Halle gew\u00e4hlt: 999 Ortstexte geladen"));
+
+  // A name that is taken opens that installation with its own texts, and asks nothing.
+  op.boxes.clear();
+  InDialog([&menu] { menu.newInstallation(); },
+           [](InstallationDialog& d) {
+             d.txtName->setText(QStringLiteral("Klinikum S\u00fcd"));
+             d.accept();
+           });
+  EXPECT_TRUE(op.boxes.empty());
+  EXPECT_EQ(LocationText(t, 2), "Saal 2");
+  EXPECT_EQ(message(),
+            QStringLiteral("Anlage Klinikum S\u00fcd gew\u00e4hlt: 999 Ortstexte geladen"));
 }
 
 TEST_F(InstallationMenuTest, ALogbookLineThatCannotBeWrittenIsShown) {

@@ -164,6 +164,19 @@ QString JobStatusText(const JobReport& r, const FileStore& files) {
 
 namespace {
 
+// A command that found no port open (port 0): what the technician does about it, in the words of
+// the window that sent it. The external PC window opens its port from its own menu alone.
+QString NoPortText(const JobReport& r, const QString& name) {
+  const QString text =
+      QStringLiteral("%1 nicht gesendet: kein COM-Port ge\u00f6ffnet \u2013 ").arg(name);
+  if (r.job == Job::kGetResult || r.job == Job::kExtCommand) {
+    return text + QStringLiteral("COM-Port im Men\u00fc \u201eCOM Port\u201c w\u00e4hlen");
+  }
+  return text + QStringLiteral(
+                    "COM-Port im Men\u00fc \u201eCOM Port\u201c w\u00e4hlen oder "
+                    "\u201eNeu suchen\u201c");
+}
+
 // The text of an outcome for every job alike.
 QString OutcomeText(const JobReport& r, const QString& where) {
   const QString name = Name(r);
@@ -173,6 +186,14 @@ QString OutcomeText(const JobReport& r, const QString& where) {
     case Outcome::kDone:
       return Done(r, where);
     case Outcome::kLineLost:
+      if (r.job == Job::kConnect) {
+        // The connection itself ended (ConnectionLost), named by the unit that had answered.
+        return r.what.empty()
+                   ? QStringLiteral("Verbindung an COM %1 verloren, Port geschlossen").arg(r.port)
+                   : QStringLiteral("Verbindung zum %1 an COM %2 verloren, Port geschlossen")
+                         .arg(host::FromWin1252(r.what))
+                         .arg(r.port);
+      }
       return QStringLiteral("%1 abgebrochen: Verbindung verloren%2").arg(name, HowFar(r));
     case Outcome::kNoAnswer:
       return QStringLiteral("Keine Antwort vom VU1: %1 abgebrochen%2").arg(name, HowFar(r));
@@ -182,6 +203,7 @@ QString OutcomeText(const JobReport& r, const QString& where) {
       return QStringLiteral("%1: Datei %2 nicht vollst\u00e4ndig geschrieben: %3")
           .arg(name, where, Why(r));
     case Outcome::kPortError:
+      if (r.port == 0) return NoPortText(r, name);
       return QStringLiteral("%1 nicht gesendet: %2").arg(name, Why(r));
     case Outcome::kRefused:
       return QStringLiteral("%1 abgelehnt: %2").arg(name, Why(r));
@@ -208,7 +230,13 @@ QString JobText(const JobReport& r, const QString& where) {
 }
 
 QString ConnectionText(Tool& tool) {
-  if (!tool.port.isOpen()) return QStringLiteral("nicht verbunden");
+  if (!tool.port.isOpen()) {
+    // After a lost line the field says what the job status beside it says.
+    if (tool.g.lostPort != 0) {
+      return QStringLiteral("nicht verbunden \u2013 COM %1 verloren").arg(tool.g.lostPort);
+    }
+    return QStringLiteral("nicht verbunden");
+  }
   const int n = tool.port.selectedPort();
   QString text = QStringLiteral("COM %1").arg(n);
   if (const std::string device = tool.port.deviceName(n); !device.empty()) {
@@ -247,13 +275,26 @@ JobStatusBar::JobStatusBar(QMainWindow& window, Tool& tool, std::initializer_lis
   draw();
 }
 
+void JobStatusBar::showNote(const QString& text) {
+  note_ = text;
+  noteSeq_ = tool_.jobs.lastSeq();
+  draw();
+}
+
 void JobStatusBar::draw() {
   const JobReport* latest = nullptr;
   for (Job job : jobs_) {
     const JobReport& r = tool_.jobs.latest(job);
     if (r.seq != 0 && (!latest || r.seq > latest->seq)) latest = &r;
   }
-  const QString text = latest ? JobStatusText(*latest, tool_.files) : QString();
+  QString text = latest ? JobStatusText(*latest, tool_.files) : QString();
+  if (!note_.isEmpty()) {
+    if (tool_.jobs.lastSeq() == noteSeq_) {
+      text = note_;
+    } else {
+      note_.clear();  // a job has said something newer
+    }
+  }
   if (message_->text() != text) {
     message_->setText(text);
     message_->setToolTip(text);
@@ -262,7 +303,8 @@ void JobStatusBar::draw() {
     // The device's name may come from the system's port list: asked only when the port, its
     // state or the connect request changed, not after every received chunk.
     const JobReport& connect = tool_.jobs.latest(Job::kConnect);
-    const ConnectionKey key{tool_.port.isOpen(), tool_.port.selectedPort(), connect.seq};
+    const ConnectionKey key{tool_.port.isOpen(), tool_.port.selectedPort(), connect.seq,
+                            tool_.g.lostPort};
     if (key != drawnConnection_) {
       drawnConnection_ = key;
       connection_->setText(ConnectionText(tool_));

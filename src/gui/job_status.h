@@ -23,7 +23,7 @@ QString JobText(const JobReport& report, const QString& where);
 
 // The permanent field of the main window's status bar: the port and its device, and whether a
 // unit answered the latest connect request as a TQ-1 or TQ-2; "nicht verbunden" while no port
-// is open.
+// is open, naming the port that was lost when one was.
 QString ConnectionText(Tool& tool);
 
 // The status bar at the foot of a window: the latest of its jobs (how far it got while it runs,
@@ -37,6 +37,9 @@ class JobStatusBar {
                bool showConnection);
 
   void draw();
+  // Shows text in place of the latest job's outcome until the next job reports: what the window
+  // did by itself, which is no job of the tool (an installation chosen).
+  void showNote(const QString& text);
   QLabel* message() const { return message_; }
   QLabel* connection() const { return connection_; }
 
@@ -45,9 +48,12 @@ class JobStatusBar {
   std::vector<Job> jobs_;
   QLabel* message_;
   QLabel* connection_ = nullptr;
-  // What the connection field was drawn from: port open, its number, the connect report's seq.
-  using ConnectionKey = std::tuple<bool, int, uint64_t>;
+  // What the connection field was drawn from: port open, its number, the connect report's seq,
+  // the port lost last.
+  using ConnectionKey = std::tuple<bool, int, uint64_t, int>;
   std::optional<ConnectionKey> drawnConnection_;
+  QString note_;          // shown while no job reported after it; empty: none
+  uint64_t noteSeq_ = 0;  // the number of the latest report when the note came
 };
 
 }  // namespace vu1::gui

@@ -114,6 +114,12 @@ TEST_F(JobStatusBarTest, TheConnectionFieldStaysWhileTheStatusLabelChanges) {
 
 TEST_F(JobStatusBarTest, TheExternalPcWindowShowsItsOwnJobs) {
   ExtPcWindow ext(shell);
+  const auto extMessage = [&] { return ext.statusBar()->findChild<QLabel*>("jobStatus")->text(); };
+  // Before its own port is open: nothing sent, and where that port is chosen.
+  run(btGetStatus_Click);
+  EXPECT_EQ(extMessage(),
+            QStringLiteral("Get Status nicht gesendet: kein COM-Port ge\u00f6ffnet \u2013 COM-Port "
+                           "im Men\u00fc \u201eCOM Port\u201c w\u00e4hlen"));
   run([](Tool& t) { Form3_mnuCom_Click(t, 1); });
   std::filesystem::create_directories(files.dataDir() / "VU1_Result.txt");  // in the way
   run(btGetResult_Click);

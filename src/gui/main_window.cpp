@@ -177,6 +177,8 @@ void MainWindow::wire() {
     connect(w_.mnuCom[size_t(n)], &QAction::triggered, this,
             [this, n] { shell_.deliver([n](Tool& t) { mnuCom_Click(t, n); }); });
   }
+  connect(w_.mnuNeuSuchen, &QAction::triggered, this,
+          [this] { shell_.deliver(mnuNeuSuchen_Click); });
   connect(w_.mnuComPort, &QMenu::aboutToShow, this, &MainWindow::refreshPortTips);
   connect(w_.mnuDatenSave, &QAction::triggered, this, [this] { shell_.deliver(SavePrinterText); });
   refreshPortTips();
@@ -229,7 +231,8 @@ void MainWindow::setGridColumnWidths() {
 }
 
 void MainWindow::refreshPortTips() {
-  ShowPortDevices(tool_.port, std::span(w_.mnuCom).subspan(1, kMainPortMenuEntries));
+  ShowPortDevices(tool_.port, std::span(w_.mnuCom).subspan(1, kMainPortMenuEntries),
+                  PortInUse(tool_));
 }
 
 void MainWindow::showClock() {

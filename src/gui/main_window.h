@@ -42,6 +42,9 @@ class MainWindow : public QMainWindow {
   // the operator calls it before a modal dialog.
   void draw();
 
+  // Says text in the status bar until the next job reports (JobStatusBar::showNote).
+  void showStatusNote(const QString& text) { statusBar_.showNote(text); }
+
   // The controls, for the program's later wiring and for tests.
   const Form1Widgets& widgets() const { return w_; }
   // "Neu verbinden" in the status bar: shown while a port that was lost may be opened again.

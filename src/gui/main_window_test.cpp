@@ -4,11 +4,13 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QWindow>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "events/dispatcher.h"
+#include "events/form1_events.h"
 #include "gui/controls.h"
 #include "gui/gui_test_support.h"
 #include "host/qt_compat.h"
@@ -145,6 +148,7 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
     com.emplace_back(QStringLiteral("mnuCom%1").arg(n), QStringLiteral("COM%1").arg(n));
   }
   com.emplace_back(QString(), QStringLiteral("-"));
+  com.emplace_back(QStringLiteral("mnuNeuSuchen"), QStringLiteral("Neu suchen"));
   com.emplace_back(QStringLiteral("mnuMonitor"), QStringLiteral("Monitor\u2026"));
   const std::vector<std::tuple<QString, QString, Entries>> expected = {
       {QStringLiteral("mnuFile"),
@@ -173,8 +177,10 @@ TEST_F(MainWindowTest, MenusHoldEveryEntryInOrder) {
     ASSERT_NE(menu, nullptr);
     Entries entries;
     for (QAction* a : menu->actions()) {
-      entries.emplace_back(a->objectName(),
-                           a->isSeparator() ? QStringLiteral("-") : WithoutMnemonic(a->text()));
+      // The caption, without what the menu shows in its second column (after a tab).
+      entries.emplace_back(a->objectName(), a->isSeparator()
+                                                ? QStringLiteral("-")
+                                                : WithoutMnemonic(a->text().section('\t', 0, 0)));
     }
     actual.emplace_back(menu->objectName(), WithoutMnemonic(menu->title()), entries);
   }
@@ -193,7 +199,7 @@ TEST_F(MainWindowTest, CtrlOAndCtrlSLoadAndSaveTheLocationTexts) {
   EXPECT_EQ(op.saveDialogs.size(), 1u);
 }
 
-TEST_F(MainWindowTest, WindowSizeAndTheTwoButtonsThatStartDisabled) {
+TEST_F(MainWindowTest, WindowSizeAndTheTwoButtonsThatStartHidden) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   // The size it was drawn for where the screen holds it with its frame, else the screen's room
@@ -205,11 +211,12 @@ TEST_F(MainWindowTest, WindowSizeAndTheTwoButtonsThatStartDisabled) {
       window.height(),
       std::max(std::min(564 + window.menuBar()->height(), room.height() - 40), smallest.height()));
 
+  // No button on screen that does nothing: both are there, but not shown.
   for (const QPushButton* b : {window.widgets().Command1, window.widgets().cmdUnconnect}) {
-    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isVisibleTo(&window)) << b->objectName().toStdString();
   }
-  // Unconnect is red even while disabled: look at a pixel beside its caption.
+  // Unconnect is red all the same: look at a pixel beside its caption.
   const QImage image = window.widgets().cmdUnconnect->grab().toImage();
   const QColor edge = image.pixelColor(4, image.height() / 2);
   EXPECT_GT(edge.red(), 200);
@@ -338,6 +345,76 @@ TEST_F(MainWindowTest, MenuChecksFollowTheCoreNotQt) {
   EXPECT_FALSE(com3->isChecked());
   automatic->trigger();
   EXPECT_TRUE(automatic->isChecked());
+}
+
+// The way back after a pulled line, as the technician sees it at the window's foot and in the
+// port menu: both status texts say the line is lost, "Connect" says that it sent nothing and what
+// to do, and "Neu suchen" finds the unit again.
+TEST_F(MainWindowTest, AfterALostLineTheStatusAgreesAndNeuSuchenFindsTheUnitAgain) {
+  port.existing = {3};
+  const Form1Widgets& w = window.widgets();
+  const auto message = [&] { return window.statusBar()->findChild<QLabel*>("jobStatus")->text(); };
+  const auto connection = [&] {
+    return window.statusBar()->findChild<QLabel*>("connectionStatus")->text();
+  };
+  const auto inUse = [&] {
+    emit w.mnuComPort->aboutToShow();
+    QStringList marked;
+    for (int n = 1; n <= 14; ++n) {
+      if (w.mnuCom[size_t(n)]->font().bold())
+        marked << WithoutMnemonic(w.mnuCom[size_t(n)]->text());
+    }
+    return marked;
+  };
+  const auto pass = [&](int ms) { shell.deliver([this, ms](Tool&) { advance(ms); }); };
+  // Runs the search step by step; the unit on COM 3 answers its probe and the connect request.
+  const auto unitAnswers = [&] {
+    for (int tick = 0; tick < 40 && tool.jobs.running(Job::kPortSearch); ++tick) {
+      pass(100);
+      if (port.selectedPort() == 3 && port.takeWritten() == "\x06") {
+        shell.deliver([](Tool& t) { ReceiveChunk(t, "\x07"); });
+      }
+    }
+    shell.deliver([](Tool& t) { ReceiveChunk(t, "\x09"); });
+  };
+
+  pass(1000);  // the search at start
+  unitAnswers();
+  EXPECT_EQ(message(), QStringLiteral("TQ-1 an COM 3 verbunden"));
+  EXPECT_EQ(connection(), QStringLiteral("COM 3 \u2013 TQ-1"));
+  // "Automatisch" keeps the only mark; the port in use says so beside its device.
+  EXPECT_TRUE(w.mnuAutomatisch->isChecked());
+  EXPECT_EQ(inUse(), QStringList{QStringLiteral("COM3\tkein Ger\u00e4t \u2013 in Verwendung")});
+  for (int n = 1; n <= 14; ++n) EXPECT_FALSE(w.mnuCom[size_t(n)]->isChecked()) << n;
+
+  shell.deliver([](Tool& t) {
+    t.port.close();
+    LinkLost(t, "Input/output error");
+  });
+  EXPECT_EQ(message(), QStringLiteral("Verbindung zum TQ-1 an COM 3 verloren, Port geschlossen"));
+  EXPECT_EQ(connection(), QStringLiteral("nicht verbunden \u2013 COM 3 verloren"));
+  EXPECT_FALSE(window.reconnectButton()->isHidden());
+  EXPECT_TRUE(inUse().isEmpty());
+
+  // "Connect" on the closed port: nothing is sent, and it says so at once, not as a silent unit.
+  const QString notSent = QStringLiteral(
+      "Verbindungsanfrage nicht gesendet: kein COM-Port ge\u00f6ffnet \u2013 COM-Port im "
+      "Men\u00fc \u201eCOM Port\u201c w\u00e4hlen oder \u201eNeu suchen\u201c");
+  port.takeWritten();
+  QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+  EXPECT_EQ(port.takeWritten(), "");
+  EXPECT_EQ(message(), notSent);
+  pass(500);
+  EXPECT_EQ(w.lblStatus->text(), QStringLiteral("VU1 is not connect ! "));
+  EXPECT_EQ(message(), notSent);
+
+  w.mnuNeuSuchen->trigger();
+  EXPECT_EQ(message(), QStringLiteral("Suche den VU1 an COM1 bis COM30 \u2026"));
+  unitAnswers();
+  EXPECT_EQ(message(), QStringLiteral("TQ-1 an COM 3 verbunden"));
+  EXPECT_EQ(connection(), QStringLiteral("COM 3 \u2013 TQ-1"));
+  EXPECT_TRUE(window.reconnectButton()->isHidden());
+  EXPECT_EQ(inUse().size(), 1);
 }
 
 TEST_F(MainWindowTest, KeyDownReachesTheKeyHandlerOnceAndTheTextBoxStillGetsIt) {
@@ -601,14 +678,17 @@ TEST(MainWindowPortMenuTest, EntriesTellTheDeviceBehindTheNumberWhenTheMenuOpens
   const Form1Widgets& w = window.widgets();
 
   port.names[2] = "/dev/ttyUSB0";
+  port.names[5] = "tcp://10.20.30.40:4001";
   emit w.mnuComPort->aboutToShow();
-  EXPECT_EQ(w.mnuCom[2]->statusTip(), QStringLiteral("/dev/ttyUSB0"));
-  EXPECT_EQ(WithoutMnemonic(w.mnuCom[2]->text()), QStringLiteral("COM2"));
-  EXPECT_TRUE(w.mnuCom[3]->statusTip().contains(QStringLiteral("no device")));
+  // The caption "COMn", then in the menu's second column the device behind it.
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[2]->text()), QStringLiteral("COM2\t/dev/ttyUSB0"));
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[5]->text()), QStringLiteral("COM5\ttcp://10.20.30.40:4001"));
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[3]->text()), QStringLiteral("COM3\tkein Ger\u00e4t"));
+  EXPECT_EQ(w.mnuCom[2]->statusTip(), QStringLiteral("COM2: /dev/ttyUSB0"));
 
   port.names[3] = "/dev/ttyS0";  // plugged in while the tool runs
   emit w.mnuComPort->aboutToShow();
-  EXPECT_EQ(w.mnuCom[3]->statusTip(), QStringLiteral("/dev/ttyS0"));
+  EXPECT_EQ(WithoutMnemonic(w.mnuCom[3]->text()), QStringLiteral("COM3\t/dev/ttyS0"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 namespace vu1::gui {
 
+QString NoRowsText() { return QStringLiteral("Keine Eintr\u00e4ge f\u00fcr diesen Filter"); }
+
 OverviewModel::OverviewModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void OverviewModel::show(const Overview* overview, std::vector<int> rows) {
@@ -22,7 +24,8 @@ void OverviewModel::show(const Overview* overview, std::vector<int> rows) {
 }
 
 int OverviewModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !overview_ ? 0 : int(rows_.size());
+  if (parent.isValid() || !overview_) return 0;
+  return showsNoRows() ? 1 : int(rows_.size());
 }
 
 int OverviewModel::columnCount(const QModelIndex& parent) const {
@@ -31,6 +34,17 @@ int OverviewModel::columnCount(const QModelIndex& parent) const {
 
 QVariant OverviewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (showsNoRows()) {
+    if (role == Qt::DisplayRole && index.column() == 0) {
+      return NoRowsText();
+    }
+    if (role == Qt::FontRole) {
+      QFont italic;
+      italic.setItalic(true);
+      return italic;
+    }
+    return {};
+  }
   const OverviewRow& r = row(index.row());
   switch (role) {
     case Qt::DisplayRole:
@@ -47,6 +61,12 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+Qt::ItemFlags OverviewModel::flags(const QModelIndex& index) const {
+  // The row that says there is nothing cannot be chosen.
+  if (showsNoRows()) return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+  return QAbstractTableModel::flags(index);
 }
 
 QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const {

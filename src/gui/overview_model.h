@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <vector>
 
 #include "report/overview.h"
@@ -11,7 +12,11 @@ namespace vu1::gui {
 // "Ortsangabe", "Code", "Prüfresultat" and "Fehler", then the address across the folder's tests
 // ("Fehler in Prüfungen", "Erster Fehler", "Letzter Fehler"), drawn from the core's cell texts, and
 // every row with a fault marked (a light red background and bold text). Texts are shown as they
-// stand, never as markup.
+// stand, never as markup. Results whose filter leaves no row show one row that says so
+// (NoRowsText(), in the first column; the view lets it span the table).
+// "Keine Einträge für diesen Filter".
+QString NoRowsText();
+
 class OverviewModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -27,8 +32,11 @@ class OverviewModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // The overview row shown at view row r.
+  // True while the one row says that the filter leaves nothing to show.
+  bool showsNoRows() const { return overview_ && rows_.empty(); }
+  // The overview row shown at view row r; r must be a row of results (not showsNoRows()).
   const OverviewRow& row(int r) const { return overview_->rows[size_t(rows_[size_t(r)])]; }
 
  private:

@@ -280,6 +280,9 @@ OverviewView OverviewWindow::view() const {
 void OverviewWindow::showRows() {
   if (!overview_) return;
   model_->show(&*overview_, ViewRows(*overview_, view()));
+  // The row that says nothing matched reads across the table.
+  w_.tblUebersicht->clearSpans();
+  if (model_->showsNoRows()) w_.tblUebersicht->setSpan(0, 0, 1, kColumnCount);
 }
 
 void OverviewWindow::followTool() {

@@ -121,8 +121,16 @@ TEST_F(OverviewWindowTest, ShowsTheFaultsWithTheirLocationsAndFollowsTheTable) {
   shell.deliver([](Tool& t) { SetLocationText(t, 120, "Flur 2. OG"); });
   EXPECT_EQ(shownRows(*w)[1], "120 Flur 2. OG");
   // The search narrows the faults further, by location, case aside.
-  QTest::keyClicks(w->widgets().txtSuchen, QStringLiteral("KELLER"));
+  QTest::keyClicks(w->widgets().txtSuchen, QStringLiteral("KELLERX"));
+  // A filter that leaves nothing says so in the table, in one row across it that is no address.
+  ASSERT_EQ(m.rowCount(), 1);
+  EXPECT_EQ(m.index(0, kColAddress).data().toString(), NoRowsText());
+  EXPECT_EQ(NoRowsText(), QStringLiteral("Keine Eintr\u00e4ge f\u00fcr diesen Filter"));
+  EXPECT_EQ(w->widgets().tblUebersicht->columnSpan(0, 0), kColumnCount);
+  EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsSelectable);
+  QTest::keyClick(w->widgets().txtSuchen, Qt::Key_Backspace);
   EXPECT_EQ(shownRows(*w), std::vector<std::string>{"512 Keller; Heizung"});
+  EXPECT_EQ(w->widgets().tblUebersicht->columnSpan(0, 0), 1);
 
   // The CSV of the rows shown, saved where the operator chose, under a name that Windows-1252
   // cannot hold; the status line shows it as it is.
@@ -386,10 +394,11 @@ TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
   ASSERT_TRUE(results);
   const Overview ov = JoinOverview(*results, LocationTexts(tool.form1.MSFlexGrid1));
 
+  // The list of faults opens the report on a page of its own, unless the table is that list.
   const struct {
     bool faultsOnly;
     int pages;
-  } cases[] = {{false, 19}, {true, 1}};
+  } cases[] = {{false, 20}, {true, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faultsOnly ? "faults only" : "all addresses");
     const QByteArray pdf =
@@ -420,7 +429,58 @@ TEST_F(OverviewWindowTest, ReportOfTheFullEntryHasEveryPageAndTheFaults) {
     EXPECT_TRUE(text.contains(row)) << text.left(3000).toStdString();
     EXPECT_EQ(text.contains(QStringLiteral("Kein Fehler gemeldet")), !c.faultsOnly);
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Unterschrift :")));
+    EXPECT_EQ(first.contains(QStringLiteral("Fehlerliste")), !c.faultsOnly);
+    if (c.faultsOnly) continue;
+    // The first page lists the six faults and nothing else of the table; the table follows.
+    EXPECT_FALSE(first.contains(QStringLiteral("Kein Fehler gemeldet")));
+    for (const char* fault :
+         {"007\\s+Treppenhaus EG\\s+Leuchtmittelfehler", "120\\s+Keine Ortsangabe",
+          "256\\s+Keine Ortsangabe", "512\\s+Keller; Heizung\\s+Netzfehler",
+          "998\\s+Keine Ortsangabe", "999\\s+Keine Ortsangabe"}) {
+      EXPECT_TRUE(first.contains(QRegularExpression(QString::fromLatin1(fault)))) << fault;
+    }
+    const QString second = pages.value(1);
+    EXPECT_TRUE(
+        second.contains(QRegularExpression(QStringLiteral("Adresse\\s+Ortsangabe\\s+Code"))));
+    EXPECT_TRUE(second.contains(QRegularExpression(QStringLiteral("001\\s+Keine Ortsangabe"))));
   }
+}
+
+// More faults than a page holds: the first page lists those that fit and counts the others.
+TEST_F(OverviewWindowTest, TheFaultListOfTheReportStaysOnePage) {
+  if (!HavePoppler()) GTEST_SKIP() << kNoPoppler;
+  TestResults results;
+  results.path = "C:\\VU1_Buch_2013.01.14_06.30.txt";
+  results.typeText = "Autopr\374fung";
+  for (int a = 1; a <= kReportAddresses; ++a) {
+    results.byAddress[size_t(a)] = {true, 1, FaultTextTable()[1]};
+  }
+  const Overview ov = JoinOverview(results, LocationTexts(tool.form1.MSFlexGrid1));
+  const QByteArray pdf = ReportPdf(ov, ViewRows(ov, OverviewView{}),
+                                   ReportInfo{QStringLiteral("Halle"), false, std::nullopt});
+  const QString path = settingsDir.filePath(QStringLiteral("viele.pdf"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(pdf);
+  file.close();
+  const QStringList pages = PdfText(path).split(QChar('\f'), Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 2);
+  const QString first = pages.value(0);
+  const QRegularExpression more(QStringLiteral("und (\\d+) weitere Adressen mit Fehler"));
+  const QRegularExpressionMatch counted = more.match(first);
+  ASSERT_TRUE(counted.hasMatch()) << first.toStdString();
+  // Listed and counted, every fault is there once; the table begins on the second page.
+  int listed = 0;
+  for (auto rows = QRegularExpression(QStringLiteral("^\\d{3}\\s.*Leuchtmittelfehler$"),
+                                      QRegularExpression::MultilineOption)
+                       .globalMatch(first);
+       rows.hasNext(); rows.next()) {
+    ++listed;
+  }
+  EXPECT_GT(listed, 20);
+  EXPECT_EQ(listed + counted.captured(1).toInt(), 999) << first.toStdString();
+  EXPECT_TRUE(
+      pages.value(1).contains(QRegularExpression(QStringLiteral("Adresse\\s+Ortsangabe\\s+Code"))));
 }
 
 }  // namespace

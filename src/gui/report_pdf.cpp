@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 #include "gui/logbook_text.h"
@@ -74,7 +75,7 @@ std::vector<QString> InfoLines(const Overview& ov, const ReportInfo& info) {
 
 // What the report is made of, top to bottom: lines of text, table rows, and the signature block.
 struct Item {
-  enum Kind { kLine, kGap, kCaption, kRow, kSignature } kind = kLine;
+  enum Kind { kLine, kGap, kCaption, kRow, kSignature, kPageBreak } kind = kLine;
   QString text;  // kLine
   bool bold = false;
   std::vector<QString> cells;            // kCaption, kRow
@@ -96,6 +97,8 @@ double Height(const Item& item) {
       return kRowLine;
     case Item::kSignature:
       return kSignatureBlock;
+    case Item::kPageBreak:
+      return 0;
     default:
       return kLine;
   }
@@ -116,6 +119,14 @@ std::vector<Placed> Layout(const std::vector<Item>& items) {
   const Item* caption = nullptr;
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
+    if (item.kind == Item::kPageBreak) {
+      if (y > kBodyTop) {
+        ++page;
+        y = kBodyTop;
+      }
+      caption = nullptr;
+      continue;
+    }
     if (item.kind == Item::kCaption) caption = &item;
     if (item.kind == Item::kLine || item.kind == Item::kGap) caption = nullptr;
     // A caption needs its first row below it.
@@ -172,6 +183,7 @@ class Painter {
         signature(y);
         break;
       case Item::kGap:
+      case Item::kPageBreak:
         break;
     }
   }
@@ -232,6 +244,42 @@ Item Row(Item::Kind kind, const std::vector<double>& columns, std::vector<QStrin
   item.cells = std::move(cells);
   item.mark = mark;
   return item;
+}
+
+// The list of the test's faults (address, location, result) below the lines already in items,
+// on the rest of the first page: what the technician takes round the building. Faults that do
+// not fit are counted in its last line; the table of every address follows on the next page.
+void FaultList(const Overview& ov, std::vector<Item>& items) {
+  static const std::vector<double> kFaultColumns = {48, 263, 200};  // kContentWidth
+  static constexpr int kShown[] = {kColAddress, kColLocation, kColResult};
+  items.push_back(Only(Item::kGap));
+  items.push_back(Line(QStringLiteral("Fehlerliste"), true));
+  std::vector<const OverviewRow*> faults;
+  for (const OverviewRow& row : ov.rows) {
+    if (row.fault) faults.push_back(&row);
+  }
+  if (faults.empty()) {
+    items.push_back(Line(QStringLiteral("keine Adresse mit Fehler")));
+    return;
+  }
+  double used = 0;
+  for (const Item& item : items) used += Height(item);
+  const double room = kBodyBottom - kBodyTop - used - kRowLine;  // below the captions
+  size_t fit = size_t(std::max(0.0, room / kRowLine));
+  // Else the last line counts the rest.
+  if (fit < faults.size()) fit = size_t(std::max(0.0, (room - kLine) / kRowLine));
+  std::vector<QString> captions;
+  for (int c : kShown) captions.push_back(Text(ColumnCaption(c)));
+  items.push_back(Row(Item::kCaption, kFaultColumns, captions));
+  for (size_t i = 0; i < faults.size() && i < fit; ++i) {
+    std::vector<QString> cells;
+    for (int c : kShown) cells.push_back(Text(CellText(*faults[i], c)));
+    items.push_back(Row(Item::kRow, kFaultColumns, cells, true));
+  }
+  if (fit < faults.size()) {
+    items.push_back(Line(QStringLiteral("\u2026 und %1 weitere Adressen mit Fehler, siehe Tabelle")
+                             .arg(faults.size() - fit)));
+  }
 }
 
 // The section of the addresses repeatedly faulty across the folder's tests, in address order.
@@ -343,7 +391,13 @@ QByteArray ReportPdf(const Overview& overview, const std::vector<int>& rows,
   std::vector<Item> items;
   const std::vector<QString> infoLines = InfoLines(overview, info);
   for (size_t i = 0; i < infoLines.size(); ++i) items.push_back(Line(infoLines[i], i == 0));
-  items.push_back(Only(Item::kGap));
+  // A table of the faults alone is the list of faults itself.
+  if (!info.faultsOnly) {
+    FaultList(overview, items);
+    items.push_back(Only(Item::kPageBreak));
+  } else {
+    items.push_back(Only(Item::kGap));
+  }
   std::vector<QString> captions;
   for (int c = 0; c < kReportColumnCount; ++c) captions.push_back(Text(ColumnCaption(c)));
   items.push_back(Row(Item::kCaption, kColumns, captions));

@@ -34,9 +34,12 @@ struct ReportInfo {
 
 // The printable test report of overview as PDF bytes (A4, portrait): on every page a header
 // with the installation and "Seite n von m"; on the first the date and time of the test, its
-// type and version, the tested range, the source file and the counts; then the table of the
-// given rows (indices into overview.rows, in order) with address, location, code, result and
-// fault, faulty rows marked; then the addresses repeatedly faulty across the folder's tests
+// type and version, the tested range, the source file and the counts, and, unless the table
+// lists the faults only, the list of the faults ("Fehlerliste": address, location, result; as
+// many as the page holds, the rest counted), the table starting on the next page; then the
+// table of the given rows (indices into overview.rows, in order) with address, location, code,
+// result and fault, faulty rows marked; then the addresses repeatedly faulty across the folder's
+// tests
 // ("Wiederholt fehlerhaft", from the rows' fault history, in address order); then, for an
 // installation, its logbook lines of the period ("Betriebsbuch": time, technician, kind and the
 // job in the status bar's words or the note, wrapped to the page); at the end lines for

@@ -31,26 +31,33 @@ class UnitOnLine : public SimulatedUnit {
   // and is there only while simulating.
   void addMenu(QMainWindow& window) override {
     sim::UnitLine& unit = *line_.unit;
-    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Simulated unit"));
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Simulierter VU1"));
     menu->setObjectName(QStringLiteral("mnuSimulator"));
-    QObject::connect(menu->addAction(QStringLiteral("&Print sample report")), &QAction::triggered,
-                     [&unit] { unit.printSample(); });
-    QObject::connect(menu->addAction(QStringLiteral("Print report from &file...")),
-                     &QAction::triggered, [&window, &unit] {
-                       const QString path = QFileDialog::getOpenFileName(
-                           &window, QStringLiteral("Report for the simulated unit to print"));
-                       if (path.isEmpty()) return;
-                       std::string report, error;
-                       if (sim::loadReportFile(path.toStdString(), &report, &error)) {
-                         unit.print(std::move(report));
-                       } else {
-                         QMessageBox::warning(&window, QStringLiteral("VU1 Tool"),
-                                              QString::fromStdString(error));
-                       }
-                     });
+    QAction* sample = menu->addAction(QStringLiteral("&Beispielbericht drucken"));
+    sample->setObjectName(QStringLiteral("mnuSimBeispiel"));
+    QObject::connect(sample, &QAction::triggered, [&unit] { unit.printSample(); });
+    QAction* fromFile = menu->addAction(QStringLiteral("Bericht aus &Datei drucken\u2026"));
+    fromFile->setObjectName(QStringLiteral("mnuSimDatei"));
+    QObject::connect(fromFile, &QAction::triggered, [&window, &unit] {
+      const QString path = QFileDialog::getOpenFileName(
+          &window, QStringLiteral("Bericht, den der simulierte VU1 druckt"));
+      if (path.isEmpty()) return;
+      std::string report, error;
+      if (sim::loadReportFile(path.toStdString(), &report, &error)) {
+        unit.print(std::move(report));
+      } else {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("VU1 Tool"),
+                        QStringLiteral("Der Bericht kann nicht gedruckt werden."), QMessageBox::Ok,
+                        &window);
+        box.setInformativeText(QString::fromStdString(error));
+        box.exec();
+      }
+    });
     menu->addSeparator();
-    QObject::connect(menu->addAction(QStringLiteral("&Hang up")), &QAction::triggered,
-                     [&unit] { unit.hangUp(); });
+    // The unit hangs up as a pulled cable or a server that drops the client would.
+    QAction* hangUp = menu->addAction(QStringLiteral("Leitung &trennen"));
+    hangUp->setObjectName(QStringLiteral("mnuSimTrennen"));
+    QObject::connect(hangUp, &QAction::triggered, [&unit] { unit.hangUp(); });
   }
 
  private:

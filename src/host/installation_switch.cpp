@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/save_after_asking.h"
 #include "texts/location_files.h"
 #include "texts/location_table.h"
 #include "texts/location_transfer.h"
@@ -73,16 +74,36 @@ void LoadInstallationTexts(RunningTool& running) {
   t.g.textsChanged = false;
 }
 
+void KeepTextsFor(RunningTool& running) {
+  const std::optional<InstallationFolder>& chosen = running.installation();
+  if (!chosen) return;
+  Tool& t = running.tool();
+  const OperatorPath file(chosen->folder / kKeptTextsFileName);
+  const Status s = SaveAfterAsking(t.files, t.op, file, kAppTitle, [&t] { return FileOfTable(t); });
+  if (s.ok()) {
+    t.g.textsChanged = false;
+  } else if (s.kind() != Status::Kind::kCancelled) {
+    t.log.line("location texts kept for the installation not saved: " + s.message());
+  }
+  EndSave(t, Job::kTextsSave, file, s, kAddressCount);
+}
+
 SwitchOutcome SwitchInstallation(RunningTool& running,
-                                 std::optional<InstallationFolder> installation,
-                                 std::string* error) {
+                                 std::optional<InstallationFolder> installation, std::string* error,
+                                 TextsOnSwitch texts) {
   if (const std::string busy = running.whyNoSwitch(); !busy.empty()) {
     *error = busy;
     return SwitchOutcome::kRefused;
   }
-  if (!ChangesMayBeDropped(running.tool())) return SwitchOutcome::kKept;
+  if (texts == TextsOnSwitch::kLoad && !ChangesMayBeDropped(running.tool())) {
+    return SwitchOutcome::kKept;
+  }
   if (!running.chooseInstallation(std::move(installation), error)) return SwitchOutcome::kRefused;
-  LoadInstallationTexts(running);
+  if (texts == TextsOnSwitch::kKeep) {
+    KeepTextsFor(running);
+  } else {
+    LoadInstallationTexts(running);
+  }
   return SwitchOutcome::kSwitched;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <system_error>
+#include <tuple>
 
 #include "host/logbook_file.h"
 #include "installation/field_text.h"
@@ -13,6 +14,7 @@
 #include "platform/native_file.h"
 #include "platform/operator_path.h"
 #include "platform/win1252.h"
+#include "testbook/entry_format.h"
 
 namespace vu1::host {
 
@@ -28,6 +30,9 @@ namespace fs = std::filesystem;
 QString Native(const fs::path& p) { return QString::fromStdU16String(p.u16string()); }
 
 std::string Shown(const fs::path& p) { return Win1252ToUtf8(OperatorPath(p).display()); }
+
+// A date and time in the order in which they follow each other.
+auto Sortable(const DateTime& d) { return std::tie(d.year, d.month, d.day, d.hour, d.minute); }
 
 // The last component of p as UTF-8 text.
 std::string FileNameText(const fs::path& p) {
@@ -321,8 +326,13 @@ std::vector<InstallationSummary> ListInstallations(const fs::path& root, Log& lo
     DiskLogbookFile book(s.folder.folder / kLogbookFileName);
     const Status read = ReadLogbook(book, log, [&s](LogbookEntry e) {
       s.lastVisit = e.time;
-      if (e.job == Job::kTestBook && e.outcome == Outcome::kDone) {
-        s.lastTest = e.time;
+      if (e.job != Job::kTestBook || e.outcome != Outcome::kDone) return;
+      // The test's own date, which the entry file's name holds: an older entry fetched later
+      // is not the newer test.
+      const std::optional<DateTime> tested = EntryFileDate(e.file);
+      if (!tested) return;
+      if (!s.lastTest || Sortable(*tested) >= Sortable(*s.lastTest)) {
+        s.lastTest = tested;
         s.lastTestFaults = e.faults;
       }
     });

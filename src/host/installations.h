@@ -56,7 +56,7 @@ Status SaveInstallationInfo(const std::filesystem::path& folder, const Installat
 struct InstallationSummary {
   InstallationFolder folder;
   std::optional<DateTime> lastVisit;  // the time of the logbook's last line
-  std::optional<DateTime> lastTest;   // the last test-book entry fetched in full
+  std::optional<DateTime> lastTest;   // the unit's date of the newest test-book entry fetched
   int lastTestFaults = 0;             // the addresses with a fault in that entry
 };
 

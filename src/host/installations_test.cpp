@@ -6,11 +6,15 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "host/logbook_file.h"
+#include "installation/logbook.h"
 #include "platform/file_store.h"
 #include "support/fakes.h"
+#include "testbook/entry_format.h"
 
 namespace vu1::host {
 namespace {
@@ -78,6 +82,65 @@ TEST(Installations, ToolFilesLieInTheChosenFolderOrTheRoot) {
   EXPECT_EQ(list[0].folder.info.name, "Nord");
   EXPECT_FALSE(list[0].lastVisit);
   EXPECT_TRUE(log.lines.empty());
+}
+
+// "Letzte Prüfung" is the unit's date of the newest entry fetched, read from the entry file's
+// name; an older entry fetched later, and a fetch that did not complete, change nothing.
+TEST(Installations, TheLastTestIsTheNewestEntryByTheUnitsDate) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  std::string error;
+  const std::optional<InstallationFolder> site = OpenInstallation(Root(dir), "Nord", &error);
+  ASSERT_TRUE(site) << error;
+  const auto line = [](int day, Outcome outcome, const char* file, int faults) {
+    LogbookEntry e;
+    e.time = DateTime{2013, 2, day, 9, 0, 0, WeekdayOf(2013, 2, day)};
+    e.technician = "Anna";
+    e.job = Job::kTestBook;
+    e.outcome = outcome;
+    e.file = file;
+    e.faults = faults;
+    return EncodeLogbookLine(e);
+  };
+  std::ofstream(site->folder / kLogbookFileName, std::ios::binary)
+      << line(1, Outcome::kDone, "C:\\VU1_Buch_2013.01.14_06.30.txt", 6)
+      << line(2, Outcome::kDone, "C:\\VU1_Buch_2012.12.03_14.05.txt", 1)
+      << line(3, Outcome::kCancelled, "C:\\VU1_Buch_2013.02.03_08.00.txt", 9);
+  RecordingLog log;
+  const std::vector<InstallationSummary> list = ListInstallations(Root(dir), log);
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_TRUE(list[0].lastTest);
+  const DateTime& test = *list[0].lastTest;
+  EXPECT_EQ(std::vector<int>({test.year, test.month, test.day, test.hour, test.minute}),
+            std::vector<int>({2013, 1, 14, 6, 30}));
+  EXPECT_EQ(list[0].lastTestFaults, 6);
+  ASSERT_TRUE(list[0].lastVisit);
+  EXPECT_EQ(list[0].lastVisit->day, 3);  // the last line, whatever it tells
+}
+
+TEST(Installations, AnEntryFilesNameGivesTheDateOfItsTest) {
+  const struct {
+    const char* name;
+    std::optional<std::vector<int>> date;  // year, month, day, hour, minute
+  } cases[] = {
+      {"C:\\VU1_Buch_2012.12.03_14.05.txt", std::vector<int>{2012, 12, 3, 14, 5}},
+      // As the unit sent them, where no calendar has them.
+      {"C:\\VU1_Buch_12.13.00_127.255.txt", std::vector<int>{12, 13, 0, 127, 255}},
+      {"C:\\VU1_Buch_2012.12.03_14.05.csv", std::nullopt},
+      {"C:\\VU1_Buch_2012.12.03.txt", std::nullopt},
+      {"C:\\VU1_Buch_2012.12.03_14.05.1.txt", std::nullopt},
+      {"C:\\VU1_Buch_2012.12.03_14:05.txt", std::nullopt},
+      {"C:\\VU1_Buch_.txt", std::nullopt},
+      {"C:\\VU1_Result.txt", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<DateTime> d = EntryFileDate(c.name);
+    ASSERT_EQ(d.has_value(), c.date.has_value());
+    if (d) {
+      EXPECT_EQ(std::vector<int>({d->year, d->month, d->day, d->hour, d->minute}), *c.date);
+    }
+  }
 }
 
 void WriteFile(const fs::path& file, const std::string& bytes) {

@@ -28,7 +28,17 @@ void DropStaleInput(Tool& t) {
 void SendConnectRequest(Tool& t) {
   t.form1.lblStatus = " Try to conect VU1 ";
   StartJob(t, {.job = Job::kConnect, .port = t.port.selectedPort()});
+  const uint64_t failures = t.g.writeFailures;
   WriteFramed(t, kCmdConnect);
+  if (t.g.writeFailures != failures) {
+    // Nothing went out, so no answer can come: the request ends here instead of as a silent
+    // unit when the time-out fires. Port 0 says that no port was open.
+    JobReport r = t.jobs.latest(Job::kConnect);
+    r.outcome = Outcome::kPortError;
+    if (!t.port.isOpen()) r.port = 0;
+    r.why = t.g.writeError;
+    EndJob(t, std::move(r));
+  }
   t.timers.setInterval(TimerId::Timer3, AnswerWaitMs(t.port, kConnectTimeoutMs));
   t.timers.setEnabled(TimerId::Timer3, true);
   t.g.receiveMode = mode::kConnect;
@@ -84,11 +94,24 @@ std::string PortLostWhy(const Tool& t, std::string_view reason) {
   return PortText(t.port.selectedPort()) + " lost: " + std::string(reason);
 }
 
+void ConnectionLost(Tool& t, std::string_view reason) {
+  const int n = t.port.selectedPort();
+  if (t.g.lostPort == n) return;  // told already
+  t.g.lostPort = int16_t(n);
+  const JobReport& last = t.jobs.latest(Job::kConnect);
+  JobReport r{.job = Job::kConnect,
+              .outcome = Outcome::kLineLost,
+              .port = n,
+              .why = PortLostWhy(t, reason)};
+  if (last.seq != 0 && last.port == n && last.outcome == Outcome::kDone) r.what = last.what;
+  EndJob(t, std::move(r));
+}
+
 void PortLost(Tool& t, std::string_view reason) {
+  ConnectionLost(t, reason);
   // Every job that ran on the port ends here, with what it got so far.
   t.jobs.endRunning([](Job) { return true; }, Outcome::kLineLost, PortLostWhy(t, reason));
   t.timers.setEnabled(TimerId::NoAnswer, false);
-  t.g.lostPort = int16_t(t.port.selectedPort());
   t.form1.lblStatus = " " + PortText(t.port.selectedPort()) + " lost, port closed ";
   if (t.g.extPortOpen) {
     // The external PC window works on this port too: its commands must find it closed, and its

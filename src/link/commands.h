@@ -43,8 +43,13 @@ void Command1_Click(Tool& t);
 // The shell found the open port lost (unplugged adapter, far end hung up) and has closed it.
 // The status line says so; when the external PC window had opened the port, its own status line
 // says so too and its commands find the port closed.
-// Every job still running ends as kLineLost with PortLostWhy.
+// The loss is reported first (ConnectionLost); then every job still running ends as kLineLost
+// with PortLostWhy, so that a job cut short stays the latest outcome.
 void PortLost(Tool& t, std::string_view reason);
+// The connection on the lost port ended: a kConnect report with kLineLost, naming the device
+// when a unit had answered there (what), and the port offered to be opened again (lostPort).
+// Reported once per loss: the shell calls it before it ends the jobs of its own, PortLost again.
+void ConnectionLost(Tool& t, std::string_view reason);
 // Why a job ended when the port was lost for reason (English, as logged).
 std::string PortLostWhy(const Tool& t, std::string_view reason);
 

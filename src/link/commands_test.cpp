@@ -1,7 +1,13 @@
 #include "link/commands.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "extpc/ext_pc_commands.h"
+#include "link/port_search.h"
 #include "support/tool_fixture.h"
+#include "texts/location_transfer.h"
 
 namespace vu1::test {
 namespace {
@@ -108,8 +114,76 @@ TEST_F(ToolFixture, WriteWithNoPortOpenSaysSoAndGoesOn) {
   EXPECT_EQ(tool.g.writeFailures, 3u);  // each of the three writes of the frame
   EXPECT_EQ(tool.g.writeError, "no port open");
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);
+  // Nothing went out: the request ends as not sent, on no port, at once.
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kPortError);
+  EXPECT_EQ(job(Job::kConnect).port, 0);
+  EXPECT_EQ(job(Job::kConnect).why, "no port open");
   advance(500);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
+  // The time-out cannot make a silent unit of it.
+  EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kPortError);
+}
+
+// Every report the tool makes, in order.
+class Reports : public JobListener {
+ public:
+  void jobReported(const JobReport& report) override { seen.push_back(report); }
+  size_t count(Job job, Outcome outcome) const {
+    return size_t(std::count_if(seen.begin(), seen.end(), [&](const JobReport& r) {
+      return r.job == job && r.outcome == outcome;
+    }));
+  }
+  std::vector<JobReport> seen;
+};
+
+// A lost line is told once as the end of the connection, naming the unit that had answered;
+// a job it cut short reports after it, so that the job's outcome is the latest one.
+TEST_F(ToolFixture, ALostLineEndsTheConnectionOnceBeforeTheJobsItCutShort) {
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    std::string device;  // what the connection's report names
+    Job latest;          // the job whose report is the latest after the loss
+  } cases[] = {
+      {"connected, idle", [this] { receive("\x09"); }, "TQ-1", Job::kConnect},
+      {"no answer, idle", [this] { advance(500); }, "", Job::kConnect},
+      {"connected, printing", [this] { receive("\x09Zeile\r"); }, "TQ-1", Job::kPrintJob},
+      {"TQ-2, downloading",
+       [this] {
+         receive("\x01");
+         cmdUploadOrtstexte_Click(tool);
+         receive("\x05Ort\r");
+       },
+       "TQ-2", Job::kTextsDownload},
+  };
+  Reports reports;
+  tool.jobs.addListener(&reports);
+  skipPortSearch();
+  port.existing.insert(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.seen.clear();
+    OpenPortAndConnect(tool, 2);
+    ASSERT_TRUE(port.isOpen());
+    c.before();
+    port.close();
+    LinkLost(tool, "unplugged");
+    PortLost(tool, "unplugged");  // told twice: still one loss
+    EXPECT_EQ(reports.count(Job::kConnect, Outcome::kLineLost), 1u);
+    const auto lost = std::find_if(reports.seen.begin(), reports.seen.end(), [](const auto& r) {
+      return r.job == Job::kConnect && r.outcome == Outcome::kLineLost;
+    });
+    ASSERT_NE(lost, reports.seen.end());
+    EXPECT_EQ(lost->what, c.device);
+    EXPECT_EQ(lost->port, 2);
+    EXPECT_EQ(lost->why, "COM 2 lost: unplugged");
+    EXPECT_EQ(reports.seen.back().job, c.latest);
+    EXPECT_EQ(reports.seen.back().outcome, Outcome::kLineLost);
+    EXPECT_EQ(tool.g.lostPort, 2);
+    EXPECT_EQ(status(), " COM 2 lost, port closed ");
+    tool.g.receiveMode = mode::kIdle;
+  }
+  tool.jobs.removeListener(&reports);
 }
 
 TEST_F(ToolFixture, LostPortIsReportedInTheStatusLine) {

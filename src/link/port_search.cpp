@@ -187,9 +187,15 @@ void Timer6_Timer(Tool& t) {
   t.form1.lblStatus = " Search COM Port ";
   StartJob(t, {.job = Job::kPortSearch});
   t.timers.setEnabled(TimerId::Timer6, false);
-  t.timers.setInterval(TimerId::Timer5, 100);
+  t.timers.setInterval(TimerId::Timer5, kSearchStepMs);
   t.timers.setEnabled(TimerId::Timer5, true);
   t.g.portAnswered = false;
+}
+
+void mnuNeuSuchen_Click(Tool& t) {
+  // A network line still connecting belongs to the search or choice that is given up now.
+  AbandonOpening(t);
+  Timer6_Timer(t);
 }
 
 void Timer5_Timer(Tool& t) {

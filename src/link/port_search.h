@@ -31,6 +31,11 @@ void PortOpenEnded(Tool& t, const Status& s);
 void SavePortMemory(Tool& t, int16_t n);
 // One second after start: the port search begins.
 void Timer6_Timer(Tool& t);
+// "Neu suchen" in the port menu: the operator asks for the port search again. It runs as the
+// search at start does, from COM1 on, and gives up an opening still under way; a search that runs
+// starts over. The search at start stays a single one: chosen before it, this search takes its
+// place.
+void mnuNeuSuchen_Click(Tool& t);
 // One step of the port search.
 void Timer5_Timer(Tool& t);
 

@@ -18,6 +18,10 @@ class PortSearchTest : public ToolFixture {
   // Returns the number of ticks until the search ended (0 if it did not within 40).
   int runSearch(int unitPort) {
     advance(1000);  // Timer6 starts the search
+    return stepSearch(unitPort);
+  }
+  // The same for a search that runs already.
+  int stepSearch(int unitPort) {
     for (int tick = 1; tick <= 40; ++tick) {
       advance(100);
       const std::string probe = port.takeWritten();
@@ -185,6 +189,48 @@ TEST_F(PortSearchTest, ManualChoiceWhileSearching) {
 
   mnuCom_Click(tool, 1);  // any other entry leaves searchPort alone
   EXPECT_EQ(tool.g.searchPort, 3);
+}
+
+// "Neu suchen" is the operator's request for the search the start made once: after a search
+// that found nothing and an adapter plugged in, it finds the unit as the start's search would.
+TEST_F(PortSearchTest, NeuSuchenRunsTheSearchAgain) {
+  ASSERT_EQ(runSearch(0), 30);
+  ASSERT_EQ(op.boxes.size(), 1u);
+  port.existing = {4};  // the adapter plugged in
+  advance(5000);
+  EXPECT_FALSE(tool.timers.enabled(TimerId::Timer5));  // nothing searches by itself
+
+  mnuNeuSuchen_Click(tool);
+  EXPECT_EQ(status(), " Search COM Port ");
+  EXPECT_TRUE(tool.jobs.running(Job::kPortSearch));
+  EXPECT_EQ(stepSearch(4), 5);
+  EXPECT_EQ(status(), "COM 4 found  VU1 is connect ");
+  EXPECT_TRUE(port.written.ends_with("\x06" + kConnect)) << port.written;
+  EXPECT_EQ(job(Job::kPortSearch).outcome, Outcome::kDone);
+  EXPECT_EQ(job(Job::kPortSearch).port, 4);
+  // Like the start's search it leaves the marks and the port memory alone.
+  EXPECT_TRUE(tool.form1.mnuAutomatischChecked);
+  EXPECT_FALSE(files.exists("C:\\PLW.txt"));
+  EXPECT_FALSE(tool.timers.enabled(TimerId::Timer6));
+}
+
+TEST_F(PortSearchTest, NeuSuchenStartsOverAndTheSearchAtStartStaysOne) {
+  port.existing = {1, 2, 3};
+  // Chosen before the start's search: it takes its place, and the start adds no second one.
+  mnuNeuSuchen_Click(tool);
+  const uint64_t started = job(Job::kPortSearch).seq;
+  advance(300);
+  EXPECT_EQ(tool.g.searchPort, 3);
+  // Chosen while it runs: it starts over at COM1.
+  mnuNeuSuchen_Click(tool);
+  advance(100);
+  EXPECT_EQ(tool.g.searchPort, 1);
+  EXPECT_EQ(tool.form1.lblCOM, "COM 1");
+  EXPECT_EQ(job(Job::kPortSearch).seq, started + 1);
+  advance(5000);
+  EXPECT_EQ(job(Job::kPortSearch).outcome, Outcome::kNoAnswer);  // nobody answered
+  EXPECT_EQ(op.boxes.size(), 1u);
+  EXPECT_FALSE(tool.timers.enabled(TimerId::Timer6));
 }
 
 TEST_F(PortSearchTest, FailedPortMemoryStillConnects) {

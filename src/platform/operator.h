@@ -11,8 +11,10 @@ namespace vu1 {
 inline constexpr int kMsgCritical = 16;              // critical-stop icon, OK
 inline constexpr int kMsgOkCancelQuestion = 289;     // OK and Cancel, question icon, Cancel preset
 inline constexpr int kMsgYesNoCancelQuestion = 291;  // Yes, No, Cancel, question icon, No preset
+inline constexpr int kMsgYesNoCancelYesFirst = 35;   // Yes, No, Cancel, question icon, Yes preset
 
-// The question every save of the tool asks before it replaces a file (flags 289).
+// The question every save of the tool asks before it replaces a file (flags 289); the file's
+// path goes with it as the box's detail, so the operator sees which file is meant.
 inline constexpr const char* kOverwriteQuestion =
     "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
     "berschreiben ?";

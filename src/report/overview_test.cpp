@@ -273,6 +273,7 @@ TEST_F(SaveExportTest, AsksBeforeReplacingAndReplacesWhole) {
             "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
             "berschreiben ?");
   EXPECT_EQ(op.boxes[0].flags, kMsgOkCancelQuestion);
+  EXPECT_EQ(op.boxes[0].detail, path.display());  // the file it is about
   EXPECT_EQ(files.read("bericht.csv"), "neu");
 
   op.answers = {kAnswerOk};

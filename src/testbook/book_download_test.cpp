@@ -280,6 +280,8 @@ TEST_F(TestBookTest, AnotherEntryFileOfTheSameNameIsReplacedOnlyWhenTheOperatorA
                 "berschreiben ?");
       EXPECT_EQ(op.boxes[0].flags, 289);
       EXPECT_EQ(op.boxes[0].title, "VU1 Tool");
+      // The file it is about stands below the question.
+      EXPECT_EQ(op.boxes[0].detail, OperatorPath(files.dataDir() / kExampleName).display());
     }
     EXPECT_EQ(files.read(kExampleName), c.after);
     EXPECT_EQ(fileNames(), std::vector<std::string>{kExampleName});

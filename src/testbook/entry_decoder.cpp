@@ -130,7 +130,8 @@ Existing Compare(Tool& t, const std::string& name, const std::vector<std::string
 // bytes and loses nothing, so it asks nothing. Returns true when the file may be written.
 bool MayReplace(Tool& t, const std::string& name, const std::vector<std::string>& lines) {
   if (Compare(t, name, lines) != Existing::kOther) return true;
-  return t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle) == kAnswerOk;
+  return t.op.msgBox(kOverwriteQuestion, kMsgOkCancelQuestion, kAppTitle, t.files.whereIs(name)) ==
+         kAnswerOk;
 }
 
 // Writes the entry file; a file that cannot be created or written completely is reported, and so

@@ -39,6 +39,45 @@ std::string EntryFileName(const EntryHeading& h) {
          TwoDigits(h.day) + "_" + TwoDigits(h.hour) + "." + TwoDigits(h.minute) + ".txt";
 }
 
+std::optional<DateTime> EntryFileDate(std::string_view name) {
+  constexpr std::string_view kPrefix = "C:\\VU1_Buch_";
+  constexpr std::string_view kSuffix = ".txt";
+  if (name.size() < kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix)) {
+    return std::nullopt;
+  }
+  std::string_view rest =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  // year . month . day _ hour . minute: each field the digits of a value the unit can send.
+  int fields[5] = {};
+  const char after[5] = {'.', '.', '_', '.', '\0'};
+  for (int i = 0; i < 5; ++i) {
+    size_t digits = 0;
+    int value = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 5) {
+      value = value * 10 + (rest[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    rest.remove_prefix(digits);
+    if (after[i] == '\0') {
+      if (!rest.empty()) return std::nullopt;
+    } else {
+      if (rest.empty() || rest.front() != after[i]) return std::nullopt;
+      rest.remove_prefix(1);
+    }
+    fields[i] = value;
+  }
+  DateTime d;
+  d.year = fields[0];
+  d.month = fields[1];
+  d.day = fields[2];
+  d.hour = fields[3];
+  d.minute = fields[4];
+  d.second = 0;
+  return d;
+}
+
 std::array<std::string, 5> EntryHeadingLines(const EntryHeading& h, std::string_view fileName) {
   const std::string date =
       TwoDigits(h.day) + "." + TwoDigits(h.month) + "." + std::to_string(h.year);

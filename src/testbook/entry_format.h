@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/wire.h"
+#include "platform/clock.h"
 
 namespace vu1 {
 
@@ -41,6 +43,10 @@ std::string ThreeDigits(int n);
 // "C:\VU1_Buch_" + year.month.day + "_" + hour.minute + ".txt", e.g.
 // C:\VU1_Buch_2012.12.03_14.05.txt. It holds digits and points only, whatever the bytes were.
 std::string EntryFileName(const EntryHeading& h);
+// The date and time of the test that an entry file's name (as EntryFileName makes it) holds,
+// as the unit sent them, also where no calendar has them (month 13, hour 127); seconds 0.
+// Nothing for any other name.
+std::optional<DateTime> EntryFileDate(std::string_view name);
 
 // Lines 1 to 5 of the entry file: name, type and version, date and time, "%", address range.
 std::array<std::string, 5> EntryHeadingLines(const EntryHeading& h, std::string_view fileName);

@@ -74,4 +74,13 @@ std::string LocationField(Tool& t, int row) {
   return text + t.g.blankFill;
 }
 
+int CountOwnLocationTexts(const Tool& t) {
+  int own = 0;
+  for (int row = 1; row <= kAddressCount; ++row) {
+    const std::string text = LocationText(t, row);
+    if (!text.empty() && text != "Keine Ortsangabe") ++own;
+  }
+  return own;
+}
+
 }  // namespace vu1

@@ -43,4 +43,8 @@ void FillBlanks(Tool& t, int32_t n);
 // a text of 30 characters or more comes back whole. Leaves the blanks in blankFill.
 std::string LocationField(Tool& t, int row);
 
+// The addresses whose location text is one of their own: neither empty nor the "Keine
+// Ortsangabe" the table starts with.
+int CountOwnLocationTexts(const Tool& t);
+
 }  // namespace vu1

@@ -1,5 +1,6 @@
 // The tool against the simulated unit: as whole processes (vu1tool and vu1-sim, followed
-// through vu1tool's log), and in process with the real serial link for a long print job.
+// through vu1tool's log), and in process with the real serial link for a long print job and for
+// the unit that --simulate runs inside the tool.
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "e2e/program.h"
 #include "e2e/tool_on_link.h"
+#include "gui/controls.h"
 #include "gui/gui_test_support.h"
+#include "gui/simulated_unit.h"
 #include "host/qt_text.h"
 #include "printer/printer_emulator.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_report.h"
+#include "support/null_fakes.h"
 
 namespace vu1::gui::test {
 namespace {
@@ -95,6 +103,52 @@ TEST_F(PrintJobOverPtyTest, FiveHundredLinesAreCapturedAndShown) {
   EXPECT_EQ(tool.g.captureFileName.rfind("C:\\VU1_Emulator_", 0), 0u);
   EXPECT_EQ(folder.read(tool.g.captureFileName.substr(3)), expected);
   EXPECT_FALSE(tool.g.captureOpen);
+}
+
+// The unit that --simulate runs inside the tool, started first, on the line of this system.
+struct WithSimulatedUnit {
+  vu1::test::NullLog unitLog;  // written from the unit's own thread
+  std::string error;
+  int exitCode = 0;
+  std::unique_ptr<SimulatedUnit> unit = SimulatedUnit::start(unitLog, &error, &exitCode);
+  QString device() const { return unit ? unit->device() : QString(); }
+};
+
+class SimulateMenuTest : public ::testing::Test, protected WithSimulatedUnit, protected ToolOnLink {
+ protected:
+  SimulateMenuTest() : ToolOnLink(device()) {}
+};
+
+// The simulated unit's menu speaks the window's German; "Leitung trennen" pulls the line as an
+// unplugged cable would, and the status bar says so in both of its fields.
+TEST_F(SimulateMenuTest, ItsMenuIsGermanAndPullsTheLine) {
+  ASSERT_TRUE(unit) << error;
+  unit->addMenu(window);
+  const QMenu* menu = window.findChild<QMenu*>(QStringLiteral("mnuSimulator"));
+  ASSERT_NE(menu, nullptr);
+  QStringList captions{WithoutMnemonic(menu->title())};
+  QAction* pull = nullptr;
+  for (QAction* a : menu->actions()) {
+    captions << (a->isSeparator() ? QStringLiteral("-") : WithoutMnemonic(a->text()));
+    if (a->objectName() == QStringLiteral("mnuSimTrennen")) pull = a;
+  }
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Simulierter VU1"),
+                                   QStringLiteral("Beispielbericht drucken"),
+                                   QStringLiteral("Bericht aus Datei drucken\u2026"),
+                                   QStringLiteral("-"), QStringLiteral("Leitung trennen")}));
+  ASSERT_NE(pull, nullptr);
+
+  shell.deliver(Form_Load);  // the search at start finds the unit on COM1
+  ASSERT_TRUE(WaitUntil([&] { return tool.jobs.latest(Job::kConnect).outcome == Outcome::kDone; }));
+  pull->trigger();
+  const auto field = [&](const char* name) {
+    return window.statusBar()->findChild<QLabel*>(QLatin1String(name))->text();
+  };
+  EXPECT_TRUE(
+      Eventually([&] { return field("jobStatus"); },
+                 QStringLiteral("Verbindung zum TQ-1 an COM 1 verloren, Port geschlossen")));
+  EXPECT_EQ(field("connectionStatus"), QStringLiteral("nicht verbunden \u2013 COM 1 verloren"));
+  EXPECT_FALSE(window.reconnectButton()->isHidden());
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 //   vu1_screenshots --screen FILE
 //
 // Writes PREFIX-main-ortstexte.png, -main-druckeremulator.png, -uebersicht.png, -ext-pc.png,
-// -monitor.png, -betriebsbuch.png, -anlage-waehlen.png, -neue-anlage.png (each window as the
-// window system shows it, without the frame), -screen.png (the whole screen with the main
-// window, so a reader sees whether it fits) and -screen-uebersicht.png (the same with
-// "Übersicht" open over the main window). Exits 1 when a step does not end as it should.
+// -monitor.png, -betriebsbuch.png, -anlage-waehlen.png, -neue-anlage.png,
+// -verbindung-verloren.png (the main window after the unit hung up; each window as the window
+// system shows it, without the frame), -screen.png (the whole screen with the main window, so a
+// reader sees whether it fits) and -screen-uebersicht.png (the same with "Übersicht" open over
+// the main window). Exits 1 when a step does not end as it should.
 // With --screen it only photographs the whole screen into FILE: the window of another program
 // (vu1tool.exe under wine) as the display shows it.
 
@@ -243,7 +244,15 @@ bool Run(const QString& outDir, const QString& prefix) {
       QStringLiteral("Zentralbatterie im Keller, Schl\u00fcssel beim "
                      "Hausmeister"));
   made.show();
-  return Save(made, base + QStringLiteral("neue-anlage.png"));
+  if (!Save(made, base + QStringLiteral("neue-anlage.png"))) return false;
+  made.close();
+
+  // Last, the line pulled: the status bar's message and its connection field say the same, and
+  // "Neu verbinden" offers the way back.
+  window.widgets().SSTab1->setCurrentIndex(0);
+  unit->hangUp();
+  if (!WaitFor([&tool] { return tool.g.lostPort != 0; })) return Fail("the lost line was not seen");
+  return Save(window, base + QStringLiteral("verbindung-verloren.png"));
 }
 
 }  // namespace
