@@ -19,6 +19,7 @@
 
 namespace vu1::gui {
 
+class LocationTextValidator;
 class LogbookWindow;
 class OverviewWindow;
 class ProgressiveText;
@@ -103,6 +104,7 @@ class MainWindow : public QMainWindow {
   Tool& tool_;
   Form1Widgets w_;
   LocationModel* model_;
+  LocationTextValidator* txtOrtRule_ = nullptr;  // txtOrt's 30 characters, set up by wire()
   ProgressiveText* printerText_;
   QPushButton* reconnect_;
   Drawn drawn_;
