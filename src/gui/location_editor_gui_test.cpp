@@ -200,7 +200,9 @@ TEST_F(LocationEditorGuiTest, EveryWayIntoALocationTextKeepsTableFileAndUnitInSt
     c.act();
     const std::string text = LocationText(tool, c.address);
     EXPECT_EQ(text, c.table);
-    if (!c.counter.isEmpty()) EXPECT_EQ(w().lblZeichen->text(), c.counter);
+    if (!c.counter.isEmpty()) {
+      EXPECT_EQ(w().lblZeichen->text(), c.counter);
+    }
     const bool isLong = text.size() > 30;
     EXPECT_EQ(model()->index(c.address - 1, 1).data(Qt::ForegroundRole).isValid(), isLong);
 
