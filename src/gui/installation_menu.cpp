@@ -11,6 +11,7 @@
 #include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/overview_window.h"
+#include "gui/reason_text.h"
 #include "host/installation_port.h"
 #include "host/qt_text.h"
 #include "installation/logbook.h"
@@ -104,7 +105,7 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
   if (!running_.whyNoSwitch().empty()) {
     Warn(&window_,
          QStringLiteral("Die Anlage kann nicht gewechselt werden, solange ein Auftrag l\u00e4uft."),
-         Utf8(running_.whyNoSwitch()));
+         GermanReason(Utf8(running_.whyNoSwitch())));
     return host::SwitchOutcome::kRefused;
   }
   host::SwitchOutcome outcome = host::SwitchOutcome::kKept;
@@ -132,7 +133,8 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
       emit installationChanged();
       break;
     case host::SwitchOutcome::kRefused:
-      Warn(&window_, QStringLiteral("Die Anlage kann nicht ge\u00f6ffnet werden."), Utf8(error));
+      Warn(&window_, QStringLiteral("Die Anlage kann nicht ge\u00f6ffnet werden."),
+           GermanReason(Utf8(error)));
       break;
     case host::SwitchOutcome::kKept:
       break;
@@ -148,7 +150,8 @@ void InstallationMenu::newInstallation() {
   std::optional<host::InstallationFolder> found =
       host::OpenInstallation(running_.root(), typed.name, &error);
   if (!found) {
-    Warn(&window_, QStringLiteral("Die Anlage kann nicht angelegt werden."), Utf8(error));
+    Warn(&window_, QStringLiteral("Die Anlage kann nicht angelegt werden."),
+         GermanReason(Utf8(error)));
     return;
   }
   if (!found->damage.empty()) {
@@ -173,7 +176,7 @@ void InstallationMenu::newInstallation() {
       Warn(
           &window_,
           QStringLiteral("Adresse, Notizen und Netzwerk-Port der Anlage wurden nicht gespeichert."),
-          host::FromWin1252(saved.message()));
+          GermanReason(saved.message()));
     }
   }
   choose(std::move(found));
@@ -201,7 +204,7 @@ void InstallationMenu::editCurrent() {
   info.port = typed.port;
   if (const Status saved = running_.saveInstallationInfo(std::move(info)); !saved.ok()) {
     Warn(&window_, QStringLiteral("Die Anlage wurde nicht gespeichert."),
-         host::FromWin1252(saved.message()));
+         GermanReason(saved.message()));
   }
 }
 
@@ -257,7 +260,7 @@ void InstallationMenu::watchLogbook() {
   logbookFailed_ = true;
   show();
   if (!first) return;
-  const QString why = host::FromWin1252(running_.logbookError());
+  const QString why = GermanReason(running_.logbookError());
   // Not inside the input that reported the job: the box comes after it.
   QTimer::singleShot(0, this, [this, why] {
     Warn(&window_,

@@ -6,15 +6,19 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "extpc/ext_pc_commands.h"
 #include "gui/ext_pc_window.h"
+#include "gui/gui_test_support.h"
 #include "gui/main_window.h"
 #include "link/commands.h"
 #include "service/service_commands.h"
 #include "support/tool_fixture.h"
+#include "texts/location_files.h"
 #include "texts/location_transfer.h"
 
 namespace vu1::gui {
@@ -82,7 +86,7 @@ TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
          t.port.close();
          cmdLichtOn_Click(t);
        },
-       QStringLiteral("Licht Ein nicht gesendet: no port open")},
+       QStringLiteral("Licht Ein nicht gesendet: kein COM-Port ge\u00f6ffnet, nichts gesendet")},
       {"print_job_running", [](Tool& t) { ReceiveChunk(t, "Zeile 1\rZeile 2\r"); },
        QStringLiteral("Druckauftrag: 18 Bytes empfangen, in ")},
   };
@@ -92,9 +96,61 @@ TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
     tool.g.receiveMode = mode::kIdle;
     run(c.act);
     EXPECT_TRUE(message().startsWith(c.shown)) << message().toStdString();
+    EXPECT_EQ(message(), window.statusBar()->findChild<QLabel*>("jobStatus")->toolTip());
   }
   // The running print job names its capture file.
   EXPECT_TRUE(message().contains(captureDir)) << message().toStdString();
+}
+
+// A path of 300 characters does not push the count or the outcome out of the bar: its folder is
+// cut in the middle, the file name stays, the message may take a second line, and the tool tip
+// holds it whole.
+TEST_F(JobStatusBarTest, ALongPathKeepsTheCountsAndTheFileNameInSight) {
+  std::filesystem::path folder = files.dataDir();
+  while (folder.string().size() < 290) folder /= "Kundenordner Klinikum S\u00fcd Haus B";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "VU1_Orte_Klinikum.txt";
+  ASSERT_GE(file.string().size(), 300u);
+  std::string texts;
+  for (int a = 1; a <= 999; ++a) texts += (a % 500 == 7 ? std::string(33, 'L') : "Flur") + "\r\n";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << texts;
+  }
+  window.resize(900, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  op.openAnswer = OperatorPath(file);
+  run(mnuOpen_Click);
+
+  const auto* bar = window.statusBar()->findChild<StatusMessage*>("jobStatus");
+  ASSERT_NE(bar, nullptr);
+  const QString whole = QStringLiteral("999 Ortstexte geladen aus ") +
+                        QString::fromStdString(file.string()) +
+                        QStringLiteral(
+                            "; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz behalten "
+                            "und rot markiert");
+  EXPECT_EQ(bar->toolTip(), whole);
+  EXPECT_EQ(bar->message(), whole);
+  // The bar makes room for the second line once its layout has run.
+  const QFontMetrics metrics = bar->fontMetrics();
+  EXPECT_TRUE(vu1::gui::test::Eventually(
+      [&] { return bar->contentsRect().height() >= 2 * metrics.lineSpacing(); }, true));
+  const QString shown = bar->text();
+  EXPECT_NE(shown, whole);
+  for (const QString& part :
+       {QStringLiteral("999 Ortstexte geladen aus "), QStringLiteral("\u2026"),
+        QStringLiteral("/VU1_Orte_Klinikum.txt; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz "
+                       "behalten und rot markiert")}) {
+    EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+  }
+  // All of it in sight: two lines of the width the bar gives it.
+  const QRect used =
+      metrics.boundingRect(QRect(0, 0, bar->contentsRect().width(), 1000), Qt::TextWordWrap, shown);
+  EXPECT_LE(used.width(), bar->contentsRect().width());
+  EXPECT_LE(used.height(), bar->contentsRect().height());
+  // Both lines lie inside the window.
+  EXPECT_LE(bar->mapTo(&window, QPoint(0, bar->height())).y(), window.height());
 }
 
 TEST_F(JobStatusBarTest, TheConnectionFieldStaysWhileTheStatusLabelChanges) {
@@ -122,7 +178,7 @@ TEST_F(JobStatusBarTest, TheExternalPcWindowShowsItsOwnJobs) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Get Result: Datei "))) << shown.toStdString();
   EXPECT_TRUE(
       shown.contains(QStringLiteral("VU1_Result.txt nicht vollst\u00e4ndig geschrieben: "
-                                    "not created: ")))
+                                    "nicht angelegt: ")))
       << shown.toStdString();
   // The main window's bar keeps to the main window's jobs.
   EXPECT_FALSE(message().startsWith(QStringLiteral("Get Result"))) << message().toStdString();

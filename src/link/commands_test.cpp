@@ -106,7 +106,7 @@ TEST_F(ToolFixture, WriteWithNoPortOpenSaysSoAndGoesOn) {
   EXPECT_EQ(port.written, "");
   EXPECT_EQ(status(), " No COM port open, nothing sent ");
   EXPECT_EQ(tool.g.writeFailures, 3u);  // each of the three writes of the frame
-  EXPECT_EQ(tool.g.writeError, "no port open");
+  EXPECT_EQ(tool.g.writeError, "no COM port open, nothing sent");
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);
   advance(500);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
