@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QStatusBar>
 #include <QTime>
-#include <QValidator>
 #include <QWindow>
 #include <algorithm>
 #include <type_traits>

@@ -418,7 +418,9 @@ TEST_F(Vu1ctlTest, TextsUploadFromStandardInput) {
       RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), QStringLiteral("-")}),
              QByteArray::fromStdString(TextFile()));
   ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
-  EXPECT_EQ(up.out, "999 location texts uploaded from standard input\n");
+  EXPECT_EQ(up.out,
+            "999 location texts uploaded from standard input; 200 of them longer than 30 "
+            "characters, sent as their first 30 characters\n");
   const CtlRun down =
       RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), QStringLiteral("-")}));
   ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
