@@ -142,7 +142,7 @@ TEST_F(LocationEditorGuiTest, EveryWayIntoALocationTextKeepsTableFileAndUnitInSt
     int address;
     std::function<void()> act;
     std::string table;  // the address's text afterwards, trimmed
-    QString counter;    // the count beside the box afterwards; empty: not looked at
+    QString counter;    // the count above the box afterwards; empty: not looked at
     int longAddress;    // the one address of the table with a long text then
   } cases[] = {
       {"download of a 32-character record (the longest the unit sends)",

@@ -11,7 +11,7 @@ namespace vu1::gui {
 // Windows-1252 holds (the unit and the files take nothing else), and no edit makes the text
 // longer than 30 characters (LimitEditorEdit). A key or a paste that would is cut to what fits;
 // how many characters it left out is kept (dropped()) and told to onEdit after every edit, so
-// that the count beside the box can say it.
+// that the count above the box can say it.
 class LocationTextValidator : public QValidator {
  public:
   // Watches box, whose validator it becomes; onEdit is called after each edit the operator made.
