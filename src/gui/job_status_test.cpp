@@ -4,21 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "extpc/ext_pc_commands.h"
 #include "gui/ext_pc_window.h"
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
+#include "host/qt_compat.h"
+#include "host/qt_path.h"
 #include "link/commands.h"
 #include "service/service_commands.h"
 #include "support/tool_fixture.h"
-#include "texts/location_files.h"
 #include "texts/location_transfer.h"
 
 namespace vu1::gui {
@@ -106,27 +107,30 @@ TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
 // cut in the middle, the file name stays, the message may take a second line, and the tool tip
 // holds it whole.
 TEST_F(JobStatusBarTest, ALongPathKeepsTheCountsAndTheFileNameInSight) {
+  if (compat::FontFamilies<QFontDatabase>().isEmpty()) {
+    GTEST_SKIP() << "no fonts to measure the message with (Qt's offscreen platform on Windows)";
+  }
   std::filesystem::path folder = files.dataDir();
   while (folder.string().size() < 290) folder /= "Kundenordner Klinikum S\u00fcd Haus B";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "VU1_Orte_Klinikum.txt";
-  ASSERT_GE(file.string().size(), 300u);
-  std::string texts;
-  for (int a = 1; a <= 999; ++a) texts += (a % 500 == 7 ? std::string(33, 'L') : "Flur") + "\r\n";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << texts;
-  }
+  const OperatorPath file(folder / "VU1_Orte_Klinikum.txt");
+  ASSERT_GE(host::FromOperatorPath(file).size(), 300);
   window.resize(900, 600);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  op.openAnswer = OperatorPath(file);
-  run(mnuOpen_Click);
+  // A load of 999 texts, two of them longer than 30 characters, from a file 300 characters deep.
+  run([&file](Tool& t) {
+    EndJob(t, {.job = Job::kTextsLoad,
+               .outcome = Outcome::kDone,
+               .count = 999,
+               .total = 999,
+               .longTexts = 2,
+               .chosen = file});
+  });
 
   const auto* bar = window.statusBar()->findChild<StatusMessage*>("jobStatus");
   ASSERT_NE(bar, nullptr);
   const QString whole = QStringLiteral("999 Ortstexte geladen aus ") +
-                        QString::fromStdString(file.string()) +
+                        host::FromOperatorPath(file) +
                         QStringLiteral(
                             "; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz behalten "
                             "und rot markiert");
@@ -140,7 +144,7 @@ TEST_F(JobStatusBarTest, ALongPathKeepsTheCountsAndTheFileNameInSight) {
   EXPECT_NE(shown, whole);
   for (const QString& part :
        {QStringLiteral("999 Ortstexte geladen aus "), QStringLiteral("\u2026"),
-        QStringLiteral("/VU1_Orte_Klinikum.txt; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz "
+        QStringLiteral("VU1_Orte_Klinikum.txt; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz "
                        "behalten und rot markiert")}) {
     EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
   }

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
+#include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -89,19 +91,33 @@ const SystemReason kWindowsReasons[] = {
 };
 #endif
 
+// Adds the codes of reasons to table, keyed by the English message message(code) gives: a
+// message that two of them share ("Unknown error" of a system that does not know the codes) says
+// nothing of either and is left out, and one the table holds already keeps its German.
+template <typename Message>
+void AddSystemReasons(QHash<QString, QString>& table, std::span<const SystemReason> reasons,
+                      Message message) {
+  QHash<QString, int> seen;
+  for (const SystemReason& r : reasons) ++seen[message(r.code)];
+  for (const SystemReason& r : reasons) {
+    const QString english = message(r.code);
+    if (seen.value(english) == 1 && !table.contains(english)) {
+      table.insert(english, QString::fromUtf8(r.german));
+    }
+  }
+}
+
 // English message of the running system → German, for every code above.
 const QHash<QString, QString>& SystemTable() {
   static const QHash<QString, QString> table = [] {
     QHash<QString, QString> t;
-    for (const SystemReason& r : kErrnoReasons) {
-      t.insert(QString::fromStdString(std::generic_category().message(r.code)),
-               QString::fromUtf8(r.german));
-    }
+    AddSystemReasons(t, kErrnoReasons, [](int code) {
+      return QString::fromStdString(std::generic_category().message(code)).trimmed();
+    });
 #ifdef _WIN32
-    for (const SystemReason& r : kWindowsReasons) {
-      t.insert(QString::fromStdString(std::system_category().message(r.code)).trimmed(),
-               QString::fromUtf8(r.german));
-    }
+    AddSystemReasons(t, kWindowsReasons, [](int code) {
+      return QString::fromStdString(std::system_category().message(code)).trimmed();
+    });
 #endif
     // Qt's own words for a network line's failures.
     t.insert(QStringLiteral("Host not found"), QStringLiteral("Rechner nicht gefunden"));
@@ -274,10 +290,15 @@ QString Fill(const QString& german, const QStringList& parts) {
   return text;
 }
 
+// The German of a system's message (without the blanks or line end around it), or nothing.
+std::optional<QString> SystemReasonText(const QString& english) {
+  const auto it = SystemTable().constFind(english.trimmed());
+  if (it == SystemTable().constEnd()) return std::nullopt;
+  return *it;
+}
+
 QString Translate(const QString& reason, int depth) {
-  if (const auto it = SystemTable().constFind(reason); it != SystemTable().constEnd()) {
-    return *it;
-  }
+  if (const std::optional<QString> german = SystemReasonText(reason)) return *german;
   // A reason holds a few parts at most; the bound keeps a hostile text from going deep.
   if (depth > 8) return reason;
   for (const CompiledRule& rule : Rules()) {
@@ -293,9 +314,8 @@ QString Translate(const QString& reason, int depth) {
   // A reason the table does not know may still end in the system's words.
   const qsizetype colon = reason.lastIndexOf(QStringLiteral(": "));
   if (colon > 0) {
-    const QString tail = reason.mid(colon + 2);
-    if (const auto it = SystemTable().constFind(tail); it != SystemTable().constEnd()) {
-      return reason.left(colon + 2) + *it;
+    if (const std::optional<QString> german = SystemReasonText(reason.mid(colon + 2))) {
+      return reason.left(colon + 2) + *german;
     }
   }
   return reason;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "app/tool.h"
+#include "host/qt_text.h"
 #include "link/commands.h"
 #include "service/service_commands.h"
 #include "support/tool_fixture.h"
@@ -44,6 +47,12 @@ TEST(GermanReason, TheSystemsErrorsAloneAndAfterWhatFailed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(System(c.code));
+    // A system that has no text of its own for a code ("Unknown error" for several) leaves it
+    // English: nothing tells which it was.
+    const auto shared = [&](const auto& other) {
+      return other.code != c.code && System(other.code) == System(c.code);
+    };
+    if (std::any_of(std::begin(cases), std::end(cases), shared)) continue;
     const QString german = QString::fromUtf8(c.german);
     EXPECT_EQ(GermanReason(System(c.code)), german);
     // As the files, the port and the logbook word a failure: what failed, then the system's
@@ -103,7 +112,12 @@ class GermanReasonOfJobsTest : public vu1::test::ToolFixture {};
 TEST_F(GermanReasonOfJobsTest, ReasonsTheJobsGive) {
   skipPortSearch();
   const std::filesystem::path missing = files.dataDir() / "fehlt" / "orte.txt";
-  const QString missingShown = QString::fromStdString(missing.string());
+  const QString missingShown = host::FromWin1252(OperatorPath(missing).display());
+#ifdef _WIN32
+  const QString notFound = QStringLiteral("Pfad nicht gefunden");  // the folder is missing
+#else
+  const QString notFound = QStringLiteral("Datei oder Ordner nicht gefunden");
+#endif
   const struct {
     const char* name;
     std::function<void(Tool&)> act;
@@ -118,8 +132,7 @@ TEST_F(GermanReasonOfJobsTest, ReasonsTheJobsGive) {
          mnuOpen_Click(t);
        },
        Job::kTextsLoad,
-       missingShown + QStringLiteral(" kann nicht ge\u00f6ffnet werden: Datei oder Ordner nicht "
-                                     "gefunden")},
+       missingShown + QStringLiteral(" kann nicht ge\u00f6ffnet werden: ") + notFound},
       {"a download the unit stops answering",
        [&](Tool& t) {
          openPort();

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QRect>
 #include <QStringList>
+
+#include "host/qt_compat.h"
 
 namespace vu1::gui {
 namespace {
@@ -17,6 +20,9 @@ bool FitsIn(const QString& text, const QFontMetrics& metrics, int width, int lin
 }
 
 TEST(FitMessage, KeepsTheOutcomeTheCountsAndTheFileNameInSight) {
+  if (compat::FontFamilies<QFontDatabase>().isEmpty()) {
+    GTEST_SKIP() << "no fonts to measure the message with (Qt's offscreen platform on Windows)";
+  }
   const QFontMetrics metrics{QFont()};
   const QString folder = QStringLiteral("/home/techniker/") + QString(120, QLatin1Char('o'));
   const QString path = folder + QStringLiteral("/VU1_Buch.txt");
