@@ -65,17 +65,17 @@ struct GlobalState {
   int32_t uploadCount = 0;
   std::string blankFill;
   bool textsChanged = false;
-  std::string lastEditorText;       // txtOrt as it was at the last key press below 31 characters
   bool downloadFileFailed = false;  // a record of the running download did not reach its file
   std::string downloadFileWhy;      // why not (English, as logged), while downloadFileFailed
   // The location text download under way, from its request to the unit's end code. Its records
   // go to a fresh file of their own; "c:\VU1_Orte.txt" is replaced by it only once all 999
   // arrived, so a download that ends early leaves the last good file whole.
   bool downloadUnderWay = false;
-  int32_t downloadRecords = 0;   // records received by it so far
-  int16_t downloadFileNo = 0;    // its fresh file, while that is open
-  std::string downloadPartFile;  // the fresh file's name, once created (see kIncompletePrefix)
-  DateTime downloadStarted;      // when it was requested: the fresh file's name says so
+  int32_t downloadRecords = 0;    // records received by it so far
+  int32_t downloadLongTexts = 0;  // those of them longer than a location text's 30 characters
+  int16_t downloadFileNo = 0;     // its fresh file, while that is open
+  std::string downloadPartFile;   // the fresh file's name, once created (see kIncompletePrefix)
+  DateTime downloadStarted;       // when it was requested: the fresh file's name says so
   // Writes to the port that failed so far, and why the last one did (English, as logged): a
   // caller compares the count before and after a handler to learn whether all its bytes went out.
   uint64_t writeFailures = 0;

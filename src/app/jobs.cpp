@@ -17,9 +17,11 @@ void Jobs::report(JobReport report) {
   for (JobListener* l : listeners) l->jobReported(slot);
 }
 
-void Jobs::progress(Job job, int64_t count) {
+void Jobs::progress(Job job, int64_t count, std::optional<int64_t> longTexts) {
   JobReport& slot = latest_[static_cast<size_t>(job)];
-  if (slot.outcome == Outcome::kRunning && slot.seq != 0) slot.count = count;
+  if (slot.outcome != Outcome::kRunning || slot.seq == 0) return;
+  slot.count = count;
+  if (longTexts) slot.longTexts = *longTexts;
 }
 
 void Jobs::addListener(JobListener* listener) { listeners_.push_back(listener); }

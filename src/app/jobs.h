@@ -48,10 +48,13 @@ struct JobReport {
   int64_t count = 0;  // records received or sent, result codes, listed addresses, print bytes
   int64_t total = 0;  // what count runs up to, when known (999 records); else 0
   int faults = 0;     // test-book entry and Get Result: addresses with a fault
-  int port = 0;       // the port number the job used; 0 when none
-  std::string what;   // connect: "TQ-1" or "TQ-2"; commands: the caption of their button;
-                      // a port being connected: its "HOST:PORT"
-  std::string file;   // a file of the tool, "C:\NAME"; empty when it has none
+  // Location texts longer than their 30-character field: kept whole by a load or a download
+  // (the table marks them), sent cut to their first 30 characters by an upload.
+  int64_t longTexts = 0;
+  int port = 0;      // the port number the job used; 0 when none
+  std::string what;  // connect: "TQ-1" or "TQ-2"; commands: the caption of their button;
+                     // a port being connected: its "HOST:PORT"
+  std::string file;  // a file of the tool, "C:\NAME"; empty when it has none
   std::optional<OperatorPath> chosen;  // the file the operator chose, for a load or save
   std::string why;   // every outcome but kRunning and kDone: why, in English (as logged)
   uint64_t seq = 0;  // the report's number, counted by Jobs from 1
@@ -74,8 +77,9 @@ class Jobs {
   Jobs();
   // Stores report as the latest of its job, numbers it and tells every listener.
   void report(JobReport report);
-  // The count of a running job; nothing when the job is not running.
-  void progress(Job job, int64_t count);
+  // The count of a running job, and its count of long location texts when given; nothing when
+  // the job is not running.
+  void progress(Job job, int64_t count, std::optional<int64_t> longTexts = std::nullopt);
   // Ends every running job for which pick(job) holds with outcome and why, keeping its count.
   template <typename Pick>
   void endRunning(Pick pick, Outcome outcome, const std::string& why) {

@@ -166,7 +166,7 @@ TEST_F(JobsTest, ServiceCommandsReportSentOrWhyNot) {
     port.close();
     c.click(tool);
     EXPECT_EQ(job(Job::kServiceCommand).outcome, Outcome::kPortError);
-    EXPECT_EQ(job(Job::kServiceCommand).why, "no port open");
+    EXPECT_EQ(job(Job::kServiceCommand).why, "no COM port open, nothing sent");
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,8 +67,12 @@ static_assert(kNoAnswerMs > 4 * (kRxChars * 1000 / 960 + 500));
 void StartJob(Tool& t, JobReport report);
 // Reports how a job ended; the no-answer bound stops when no job waits for the unit any more.
 void EndJob(Tool& t, JobReport report);
-// The count of a running job (records, bytes); the listeners are not told.
-inline void JobProgress(Tool& t, Job job, int64_t count) { t.jobs.progress(job, count); }
+// The count of a running job (records, bytes), and of the long location texts it met when given;
+// the listeners are not told.
+inline void JobProgress(Tool& t, Job job, int64_t count,
+                        std::optional<int64_t> longTexts = std::nullopt) {
+  t.jobs.progress(job, count, longTexts);
+}
 // Ends job, a save to the operator's path, as the save's status says: kCancelled when the
 // operator kept the file, kFileError with the system's reason, else kDone (count as given).
 void EndSave(Tool& t, Job job, const OperatorPath& path, const Status& s, int64_t count = 0);

@@ -73,6 +73,12 @@ int Find(Session& s) {
   return kExitDone;
 }
 
+// "; 2 of them longer than 30 characters, how", or nothing when there is none.
+std::string LongTextsNote(int64_t longTexts, const std::string& how) {
+  if (longTexts <= 0) return {};
+  return "; " + std::to_string(longTexts) + " of them longer than 30 characters, " + how;
+}
+
 int TextsDownload(Session& s, const QString& file) {
   Tool& t = s.tool();
   const bool toStdout = IsStandardStream(file);
@@ -102,7 +108,8 @@ int TextsDownload(Session& s, const QString& file) {
     s.fail(rc, kept);
     return rc;
   }
-  Print(s, std::to_string(download.count) + " location texts downloaded to " + downloadFile);
+  Print(s, std::to_string(download.count) + " location texts downloaded to " + downloadFile +
+               LongTextsNote(download.longTexts, "kept whole"));
   if (toStdout) return WriteToStandardOutput(s, FileOfTable(t), "location text file");
   if (!target) return kExitDone;
 
@@ -154,7 +161,8 @@ int TextsUpload(Session& s, const QString& file) {
     return s.fail(kExitPort, "not sent: " + Utf8(upload.why));
   }
   if (upload.outcome != Outcome::kDone) return s.jobFailed(upload, "the location text upload");
-  Print(s, std::to_string(upload.count) + " location texts uploaded from " + from);
+  Print(s, std::to_string(upload.count) + " location texts uploaded from " + from +
+               LongTextsNote(upload.longTexts, "sent as their first 30 characters"));
   return kExitDone;
 }
 

@@ -78,7 +78,7 @@ TEST_F(ExtPcCommandsTest, AWriteThatFailsIsShownInTheWindow) {
   port.close();  // lost after it was chosen; extPortOpen still says open
   btConnect_Click(tool);
   EXPECT_EQ(tool.form3.lblStatus1, " No COM port open, nothing sent ");
-  EXPECT_EQ(log.lines.back(), "external PC command not sent: no port open");
+  EXPECT_EQ(log.lines.back(), "external PC command not sent: no COM port open, nothing sent");
   EXPECT_EQ(tool.g.receiveMode, mode::kExtConnect);
 }
 

@@ -118,11 +118,14 @@ QWidget* BuildLocationTab(Form1Widgets& w) {
   QLabel* label1 = Label("Label1", QStringLiteral("Ortstext der ausgew\u00e4hlten Adresse eingeben "
                                                   "und mit <ENTER> best\u00e4tigen"));
   label1->setWordWrap(true);
-  editLayout->addWidget(w.lblAdress, 0, 0, 1, 3);
+  editLayout->addWidget(w.lblAdress, 0, 0, 1, 2);
+  // The count at the right end of the address's line, above the box it counts: there a longer
+  // one ("30/30 (5 nicht eingefügt)") has the frame's width and never widens the window.
+  w.lblZeichen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  editLayout->addWidget(w.lblZeichen, 0, 0, 1, 2, Qt::AlignRight);
   editLayout->addWidget(w.txtOrt, 1, 0);
-  editLayout->addWidget(w.lblZeichen, 1, 1);
-  editLayout->addWidget(w.Command2, 1, 2);
-  editLayout->addWidget(label1, 2, 0, 1, 3);
+  editLayout->addWidget(w.Command2, 1, 1);
+  editLayout->addWidget(label1, 2, 0, 1, 2);
   second->addWidget(frame3);
 
   QGroupBox* frame1 = Frame("Frame1", QStringLiteral("Ortstexte "));

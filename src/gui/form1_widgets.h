@@ -30,7 +30,7 @@ struct Form1Widgets {
   QPushButton* cmdLichtOff = nullptr;
   QPushButton* cmdUnconnect = nullptr;
   QLineEdit* txtOrt = nullptr;
-  QLabel* lblZeichen = nullptr;  // beside txtOrt: how many of the 30 characters are used
+  QLabel* lblZeichen = nullptr;  // above txtOrt: how many of the 30 characters are used
   QPushButton* Command2 = nullptr;
   QLabel* lblAdress = nullptr;
   QProgressBar* STprogressBar1 = nullptr;

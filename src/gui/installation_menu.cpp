@@ -12,6 +12,7 @@
 #include "gui/logbook_window.h"
 #include "gui/main_window.h"
 #include "gui/overview_window.h"
+#include "gui/reason_text.h"
 #include "host/installation_port.h"
 #include "host/qt_path.h"
 #include "host/qt_text.h"
@@ -110,7 +111,7 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
   if (!running_.whyNoSwitch().empty()) {
     Warn(&window_,
          QStringLiteral("Die Anlage kann nicht gewechselt werden, solange ein Auftrag l\u00e4uft."),
-         Utf8(running_.whyNoSwitch()));
+         GermanReason(Utf8(running_.whyNoSwitch())));
     return host::SwitchOutcome::kRefused;
   }
   host::SwitchOutcome outcome = host::SwitchOutcome::kKept;
@@ -140,7 +141,8 @@ host::SwitchOutcome InstallationMenu::choose(std::optional<host::InstallationFol
       emit installationChanged();
       break;
     case host::SwitchOutcome::kRefused:
-      Warn(&window_, QStringLiteral("Die Anlage kann nicht ge\u00f6ffnet werden."), Utf8(error));
+      Warn(&window_, QStringLiteral("Die Anlage kann nicht ge\u00f6ffnet werden."),
+           GermanReason(Utf8(error)));
       break;
     case host::SwitchOutcome::kKept:
       break;
@@ -185,17 +187,19 @@ void InstallationMenu::sayChosen(uint64_t since) {
     if (r.seq > since && (!texts || r.seq > texts->seq)) texts = &r;
   }
   QString note;
+  QString path;  // the file the note names
   if (!texts) {
     note = who + QStringLiteral(": keine gespeicherten Ortstexte, Tabelle initialisiert");
   } else if (texts->outcome != Outcome::kDone) {
-    note = who + QStringLiteral("; ") + JobStatusText(*texts, t.files);
+    path = JobFile(*texts, t.files);
+    note = who + QStringLiteral("; ") + JobText(*texts, path);
   } else if (texts->job == Job::kTextsSave) {
-    note = who + QStringLiteral(": Ortstexte der Tabelle \u00fcbernommen, gespeichert in ") +
-           (texts->chosen ? host::FromOperatorPath(*texts->chosen) : QString());
+    path = texts->chosen ? host::FromOperatorPath(*texts->chosen) : QString();
+    note = who + QStringLiteral(": Ortstexte der Tabelle \u00fcbernommen, gespeichert in ") + path;
   } else {
     note = who + QStringLiteral(": %1 Ortstexte geladen").arg(texts->count);
   }
-  window_.showStatusNote(note);
+  window_.showStatusNote(note, path);
 }
 
 void InstallationMenu::newInstallation() {
@@ -209,7 +213,8 @@ void InstallationMenu::newInstallation() {
   std::optional<host::InstallationFolder> found =
       host::OpenInstallation(running_.root(), typed.name, &error);
   if (!found) {
-    Warn(&window_, QStringLiteral("Die Anlage kann nicht angelegt werden."), Utf8(error));
+    Warn(&window_, QStringLiteral("Die Anlage kann nicht angelegt werden."),
+         GermanReason(Utf8(error)));
     return;
   }
   if (!found->damage.empty()) {
@@ -234,7 +239,7 @@ void InstallationMenu::newInstallation() {
       Warn(
           &window_,
           QStringLiteral("Adresse, Notizen und Netzwerk-Port der Anlage wurden nicht gespeichert."),
-          host::FromWin1252(saved.message()));
+          GermanReason(saved.message()));
     }
   }
   // Only a new installation takes the table's texts; one that exists has its own.
@@ -264,7 +269,7 @@ void InstallationMenu::editCurrent() {
   info.port = typed.port;
   if (const Status saved = running_.saveInstallationInfo(std::move(info)); !saved.ok()) {
     Warn(&window_, QStringLiteral("Die Anlage wurde nicht gespeichert."),
-         host::FromWin1252(saved.message()));
+         GermanReason(saved.message()));
   }
 }
 
@@ -320,7 +325,7 @@ void InstallationMenu::watchLogbook() {
   logbookFailed_ = true;
   show();
   if (!first) return;
-  const QString why = host::FromWin1252(running_.logbookError());
+  const QString why = GermanReason(running_.logbookError());
   // Not inside the input that reported the job: the box comes after it.
   QTimer::singleShot(0, this, [this, why] {
     Warn(&window_,

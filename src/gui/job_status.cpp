@@ -2,6 +2,7 @@
 
 #include <QStatusBar>
 
+#include "gui/reason_text.h"
 #include "host/qt_path.h"
 #include "host/qt_text.h"
 
@@ -9,12 +10,7 @@ namespace vu1::gui {
 
 namespace {
 
-QString Where(const JobReport& r, const FileStore& files) {
-  if (r.chosen) return host::FromOperatorPath(*r.chosen);
-  return host::FromWin1252(files.whereIs(r.file));
-}
-
-QString Why(const JobReport& r) { return host::FromWin1252(r.why); }
+QString Why(const JobReport& r) { return GermanReason(r.why); }
 
 // "123 von 999 Ortstexten", or the count alone when the total is not known.
 QString Of(const JobReport& r, const QString& things) {
@@ -158,8 +154,10 @@ QString DownloadFailed(const JobReport& r) {
 
 }  // namespace
 
-QString JobStatusText(const JobReport& r, const FileStore& files) {
-  return JobText(r, Where(r, files));
+QString JobFile(const JobReport& r, const FileStore& files) {
+  if (r.chosen) return host::FromOperatorPath(*r.chosen);
+  if (r.file.empty()) return {};
+  return host::FromWin1252(files.whereIs(r.file));
 }
 
 namespace {
@@ -213,6 +211,23 @@ QString OutcomeText(const JobReport& r, const QString& where) {
   return {};
 }
 
+// Long location texts the job met: "; 2 Ortstexte länger als 30 Zeichen, ...".
+QString LongTexts(const JobReport& r) {
+  if (r.longTexts <= 0) return {};
+  QString text = r.longTexts == 1
+                     ? QStringLiteral("; 1 Ortstext l\u00e4nger als 30 Zeichen")
+                     : QStringLiteral("; %1 Ortstexte l\u00e4nger als 30 Zeichen").arg(r.longTexts);
+  switch (r.job) {
+    case Job::kTextsUpload:
+      return text + QStringLiteral(", davon nur die ersten 30 gesendet");
+    case Job::kTextsDownload:
+    case Job::kTextsLoad:
+      return text + QStringLiteral(", ganz behalten und rot markiert");
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 QString JobText(const JobReport& r, const QString& where) {
@@ -224,9 +239,9 @@ QString JobText(const JobReport& r, const QString& where) {
       r.outcome != Outcome::kDone && !wroteDownloadFile) {
     QString text = DownloadFailed(r);
     if (text.isEmpty()) text = OutcomeText(r, where);
-    return text + DownloadKept(r, where);
+    return text + DownloadKept(r, where) + LongTexts(r);
   }
-  return OutcomeText(r, where);
+  return OutcomeText(r, where) + LongTexts(r);
 }
 
 QString ConnectionText(Tool& tool) {
@@ -258,13 +273,10 @@ QString ConnectionText(Tool& tool) {
 
 JobStatusBar::JobStatusBar(QMainWindow& window, Tool& tool, std::initializer_list<Job> jobs,
                            bool showConnection)
-    : tool_(tool), jobs_(jobs), message_(new QLabel) {
+    : tool_(tool), jobs_(jobs), message_(new StatusMessage) {
   QStatusBar* bar = window.statusBar();
   bar->setObjectName(QStringLiteral("statusBar"));
   message_->setObjectName(QStringLiteral("jobStatus"));
-  // A long file name must not widen the window: the text is cut, the tool tip holds it whole.
-  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  message_->setTextFormat(Qt::PlainText);
   bar->addWidget(message_, 1);
   if (showConnection) {
     connection_ = new QLabel;
@@ -275,8 +287,9 @@ JobStatusBar::JobStatusBar(QMainWindow& window, Tool& tool, std::initializer_lis
   draw();
 }
 
-void JobStatusBar::showNote(const QString& text) {
+void JobStatusBar::showNote(const QString& text, const QString& path) {
   note_ = text;
+  notePath_ = path;
   noteSeq_ = tool_.jobs.lastSeq();
   draw();
 }
@@ -287,17 +300,16 @@ void JobStatusBar::draw() {
     const JobReport& r = tool_.jobs.latest(job);
     if (r.seq != 0 && (!latest || r.seq > latest->seq)) latest = &r;
   }
-  QString text = latest ? JobStatusText(*latest, tool_.files) : QString();
-  if (!note_.isEmpty()) {
-    if (tool_.jobs.lastSeq() == noteSeq_) {
-      text = note_;
-    } else {
-      note_.clear();  // a job has said something newer
-    }
+  if (!note_.isEmpty() && tool_.jobs.lastSeq() != noteSeq_) {
+    note_.clear();  // a job has said something newer
   }
-  if (message_->text() != text) {
-    message_->setText(text);
-    message_->setToolTip(text);
+  if (!note_.isEmpty()) {
+    message_->setMessage(note_, notePath_);
+  } else if (latest) {
+    const QString where = JobFile(*latest, tool_.files);
+    message_->setMessage(JobText(*latest, where), where);
+  } else {
+    message_->setMessage({}, {});
   }
   if (connection_) {
     // The device's name may come from the system's port list: asked only when the port, its

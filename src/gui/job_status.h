@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "app/tool.h"
+#include "gui/status_message.h"
 
 namespace vu1::gui {
 
-// What the status bar at the foot of a window says about a job: while it runs, how far it got;
-// once it ended, its outcome in the window's words, with the file it wrote and the counts that
-// matter. files tells where a file of the tool ("C:\NAME") lies on disk.
-QString JobStatusText(const JobReport& report, const FileStore& files);
-// The same text with where standing for the job's file: the logbook tells a job of the past
-// whose file need not lie in today's data folder.
+// Where the job's file lies: the path the operator chose, or where files keeps the tool's file
+// ("C:\NAME"); empty for a job without a file.
+QString JobFile(const JobReport& report, const FileStore& files);
+// What the status bar at the foot of a window says about a job, where standing for the job's
+// file (JobFile; the logbook names a job of the past whose file need not lie in today's data
+// folder): while it runs, how far it got; once it ended, its outcome in the window's words, with
+// the file it wrote, the counts that matter (long location texts too) and, for a failure, the
+// reason in German (GermanReason).
 QString JobText(const JobReport& report, const QString& where);
 
 // The permanent field of the main window's status bar: the port and its device, and whether a
@@ -38,21 +41,23 @@ class JobStatusBar {
 
   void draw();
   // Shows text in place of the latest job's outcome until the next job reports: what the window
-  // did by itself, which is no job of the tool (an installation chosen).
-  void showNote(const QString& text);
-  QLabel* message() const { return message_; }
+  // did by itself, which is no job of the tool (an installation chosen). path is the file text
+  // names, if any (kept whole as a job's file is).
+  void showNote(const QString& text, const QString& path = {});
+  StatusMessage* message() const { return message_; }
   QLabel* connection() const { return connection_; }
 
  private:
   Tool& tool_;
   std::vector<Job> jobs_;
-  QLabel* message_;
+  StatusMessage* message_;
   QLabel* connection_ = nullptr;
   // What the connection field was drawn from: port open, its number, the connect report's seq,
   // the port lost last.
   using ConnectionKey = std::tuple<bool, int, uint64_t, int>;
   std::optional<ConnectionKey> drawnConnection_;
   QString note_;          // shown while no job reported after it; empty: none
+  QString notePath_;      // the file the note names
   uint64_t noteSeq_ = 0;  // the number of the latest report when the note came
 };
 

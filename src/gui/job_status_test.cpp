@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 
 #include "extpc/ext_pc_commands.h"
 #include "gui/ext_pc_window.h"
+#include "gui/gui_test_support.h"
 #include "gui/main_window.h"
+#include "host/qt_compat.h"
+#include "host/qt_path.h"
 #include "link/commands.h"
 #include "service/service_commands.h"
 #include "support/tool_fixture.h"
@@ -82,7 +87,7 @@ TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
          t.port.close();
          cmdLichtOn_Click(t);
        },
-       QStringLiteral("Licht Ein nicht gesendet: no port open")},
+       QStringLiteral("Licht Ein nicht gesendet: kein COM-Port ge\u00f6ffnet, nichts gesendet")},
       {"print_job_running", [](Tool& t) { ReceiveChunk(t, "Zeile 1\rZeile 2\r"); },
        QStringLiteral("Druckauftrag: 18 Bytes empfangen, in ")},
   };
@@ -92,9 +97,64 @@ TEST_F(JobStatusBarTest, TheMainWindowSaysHowEachJobEnded) {
     tool.g.receiveMode = mode::kIdle;
     run(c.act);
     EXPECT_TRUE(message().startsWith(c.shown)) << message().toStdString();
+    EXPECT_EQ(message(), window.statusBar()->findChild<QLabel*>("jobStatus")->toolTip());
   }
   // The running print job names its capture file.
   EXPECT_TRUE(message().contains(captureDir)) << message().toStdString();
+}
+
+// A path of 300 characters does not push the count or the outcome out of the bar: its folder is
+// cut in the middle, the file name stays, the message may take a second line, and the tool tip
+// holds it whole.
+TEST_F(JobStatusBarTest, ALongPathKeepsTheCountsAndTheFileNameInSight) {
+  if (compat::FontFamilies<QFontDatabase>().isEmpty()) {
+    GTEST_SKIP() << "no fonts to measure the message with (Qt's offscreen platform on Windows)";
+  }
+  std::filesystem::path folder = files.dataDir();
+  while (folder.string().size() < 290) folder /= "Kundenordner Klinikum S\u00fcd Haus B";
+  const OperatorPath file(folder / "VU1_Orte_Klinikum.txt");
+  ASSERT_GE(host::FromOperatorPath(file).size(), 300);
+  window.resize(900, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // A load of 999 texts, two of them longer than 30 characters, from a file 300 characters deep.
+  run([&file](Tool& t) {
+    EndJob(t, {.job = Job::kTextsLoad,
+               .outcome = Outcome::kDone,
+               .count = 999,
+               .total = 999,
+               .longTexts = 2,
+               .chosen = file});
+  });
+
+  const auto* bar = window.statusBar()->findChild<StatusMessage*>("jobStatus");
+  ASSERT_NE(bar, nullptr);
+  const QString whole = QStringLiteral("999 Ortstexte geladen aus ") +
+                        host::FromOperatorPath(file) +
+                        QStringLiteral(
+                            "; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz behalten "
+                            "und rot markiert");
+  EXPECT_EQ(bar->toolTip(), whole);
+  EXPECT_EQ(bar->message(), whole);
+  // The bar makes room for the second line once its layout has run.
+  const QFontMetrics metrics = bar->fontMetrics();
+  EXPECT_TRUE(vu1::gui::test::Eventually(
+      [&] { return bar->contentsRect().height() >= 2 * metrics.lineSpacing(); }, true));
+  const QString shown = bar->text();
+  EXPECT_NE(shown, whole);
+  for (const QString& part :
+       {QStringLiteral("999 Ortstexte geladen aus "), QStringLiteral("\u2026"),
+        QStringLiteral("VU1_Orte_Klinikum.txt; 2 Ortstexte l\u00e4nger als 30 Zeichen, ganz "
+                       "behalten und rot markiert")}) {
+    EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+  }
+  // All of it in sight: two lines of the width the bar gives it.
+  const QRect used =
+      metrics.boundingRect(QRect(0, 0, bar->contentsRect().width(), 1000), Qt::TextWordWrap, shown);
+  EXPECT_LE(used.width(), bar->contentsRect().width());
+  EXPECT_LE(used.height(), bar->contentsRect().height());
+  // Both lines lie inside the window.
+  EXPECT_LE(bar->mapTo(&window, QPoint(0, bar->height())).y(), window.height());
 }
 
 TEST_F(JobStatusBarTest, TheConnectionFieldStaysWhileTheStatusLabelChanges) {
@@ -128,7 +188,7 @@ TEST_F(JobStatusBarTest, TheExternalPcWindowShowsItsOwnJobs) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Get Result: Datei "))) << shown.toStdString();
   EXPECT_TRUE(
       shown.contains(QStringLiteral("VU1_Result.txt nicht vollst\u00e4ndig geschrieben: "
-                                    "not created: ")))
+                                    "nicht angelegt: ")))
       << shown.toStdString();
   // The main window's bar keeps to the main window's jobs.
   EXPECT_FALSE(message().startsWith(QStringLiteral("Get Result"))) << message().toStdString();

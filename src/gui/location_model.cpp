@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "host/qt_text.h"
+#include "texts/location_table.h"
 
 namespace vu1::gui {
+
+QColor OverLimitColor() { return QColor(0xc0, 0x00, 0x00); }
 
 LocationModel::LocationModel(const Grid& grid, QObject* parent)
     : QAbstractTableModel(parent),
@@ -32,6 +35,14 @@ QVariant LocationModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
       if (index.column() == 0) return QApplication::palette().brush(QPalette::Button);
       return {};
+    case Qt::ForegroundRole:
+      if (isLongText(index)) return OverLimitColor();
+      return {};
+    case Qt::ToolTipRole:
+      if (!isLongText(index)) return {};
+      return QStringLiteral("%1 Zeichen, l\u00e4nger als %2: zum VU1 gehen nur die ersten %2")
+          .arg(Trim(grid_.cell(index.row() + 1, index.column())).size())
+          .arg(kLocationFieldChars);
     case Qt::TextAlignmentRole:
       return index.column() == 0 ? QVariant(Qt::AlignCenter)
                                  : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -47,6 +58,10 @@ QVariant LocationModel::headerData(int section, Qt::Orientation orientation, int
     return host::FromWin1252(grid_.cell(0, section));
   }
   return section + 1;
+}
+
+bool LocationModel::isLongText(const QModelIndex& index) const {
+  return index.column() == 1 && IsLongLocationText(grid_.cell(index.row() + 1, 1));
 }
 
 Qt::ItemFlags LocationModel::flags(const QModelIndex& index) const {
@@ -77,7 +92,8 @@ bool LocationModel::refresh() {
   if (first == 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
   first = std::max(first, 1);
   if (first <= last && cols_ > 0) {
-    emit dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1), {Qt::DisplayRole});
+    emit dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1),
+                     {Qt::DisplayRole, Qt::ForegroundRole, Qt::ToolTipRole});
   }
   return true;
 }

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <cstdint>
 
 #include "app/form1.h"
 
 namespace vu1::gui {
 
+// The colour of a location text, or of the editor's count, that is longer than 30 characters.
+QColor OverLimitColor();
+
 // The location text table MSFlexGrid1 as a Qt table, read straight from the core's Grid: view
 // row r is grid row r + 1 (addresses 1 to 999), the column headers are grid row 0 ("Adresse",
 // "Ortsangabe"), and column 0, the address, looks and behaves like a fixed column (header colours,
-// not selectable). Texts are drawn as they stand, Windows-1252 decoded, never as markup.
+// not selectable). Texts are drawn as they stand, Windows-1252 decoded, never as markup; a text
+// longer than 30 characters is drawn in OverLimitColor(), its tool tip saying what an upload
+// sends of it.
 class LocationModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -29,6 +35,9 @@ class LocationModel : public QAbstractTableModel {
   bool refresh();
 
  private:
+  // True for a cell of the text column that holds a long text; index must be valid.
+  bool isLongText(const QModelIndex& index) const;
+
   const Grid& grid_;
   uint64_t revision_;
   int rows_;

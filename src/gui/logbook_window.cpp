@@ -13,6 +13,7 @@
 
 #include "gui/controls.h"
 #include "gui/logbook_text.h"
+#include "gui/reason_text.h"
 #include "host/logbook_file.h"
 #include "host/qt_path.h"
 #include "host/qt_text.h"
@@ -218,7 +219,7 @@ void LogbookWindow::take(Reading& reading) {
   older_ = reading.tail.older;
   if (!reading.tail.status.ok()) {
     w_.lblStatus->setText(QStringLiteral(" Betriebsbuch nicht vollst\u00e4ndig gelesen: %1 ")
-                              .arg(host::FromWin1252(reading.tail.status.message())));
+                              .arg(GermanReason(reading.tail.status.message())));
   }
   // Days not chosen yet start at the first and the last day of the logbook.
   if (!entries_.empty()) {
@@ -269,7 +270,7 @@ void LogbookWindow::addNote() {
   if (!added.ok()) {
     tool_.log.line("logbook: the note was not added: " + added.message());
     w_.lblStatus->setText(
-        QStringLiteral(" Notiz nicht eingetragen: %1 ").arg(host::FromWin1252(added.message())));
+        QStringLiteral(" Notiz nicht eingetragen: %1 ").arg(GermanReason(added.message())));
     return;
   }
   w_.txtNotiz->clear();

@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QStatusBar>
 #include <QTime>
-#include <QValidator>
 #include <QWindow>
 #include <algorithm>
 #include <type_traits>
@@ -18,6 +17,7 @@
 #include "gui/controls.h"
 #include "gui/key_codes.h"
 #include "gui/label_click.h"
+#include "gui/location_text_validator.h"
 #include "gui/logbook_window.h"
 #include "gui/overview_window.h"
 #include "gui/platform_shell.h"
@@ -49,18 +49,6 @@ bool Changed(std::optional<T>& last, const std::type_identity_t<T>& now) {
   last = now;
   return true;
 }
-
-// Accepts only text that Windows-1252 can hold, as the unit and the files take nothing else.
-class Win1252Validator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    return host::IsWin1252(input) ? Acceptable : Invalid;
-  }
-};
-
-// The counter of a location text's characters once there are too many.
-const QColor kOverLimitColor(0xc0, 0x00, 0x00);
 
 // state is the core's bar (gui::ProgressBar() is what builds the widget).
 void DrawBar(QProgressBar* bar, const vu1::ProgressBar& state) {
@@ -165,7 +153,7 @@ void MainWindow::wire() {
   connect(w_.MSFlexGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [select](const QModelIndex& current) { select(current); });
 
-  w_.txtOrt->setValidator(new Win1252Validator(w_.txtOrt));
+  txtOrtRule_ = new LocationTextValidator(w_.txtOrt, [this] { showCharacterCount(); });
   w_.txtOrt->installEventFilter(this);
   connect(w_.txtOrt, &QLineEdit::textEdited, this, [this](const QString& text) {
     shell_.deliver([text = host::ToWin1252(text)](Tool& t) { txtOrt_Change(t, text); });
@@ -242,11 +230,15 @@ void MainWindow::showClock() {
 void MainWindow::showCharacterCount() {
   // Bytes, as the unit and the files count them; the box holds Windows-1252 characters only.
   const qsizetype used = qsizetype(host::ToWin1252(w_.txtOrt->text()).size());
-  const bool over = used > kLocationTextChars;
-  w_.lblZeichen->setText(QStringLiteral("%1/%2").arg(used).arg(kLocationTextChars));
-  // Red and bold while the text is longer than a location text can be.
+  const int dropped = txtOrtRule_ ? txtOrtRule_->dropped() : 0;
+  // Red and bold while the text is longer than a location text can be (the table's text of a
+  // file or a download), or when the latest key or paste did not go in whole.
+  const bool over = used > kLocationTextChars || dropped > 0;
+  QString count = QStringLiteral("%1/%2").arg(used).arg(kLocationTextChars);
+  if (dropped > 0) count += QStringLiteral(" (%1 nicht eingef\u00fcgt)").arg(dropped);
+  w_.lblZeichen->setText(count);
   QPalette palette = w_.lblZeichen->parentWidget()->palette();
-  if (over) palette.setColor(QPalette::WindowText, kOverLimitColor);
+  if (over) palette.setColor(QPalette::WindowText, OverLimitColor());
   w_.lblZeichen->setPalette(palette);
   QFont font = w_.lblZeichen->parentWidget()->font();
   font.setBold(over);
@@ -264,6 +256,7 @@ void MainWindow::draw() {
   // The box holds what the operator typed; only a change the core made is drawn, so the caret
   // stays where it is while typing.
   if (const QString text = host::FromWin1252(f.txtOrt); w_.txtOrt->text() != text) {
+    txtOrtRule_->accept(text);  // the table's text goes in whole, a long one too
     w_.txtOrt->setText(text);
   }
   if (Changed(drawn_.bar1, {f.STprogressBar1.value, f.STprogressBar1.max})) {

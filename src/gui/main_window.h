@@ -19,6 +19,7 @@
 
 namespace vu1::gui {
 
+class LocationTextValidator;
 class LogbookWindow;
 class OverviewWindow;
 class ProgressiveText;
@@ -43,7 +44,9 @@ class MainWindow : public QMainWindow {
   void draw();
 
   // Says text in the status bar until the next job reports (JobStatusBar::showNote).
-  void showStatusNote(const QString& text) { statusBar_.showNote(text); }
+  void showStatusNote(const QString& text, const QString& path = {}) {
+    statusBar_.showNote(text, path);
+  }
 
   // The controls, for the program's later wiring and for tests.
   const Form1Widgets& widgets() const { return w_; }
@@ -106,6 +109,7 @@ class MainWindow : public QMainWindow {
   Tool& tool_;
   Form1Widgets w_;
   LocationModel* model_;
+  LocationTextValidator* txtOrtRule_ = nullptr;  // txtOrt's 30 characters, set up by wire()
   ProgressiveText* printerText_;
   QPushButton* reconnect_;
   Drawn drawn_;

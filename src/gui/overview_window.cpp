@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "gui/controls.h"
+#include "gui/reason_text.h"
 #include "gui/report_pdf.h"
 #include "host/logbook_file.h"
 #include "host/qt_path.h"
@@ -50,7 +51,7 @@ std::optional<ReportLogbook> InstallationLogbook(const FileStore& files, Log& lo
   logbook.entries.assign(std::make_move_iterator(tail.entries.begin()),
                          std::make_move_iterator(tail.entries.end()));
   logbook.older = tail.older;
-  if (!tail.status.ok()) logbook.failure = host::FromWin1252(tail.status.message());
+  if (!tail.status.ok()) logbook.failure = GermanReason(tail.status.message());
   return logbook;
 }
 

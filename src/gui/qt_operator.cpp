@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/reason_text.h"
 #include "host/qt_path.h"
 #include "host/qt_text.h"
 #include "platform/file_store.h"
@@ -131,7 +132,8 @@ int QtOperator::msgBox(const std::string& text, int flags, const std::string& ti
   box.setWindowTitle(host::FromWin1252(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(host::PlainTextFromWin1252(text));
-  if (!detail.empty()) box.setInformativeText(host::PlainTextFromWin1252(detail));
+  // The detail is why something failed: in the window's words.
+  if (!detail.empty()) box.setInformativeText(GermanReason(host::PlainTextFromWin1252(detail)));
   box.setIcon(IconOf(flags));
   const std::vector<Button> buttons = ButtonsOf(flags);
   for (Button b : buttons) box.addButton(b);

@@ -95,12 +95,15 @@ TEST_F(QtOperatorTest, MessageBoxShowsTitleTextAndDetailAsPlainText) {
   const int answer = op.msgBox(
       "Die Datei ist bereits vorhanden\r\nWollen Sie die Datei wirklich \xFC"
       "berschreiben ?",
-      kMsgOkCancelQuestion & ~0x100, "VU1 Tool", "<i>COM 3</i>: in use");
+      kMsgOkCancelQuestion & ~0x100, "VU1 Tool",
+      "COM 3 (<i>/dev/ttyUSB0</i>): in use by another program");
   EXPECT_EQ(answer, kAnswerOk);
   EXPECT_EQ(title, QStringLiteral("VU1 Tool"));
   EXPECT_EQ(text, QStringLiteral("Die Datei ist bereits vorhanden\nWollen Sie die Datei wirklich "
                                  "\u00fcberschreiben ?"));
-  EXPECT_EQ(detail, QStringLiteral("<i>COM 3</i>: in use"));
+  // The detail says why in the window's words.
+  EXPECT_EQ(detail,
+            QStringLiteral("COM 3 (<i>/dev/ttyUSB0</i>): von einem anderen Programm belegt"));
 }
 
 TEST_F(QtOperatorTest, DialogFiltersAndFolders) {

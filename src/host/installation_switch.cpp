@@ -41,6 +41,7 @@ bool Load(Tool& t, const TextsSource& source) {
     report.outcome = Outcome::kDone;
     report.count = loaded;
     report.total = kAddressCount;
+    report.longTexts = int64_t(LongLocationTexts(t, 1, loaded).size());
   } else {
     report.outcome = Outcome::kFileError;
     report.why = s.message();

@@ -16,7 +16,8 @@ constexpr std::string_view kVersion = "1";
 // Fields of a line: version, time, technician, job, outcome, count, total, faults, port, what,
 // file, why, note, checksum.
 constexpr size_t kFields = 14;
-// The longest technician, device type, file and reason kept in a line (bytes).
+// The longest technician and device type or caption kept in a line (bytes). A file's path and
+// a reason (which may name the path again) are kept whole as long as the line has room.
 constexpr size_t kMaxShortField = 256;
 
 constexpr std::array<const char*, kJobCount> kJobWords = {
@@ -113,19 +114,27 @@ const char* JobWord(Job job) { return kJobWords[static_cast<size_t>(job)]; }
 const char* OutcomeWord(Outcome outcome) { return kOutcomeWords[static_cast<size_t>(outcome)]; }
 
 std::string EncodeLogbookLine(const LogbookEntry& entry) {
-  // Fields other than the note are short by nature; a hostile one (a reason quoting the unit)
-  // is cut so that all of them escaped (at most four bytes for one) stay well inside a line, and
-  // the note gives way until the line fits.
+  // The technician and the device type or caption are short by nature; a hostile one is cut.
+  // The file and the reason stay whole: the logbook is where a job's outcome is read in full.
+  // Only a line that would not fit gives way: the note first, then the reason (a hostile one
+  // quoting the unit), then the file, each halved until the line fits.
   LogbookEntry e = entry;
-  for (std::string* text : {&e.technician, &e.what, &e.file, &e.why}) {
+  for (std::string* text : {&e.technician, &e.what}) {
     *text = std::string(CutUtf8(*text, kMaxShortField));
   }
   std::string_view note = entry.note;
   std::string line = EncodeFields(e, note);
   // The checksum and '\n' add 9 bytes.
-  while (line.size() + 9 > kLogbookMaxLine && !note.empty()) {
+  const auto tooLong = [&line] { return line.size() + 9 > kLogbookMaxLine; };
+  while (tooLong() && !note.empty()) {
     note = CutUtf8(note, note.size() / 2);
     line = EncodeFields(e, note);
+  }
+  for (std::string* text : {&e.why, &e.file}) {
+    while (tooLong() && !text->empty()) {
+      *text = std::string(CutUtf8(*text, text->size() / 2));
+      line = EncodeFields(e, note);
+    }
   }
   line += Hex8(Crc32(line));
   line += '\n';

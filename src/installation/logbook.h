@@ -46,8 +46,9 @@ const char* OutcomeWord(Outcome outcome);
 
 // The line that stands for entry on disk, ending in '\n': tab-separated fields, each escaped so
 // that it holds no tab, line break or control byte, and a CRC-32 of the rest, so that a torn or
-// altered line is recognised. Never longer than kLogbookMaxLine for fields of sensible size:
-// a longer one is cut in its texts (the note last) until it fits.
+// altered line is recognised. The file and the reason are kept whole; never longer than
+// kLogbookMaxLine: a line that would be is cut in its texts (the note first, then the reason,
+// then the file) until it fits.
 std::string EncodeLogbookLine(const LogbookEntry& entry);
 // The entry a line (without its '\n') stands for; nothing for a damaged line (a checksum that
 // does not match, a missing field, bytes that are no UTF-8, an unknown word).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "support/fakes.h"
@@ -58,6 +59,27 @@ TEST(Logbook, LineKeepsEveryFieldAndHoldsNoBreakOrTab) {
   EXPECT_EQ(back->count, 123);
   EXPECT_EQ(back->total, 999);
   EXPECT_EQ(back->port, 3);
+}
+
+// The logbook is where a job's outcome is read whole: a long path and a reason that names it
+// again stay as they are; only a line that could not fit gives way, its reason first.
+TEST(Logbook, LongPathsAndReasonsStayWhole) {
+  LogbookEntry e = Download();
+  e.file = "/home/techniker/" + std::string(600, 'o') + "/VU1_Orte.txt";
+  e.why = "cannot create " + e.file + ".part: No space left on device";
+  std::string line = EncodeLogbookLine(e);
+  std::optional<LogbookEntry> back = DecodeLogbookLine(line.substr(0, line.size() - 1));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->file, e.file);
+  EXPECT_EQ(back->why, e.why);
+
+  e.why = std::string(6000, '\x01');  // four bytes each, escaped
+  line = EncodeLogbookLine(e);
+  EXPECT_LE(line.size(), kLogbookMaxLine);
+  back = DecodeLogbookLine(line.substr(0, line.size() - 1));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->file, e.file);
+  EXPECT_LT(back->why.size(), e.why.size());
 }
 
 TEST(Logbook, DamagedLinesAreSkippedAndTheRestIsRead) {

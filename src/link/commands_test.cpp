@@ -112,7 +112,7 @@ TEST_F(ToolFixture, WriteWithNoPortOpenSaysSoAndGoesOn) {
   EXPECT_EQ(port.written, "");
   EXPECT_EQ(status(), " No COM port open, nothing sent ");
   EXPECT_EQ(tool.g.writeFailures, 3u);  // each of the three writes of the frame
-  EXPECT_EQ(tool.g.writeError, "no port open");
+  EXPECT_EQ(tool.g.writeError, "no COM port open, nothing sent");
   EXPECT_EQ(tool.g.receiveMode, mode::kConnect);
   // Nothing went out: the request ends as not sent, on no port, at once.
   EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kPortError);

@@ -76,10 +76,12 @@ void StoreDownloadRecord(Tool& t) {
     // unit sends beyond them has no row.
     if (g.downloadRecords <= kAddressCount) {
       WriteRecord(t);
+      if (IsLongLocationText(g.downloadRecord)) ++g.downloadLongTexts;
     } else if (g.downloadRecords == kAddressCount + 1) {
       t.log.line("location text records beyond address 999 are not kept");
     }
-    JobProgress(t, Job::kTextsDownload, std::min<int32_t>(g.downloadRecords, kAddressCount));
+    JobProgress(t, Job::kTextsDownload, std::min<int32_t>(g.downloadRecords, kAddressCount),
+                g.downloadLongTexts);
   } else {
     // The download's job has ended (line lost, no answer): its file keeps what arrived until
     // then, and what comes later only reaches the table.
@@ -117,6 +119,7 @@ void cmdUploadOrtstexte_Click(Tool& t) {
   g.transferAddress = 1;
   g.downloadUnderWay = true;
   g.downloadRecords = 0;
+  g.downloadLongTexts = 0;
   g.downloadFileNo = 0;
   g.downloadPartFile.clear();
   g.downloadStarted = t.clock.now();

@@ -13,12 +13,14 @@ namespace {
 class LocationEditorTest : public ToolFixture {
  protected:
   // Types text at the end of txtOrt as the text box does: each key first goes to the key-press
-  // handler, and goes in unless it was swallowed.
+  // handler, and goes in, as far as the box's limit lets it, unless it was swallowed.
   void type(std::string_view text) {
     for (char c : text) {
       int16_t key = static_cast<unsigned char>(c);
       txtOrt_KeyPress(tool, key);
-      if (key != 0) tool.form1.txtOrt += char(key);
+      if (key == 0) continue;
+      const std::string typed = tool.form1.txtOrt + char(key);
+      txtOrt_Change(tool, LimitEditorEdit(tool.form1.txtOrt, typed, typed.size()).text);
     }
   }
   void pressEnter() { type("\r"); }
@@ -31,13 +33,13 @@ TEST_F(LocationEditorTest, EnterButtonAfterStartStoresIntoAddressOne) {
   EXPECT_TRUE(tool.g.textsChanged);
 }
 
-TEST_F(LocationEditorTest, EnterKeyStoresAtMostThirtyCharacters) {
+TEST_F(LocationEditorTest, EnterKeyStoresWhatTheBoxHolds) {
   const std::string thirty = "Treppenhaus EG links, Tuer 12a";
   ASSERT_EQ(thirty.size(), 30u);
   const struct {
     const char* name;
     std::string typed;
-    std::string stored;  // cell after the Enter key, and the box after it
+    std::string stored;  // the box after typing, and the cell after the Enter key
   } cases[] = {
       {"short", "Flur 2", "Flur 2"},
       {"thirty", thirty, thirty},
@@ -54,6 +56,7 @@ TEST_F(LocationEditorTest, EnterKeyStoresAtMostThirtyCharacters) {
     tool.form1.txtOrt.clear();
     tool.g.textsChanged = false;
     type(c.typed);
+    EXPECT_EQ(tool.form1.txtOrt, c.stored);
     pressEnter();
     EXPECT_EQ(cell(1), c.stored);  // no blank in front
     EXPECT_EQ(tool.form1.txtOrt, c.stored);
@@ -61,11 +64,44 @@ TEST_F(LocationEditorTest, EnterKeyStoresAtMostThirtyCharacters) {
   }
 }
 
-TEST_F(LocationEditorTest, OverlongBoxIsSetBackBeforeTheKeyGoesIn) {
-  tool.form1.txtOrt.clear();
-  type(std::string(30, 'a') + "b");  // 31 characters
-  type("c");                         // set back to 30, then c goes in
-  EXPECT_EQ(tool.form1.txtOrt, std::string(30, 'a') + "c");
+// Every edit of the box (a key, a paste over a selection or at the caret, a deletion) keeps what
+// it inserted only as far as 30 characters, and counts the rest; a longer text the table put
+// there may be shortened but never lengthened.
+TEST_F(LocationEditorTest, AnEditKeepsTheTextWithinThirtyCharacters) {
+  const std::string a20(20, 'a');
+  const std::string long35 = "Notausgang Treppenhaus Ost 3.OG Tor";
+  ASSERT_EQ(long35.size(), 35u);
+  const struct {
+    const char* name;
+    std::string before, after;
+    size_t cursor;  // the caret after the edit
+    std::string kept;
+    size_t keptCursor, dropped;
+  } cases[] = {
+      {"typing within the limit", "Flur", "Flur 2", 6, "Flur 2", 6, 0},
+      {"the 31st key", std::string(30, 'x'), std::string(30, 'x') + "y", 31, std::string(30, 'x'),
+       30, 1},
+      {"a paste of 40 into an empty box", "", std::string(40, 'p'), 40, std::string(30, 'p'), 30,
+       10},
+      {"a paste in the middle keeps the text after the caret", a20,
+       "aaaaa" + std::string(15, 'p') + std::string(15, 'a'), 20,
+       "aaaaa" + std::string(10, 'p') + std::string(15, 'a'), 15, 5},
+      {"a paste over a selection", "Flur ALT Ost", "Flur " + std::string(30, 'n') + " Ost", 35,
+       "Flur " + std::string(21, 'n') + " Ost", 26, 9},
+      {"deleting from a long text of the table", long35, long35.substr(0, 34), 34,
+       long35.substr(0, 34), 34, 0},
+      {"a key into a long text of the table", long35, long35 + "!", 36, long35, 35, 1},
+      {"a paste over part of a long text that shortens it", long35,
+       "Notausgang " + std::string(8, 'z') + " Ost 3.OG Tor", 19,
+       "Notausgang " + std::string(8, 'z') + " Ost 3.OG Tor", 19, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EditorEdit edit = LimitEditorEdit(c.before, c.after, c.cursor);
+    EXPECT_EQ(edit.text, c.kept);
+    EXPECT_EQ(edit.cursor, c.keptCursor);
+    EXPECT_EQ(edit.dropped, c.dropped);
+  }
 }
 
 TEST_F(LocationEditorTest, EnterKeyAndEnterButtonDifferOnlyByTheLeadingBlank) {
@@ -144,21 +180,20 @@ TEST_F(LocationEditorTest, EditorFollowsTheTableWhenItsTextsAreReplaced) {
        "che 1",
        "K\xFC"
        "che 1"},
-      // The Enter key stores at most 30 characters: the loaded text, cut, never the stale one.
-      {"load of a text longer than the key stores", 1,
+      // A loaded text longer than 30 characters stays whole under both ways of storing it.
+      {"load of a long text", 1,
        [&] {
          files.write("lang.txt", long35 + "\r\n");
          op.openAnswer = OperatorPath(files.dataDir() / "lang.txt");
          mnuOpen_Click(tool);
        },
-       long35, long35.substr(0, 30)},
-      // Selecting a row with a long text, then the Enter key: the same rule.
-      {"selecting a row with a text longer than the key stores", 7,
+       long35, long35},
+      {"selecting a row with a long text", 7,
        [&] {
          tool.form1.MSFlexGrid1.setCell(7, 1, " " + long35);
          MSFlexGrid1_Click(tool, 7, 1);
        },
-       long35, long35.substr(0, 30)},
+       long35, long35},
       {"initialise", 40, [&] { InitLocationTable(tool); }, "Keine Ortsangabe", "Keine Ortsangabe"},
       {"download to its end", 2,
        [&] {

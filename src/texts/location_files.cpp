@@ -105,10 +105,12 @@ void mnuOpen_Click(Tool& t) {
                .why = s.message()});
     return;
   }
+  // A text longer than 30 characters is kept whole; the table marks it and the job counts it.
   EndJob(t, {.job = Job::kTextsLoad,
              .outcome = Outcome::kDone,
              .count = loaded,
              .total = kAddressCount,
+             .longTexts = int64_t(LongLocationTexts(t, 1, loaded).size()),
              .chosen = *path});
 }
 

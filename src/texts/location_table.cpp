@@ -1,5 +1,6 @@
 #include "texts/location_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -40,12 +41,7 @@ void EditorStartUp(Tool& t) {
   t.form1.lblAdress = " Adresse : 1";
 }
 
-void ShowInEditor(Tool& t, std::string text) {
-  // The Enter key stores lastEditorText whenever the box holds more than it may store; a text
-  // left there from before would otherwise go over the new one.
-  t.g.lastEditorText = text.substr(0, kEditorMaxChars);
-  t.form1.txtOrt = std::move(text);
-}
+void ShowInEditor(Tool& t, std::string text) { t.form1.txtOrt = std::move(text); }
 
 std::string CurrentLocationText(const Tool& t) { return LocationText(t, t.form1.MSFlexGrid1.row); }
 
@@ -62,6 +58,19 @@ void SetLocationText(Tool& t, int row, std::string_view text) {
   cell.reserve(text.size() + 1);
   cell.append(1, ' ').append(text);
   grid.setCell(row, 1, std::move(cell));
+}
+
+bool IsLongLocationText(std::string_view text) {
+  return Trim(text).size() > size_t(kLocationFieldChars);
+}
+
+std::vector<int> LongLocationTexts(const Tool& t, int first, int last) {
+  std::vector<int> addresses;
+  const Grid& grid = t.form1.MSFlexGrid1;
+  for (int row = std::max(first, 1); row <= std::min(last, kAddressCount); ++row) {
+    if (IsAddressRow(grid, row) && IsLongLocationText(grid.cell(row, 1))) addresses.push_back(row);
+  }
+  return addresses;
 }
 
 void FillBlanks(Tool& t, int32_t n) {

@@ -4,14 +4,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/tool.h"
 #include "app/wire.h"
 
 namespace vu1 {
 
-// Longest text the Enter key of the editor stores; a longer box text is set back first.
-inline constexpr size_t kEditorMaxChars = 30;
+// One rule for the length of a location text, whichever way it comes in. The editor takes at
+// most kLocationFieldChars characters. A longer text that arrives by a file or from the unit is
+// kept whole in the table and in the files the tool writes; it is a long text, which the window
+// marks and each job counts (JobReport::longTexts), and an upload sends its first
+// kLocationFieldChars characters, since the unit's record has no room for more, after saying so.
 
 // Blanks removed at both ends.
 std::string_view Trim(std::string_view text);
@@ -23,10 +27,9 @@ std::string_view Trim(std::string_view text);
 void InitLocationTable(Tool& t);
 // The editor at start: "Keine Ortsangabe" in txtOrt and " Adresse : 1" in lblAdress.
 void EditorStartUp(Tool& t);
-// Puts text into the editor as the table's own: txtOrt becomes text, and lastEditorText its
-// first kEditorMaxChars characters, so that neither "ENTER" nor the Enter key can afterwards
-// store a text typed before. Called wherever the selected row's text is replaced under the
-// editor (a selection, a load, the initialisation, a download).
+// Puts text into the editor as the table's own, whole, so that neither "ENTER" nor the Enter key
+// can afterwards store a text typed before. Called wherever the selected row's text is replaced
+// under the editor (a selection, a load, the initialisation, a download).
 void ShowInEditor(Tool& t, std::string text);
 // The trimmed location text of the grid's current row.
 std::string CurrentLocationText(const Tool& t);
@@ -36,6 +39,11 @@ std::string LocationText(const Tool& t, int row);
 // Stores text into address row (1 to 999) as the writers do: one blank, then the text. Rows
 // outside the table are ignored.
 void SetLocationText(Tool& t, int row, std::string_view text);
+
+// True for a location text (trimmed or not) whose trimmed text is longer than its field.
+bool IsLongLocationText(std::string_view text);
+// The addresses first to last (within 1 to 999) whose text is long, in order.
+std::vector<int> LongLocationTexts(const Tool& t, int first = 1, int last = kAddressCount);
 
 // Sets blankFill to 30 - n blanks, or empty when n is 30 or more.
 void FillBlanks(Tool& t, int32_t n);

@@ -16,7 +16,7 @@ constexpr int16_t kEndAddress = kAddressCount + 1;
 }  // namespace
 
 void cmdSendOrts_Click(Tool& t) {
-  const std::string question = UploadQuestion(TextsDifferingFromDownload(t));
+  const std::string question = UploadQuestion(TextsDifferingFromDownload(t), LongLocationTexts(t));
   if (t.op.msgBox(question, kMsgOkCancelQuestion, kAppTitle) != kAnswerOk) return;
   UploadLocationTexts(t);
 }
@@ -27,7 +27,12 @@ void UploadLocationTexts(Tool& t) {
 }
 
 void StartLocationTextUpload(Tool& t) {
-  StartJob(t, {.job = Job::kTextsUpload, .total = kAddressCount, .port = t.port.selectedPort()});
+  // A long text goes out as its first 30 characters (the record has no room for more): the job
+  // counts them, as the question before it named them.
+  StartJob(t, {.job = Job::kTextsUpload,
+               .total = kAddressCount,
+               .longTexts = int64_t(LongLocationTexts(t).size()),
+               .port = t.port.selectedPort()});
   const uint64_t failures = t.g.writeFailures;
   t.form1.lblStatus = " Go ";
   WritePort(t, std::string_view(&kUploadStart, 1));
@@ -53,6 +58,7 @@ void SendNextLocationText(Tool& t) {
     t.log.line("code 8 with no upload running: nothing sent");
     return;
   }
+  // The record is the field's first 30 characters: a long text is cut here, as announced.
   g.uploadRecord = LocationField(t, g.transferAddress);
   ++g.transferAddress;
   ++t.form1.STprogressBar1.value;

@@ -13,8 +13,11 @@ namespace vu1 {
 // "c:\VU1_Orte.txt"; a download that ends early (line lost, no answer, cancelled, or the end
 // code too soon) leaves "c:\VU1_Orte.txt" as it was, and the fresh file stays under its name,
 // which says it is incomplete. The tool never loads such a file by itself.
+// A record longer than 30 characters (the unit sends up to 32) is kept whole and counted as a
+// long text (JobReport::longTexts).
 // Upload: the tool writes 01 and the 30-character field of address 1 with 02; each 08 of the
-// unit asks for the next address; 05 follows the record of address 999.
+// unit asks for the next address; 05 follows the record of address 999. A long text is sent as
+// its first 30 characters; the job counts them.
 
 // The download file: the texts of the last complete download.
 inline constexpr const char* kDownloadFile = "c:\\VU1_Orte.txt";
@@ -42,8 +45,8 @@ void AbandonLocationDownload(Tool& t, const std::string& why);
 void SettleLocationDownload(Tool& t);
 
 // "Upload (PC -> VU1)": asks first (UploadQuestion with the count of texts that differ from the
-// last download; OK and Cancel, Cancel preselected); OK uploads from address 1, Cancel sends
-// nothing and reports no job.
+// last download and the addresses of long texts; OK and Cancel, Cancel preselected); OK uploads
+// from address 1, Cancel sends nothing and reports no job.
 void cmdSendOrts_Click(Tool& t);
 // An upload from address 1 without a question: transferAddress = 1, StartLocationTextUpload.
 // vu1ctl's "texts upload", whose command line is the operator's explicit order, calls it.

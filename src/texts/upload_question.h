@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/tool.h"
 
@@ -15,7 +16,9 @@ namespace vu1 {
 std::optional<int> TextsDifferingFromDownload(Tool& t);
 
 // The question before "Upload (PC -> VU1)" (Windows-1252): that all 999 texts go to the unit,
-// and how many of them differ from the last download (differing), or that this is not known.
-std::string UploadQuestion(std::optional<int> differing);
+// how many of them differ from the last download (differing), or that this is not known, and
+// which addresses hold a text longer than 30 characters (longTexts, in order), whose first 30
+// characters alone reach the unit.
+std::string UploadQuestion(std::optional<int> differing, const std::vector<int>& longTexts = {});
 
 }  // namespace vu1

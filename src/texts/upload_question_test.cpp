@@ -11,6 +11,9 @@ namespace vu1::test {
 namespace {
 
 const std::string kDefaultField = "Keine Ortsangabe" + std::string(14, ' ');
+const std::string kUnknown =
+    "Kein letzter Download bekannt (VU1_Orte.txt fehlt oder ist nicht lesbar): wie viele "
+    "Ortstexte sich im VU1 \xE4ndern, ist unbekannt.";
 const std::string kHead =
     "Alle 999 Ortstexte der Tabelle werden zum VU1 gesendet und ersetzen dort seine "
     "Ortstexte.\r\n";
@@ -71,6 +74,28 @@ TEST_F(UploadQuestionTest, CountsTheTextsThatDifferFromTheLastDownload) {
        "1 von 999 Ortstexten weicht vom letzten Download (VU1_Orte.txt) ab."},
       {"a fresh table over a full download", [](UploadQuestionTest& f) { f.downloaded(999); },
        "999 von 999 Ortstexten weichen vom letzten Download (VU1_Orte.txt) ab."},
+      // Texts longer than 30 characters are named: only their first 30 characters reach the unit.
+      {"one long text",
+       [](UploadQuestionTest& f) { SetLocationText(f.tool, 5, std::string(31, 'x')); },
+       kUnknown +
+           "\r\n1 Ortstext ist l\xE4nger als 30 Zeichen (Adresse 5): zum VU1 gehen davon nur "
+           "die ersten 30 Zeichen."},
+      {"two long texts",
+       [](UploadQuestionTest& f) {
+         SetLocationText(f.tool, 17, std::string(35, 'x'));
+         SetLocationText(f.tool, 5, "  " + std::string(32, 'y') + "  ");
+         SetLocationText(f.tool, 6, "  " + std::string(30, 'z') + "  ");  // 30: not long
+       },
+       kUnknown +
+           "\r\n2 Ortstexte sind l\xE4nger als 30 Zeichen (Adressen 5 und 17): zum VU1 gehen "
+           "davon nur die ersten 30 Zeichen."},
+      {"twelve long texts",
+       [](UploadQuestionTest& f) {
+         for (int a = 1; a <= 12; ++a) SetLocationText(f.tool, a * 10, std::string(40, 'x'));
+       },
+       kUnknown +
+           "\r\n12 Ortstexte sind l\xE4nger als 30 Zeichen (Adressen 10, 20, 30, 40, 50, 60, "
+           "70, 80, 90, 100 und 2 weitere): zum VU1 gehen davon nur die ersten 30 Zeichen."},
       {"an old download of 143 records",
        [](UploadQuestionTest& f) {
          f.downloaded(143);

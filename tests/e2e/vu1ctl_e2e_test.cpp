@@ -15,15 +15,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "e2e/pty_peer.h"
 #include "e2e/tool_on_link.h"
 #include "e2e/vu1ctl_run.h"
 #include "gui/gui_test_support.h"
+#include "gui/reason_text.h"
 #include "link/port_search.h"
 #include "sim/pty_simulator.h"
 #include "texts/location_table.h"
@@ -347,7 +350,11 @@ TEST_F(Vu1ctlTest, TextsUploadedByTheCommandLineAreWhatTheWindowDownloads) {
   }
   const CtlRun up = RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), upload}));
   ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
-  EXPECT_EQ(up.out, "999 location texts uploaded from " + upload.toUtf8() + "\n");
+  // Every fifth text is longer than 30 characters: the unit gets its first 30, and the command
+  // says so.
+  EXPECT_EQ(up.out, "999 location texts uploaded from " + upload.toUtf8() +
+                        "; 200 of them longer than 30 characters, sent as their first 30 "
+                        "characters\n");
 
   // The window fetches them from the unit.
   struct Window : ToolOnLink {
@@ -411,7 +418,9 @@ TEST_F(Vu1ctlTest, TextsUploadFromStandardInput) {
       RunCtl(with({QStringLiteral("texts"), QStringLiteral("upload"), QStringLiteral("-")}),
              QByteArray::fromStdString(TextFile()));
   ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
-  EXPECT_EQ(up.out, "999 location texts uploaded from standard input\n");
+  EXPECT_EQ(up.out,
+            "999 location texts uploaded from standard input; 200 of them longer than 30 "
+            "characters, sent as their first 30 characters\n");
   const CtlRun down =
       RunCtl(with({QStringLiteral("texts"), QStringLiteral("download"), QStringLiteral("-")}));
   ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
@@ -427,6 +436,31 @@ TEST_F(Vu1ctlTest, TextsUploadFromStandardInput) {
 // Names the operator gives stay as they are: a download saved under a name Windows-1252 cannot
 // hold is written under that very name, and an upload of a file that does not exist fails even
 // where a file of the name's "?" form does.
+// vu1ctl speaks English: a reason the window shows in German reaches its output as the core
+// wrote it.
+TEST_F(Vu1ctlTest, ReasonsStayEnglish) {
+  start();
+  const struct {
+    QStringList args;
+    std::string reason;
+  } cases[] = {
+      {{QStringLiteral("--device"), QStringLiteral("/nonexistent/tty"),
+        QStringLiteral("--data-dir"), data(), QStringLiteral("light"), QStringLiteral("on")},
+       "COM 1 (/nonexistent/tty): no such port"},
+      {with({QStringLiteral("texts"), QStringLiteral("upload"), data(QStringLiteral("none.txt"))}),
+       std::generic_category().message(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const CtlRun run = RunCtl(c.args);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains(c.reason.c_str())) << run.err.toStdString();
+    const QString german = GermanReason(c.reason);
+    EXPECT_NE(german, QString::fromStdString(c.reason));  // the window would say it in German
+    EXPECT_FALSE(run.err.contains(german.toUtf8())) << run.err.toStdString();
+  }
+}
+
 TEST_F(Vu1ctlTest, FileNamesOnTheCommandLineStayUnicode) {
   start();
   const QString report = data(QStringLiteral("\u043e\u0442\u0447\u0451\u0442.txt"));  // отчёт

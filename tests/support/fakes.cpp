@@ -40,7 +40,7 @@ void FakeSerialPort::close() {
 }
 
 Status FakeSerialPort::write(std::string_view bytes) {
-  if (!open_) return Status::Error(Status::Kind::kNotOpen, "no port open");
+  if (!open_) return Status::Error(Status::Kind::kNotOpen, "no COM port open, nothing sent");
   written.append(bytes);
   writes.emplace_back(bytes);
   return Status::Ok();

@@ -17,7 +17,7 @@ Status CountingPort::open() {
 }
 
 Status CountingPort::write(std::string_view bytes) {
-  if (!open_) return Status::Error(Status::Kind::kNotOpen, "no port open");
+  if (!open_) return Status::Error(Status::Kind::kNotOpen, "no COM port open, nothing sent");
   written_ += bytes.size();
   return Status::Ok();
 }
