@@ -8,22 +8,38 @@
 # Packages named as further arguments are installed beside them (scripts/screenshots.sh: xvfb
 # xauth).
 set -euo pipefail
-packages=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev libgl-dev libsodium-dev)
+# Building and running: the compiler, CMake and Ninja, Qt 6 with its serial port and its German
+# texts, libsodium. Their recommendations (systemd, GTK, icon themes, ...) are left out: the tool
+# needs none of them, and leaving them out halves what a fresh machine installs before it starts.
+packages=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev libgl-dev libsodium-dev
+  qt6-translations-l10n)
+tests=()
 if [ "${1:-}" = "--test" ]; then
   shift
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format clang
+  tests=(libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format clang
     libclang-rt-14-dev g++-mingw-w64-x86-64 mingw-w64 wine wine64 desktop-file-utils appstream
-    dpkg-dev file poppler-utils ccache lintian mandoc qt6-translations-l10n ser2net nsis
-    qttranslations5-l10n)
+    dpkg-dev file poppler-utils ccache lintian mandoc ser2net nsis qttranslations5-l10n)
 fi
-packages+=("$@")
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+tests+=("$@")
+# Prints the packages of $@ that are not installed.
+missing() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+mapfile -t missing_packages < <(missing "${packages[@]}")
+mapfile -t missing_tests < <(missing "${tests[@]}")
+if [ ${#missing_packages[@]} -gt 0 ] || [ ${#missing_tests[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [ ${#missing_packages[@]} -gt 0 ]; then
+    $sudo apt-get install -y --no-install-recommends "${missing_packages[@]}"
+  fi
+  # The test tools with what they recommend (wine's fonts and helpers among them).
+  if [ ${#missing_tests[@]} -gt 0 ]; then
+    $sudo apt-get install -y "${missing_tests[@]}"
+  fi
 fi
