@@ -117,7 +117,7 @@ TEST_F(ToolFixture, WriteWithNoPortOpenSaysSoAndGoesOn) {
   // Nothing went out: the request ends as not sent, on no port, at once.
   EXPECT_EQ(job(Job::kConnect).outcome, Outcome::kPortError);
   EXPECT_EQ(job(Job::kConnect).port, 0);
-  EXPECT_EQ(job(Job::kConnect).why, "no port open");
+  EXPECT_EQ(job(Job::kConnect).why, "no COM port open, nothing sent");
   advance(500);
   EXPECT_EQ(status(), "VU1 is not connect ! ");
   // The time-out cannot make a silent unit of it.
