@@ -22,7 +22,7 @@ class EscapeTest : public vu1::test::ToolFixture {
 };
 
 TEST_F(EscapeTest, EscapeClosesTheWindowsOfTheirOwn) {
-  TrafficRecord record(0, 1024, 16);
+  TrafficRecord record(clock);
   ExtPcWindow form3(shell);
   MonitorWindow monitor(record);
   OverviewWindow overview(shell, QString());
