@@ -333,8 +333,19 @@ FrameStep FrameNamer::sentFresh(char byte, FrameStep step) {
   }
 }
 
+FrameNamer::PrintRun FrameNamer::readPrint(std::string_view bytes) {
+  PrintRun run;
+  if (awaiting_ != Awaiting::kNothing || bytes.empty()) return run;
+  const size_t end = bytes.find(kPrintLineEnd);
+  run.ends = end != std::string_view::npos;
+  run.size = run.ends ? end + 1 : bytes.size();
+  run.begins = !printing_;
+  printing_ = !run.ends;
+  return run;
+}
+
 FrameStep FrameNamer::printed(char byte) {
-  if (byte == kRecordEnd) {
+  if (byte == kPrintLineEnd) {
     printing_ = false;
     return Ends(Frame::kPrintLine);
   }

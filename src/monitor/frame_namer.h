@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "monitor/direction.h"
 
@@ -101,9 +103,17 @@ class FrameNamer {
  public:
   // Takes the next byte that went dir.
   FrameStep next(Direction dir, char byte);
-  // True while the unit's bytes are a print line under way: then every byte but a carriage
-  // return continues it and changes nothing here, so a run of them need not be read one by one.
-  bool inPrintLine() const { return awaiting_ == Awaiting::kNothing && printing_; }
+  // A run of print output: how many bytes, whether they begin a print line and whether their last
+  // byte ends it.
+  struct PrintRun {
+    size_t size = 0;
+    bool begins = false;
+    bool ends = false;
+  };
+  // Reads the unit's bytes from the front of bytes while they are print output (nothing awaits an
+  // answer), up to and with the end of a line, at once; as next() would read them one by one.
+  // Reads nothing (size 0) while the unit's bytes answer a request.
+  PrintRun readPrint(std::string_view bytes);
 
  private:
   // What the tool is in the middle of sending.

@@ -16,21 +16,41 @@ Direction Other(Direction dir) {
 
 }  // namespace
 
+void TrafficRecord::ByteQueue::push(std::string_view bytes) {
+  if (size_ + bytes.size() > ring_.size()) {
+    size_t capacity = std::max<size_t>(ring_.size(), 256);
+    while (capacity < size_ + bytes.size()) capacity *= 2;
+    std::vector<char> grown(capacity);
+    const std::string held = copy(begin_, size_);
+    std::copy(held.begin(), held.end(), grown.begin());
+    ring_.swap(grown);
+    head_ = 0;
+  }
+  const size_t mask = ring_.size() - 1;
+  const size_t tail = (head_ + size_) & mask;
+  const size_t first = std::min(bytes.size(), ring_.size() - tail);
+  std::copy_n(bytes.data(), first, ring_.data() + tail);
+  std::copy_n(bytes.data() + first, bytes.size() - first, ring_.data());
+  size_ += bytes.size();
+}
+
 void TrafficRecord::ByteQueue::pop(size_t n) {
-  n = std::min(n, bytes_.size());
-  bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(n));
+  n = std::min(n, size_);
+  if (n > 0) head_ = (head_ + n) & (ring_.size() - 1);
+  size_ -= n;
   begin_ += n;
 }
 
-void TrafficRecord::ByteQueue::clear() {
-  begin_ = end();
-  bytes_.clear();
-}
+void TrafficRecord::ByteQueue::clear() { pop(size_); }
 
 std::string TrafficRecord::ByteQueue::copy(uint64_t at, size_t n) const {
   if (at < begin_ || at >= end()) return {};
-  const auto first = bytes_.begin() + std::ptrdiff_t(at - begin_);
-  return std::string(first, first + std::ptrdiff_t(std::min<uint64_t>(n, end() - at)));
+  n = size_t(std::min<uint64_t>(n, end() - at));
+  const size_t start = (head_ + size_t(at - begin_)) & (ring_.size() - 1);
+  const size_t first = std::min(n, ring_.size() - start);
+  std::string out(ring_.data() + start, first);
+  out.append(ring_.data(), n - first);
+  return out;
 }
 
 TrafficRecord::TrafficRecord(const Clock& clock, size_t limitBytes, size_t limitRows,
@@ -50,15 +70,13 @@ void TrafficRecord::record(Direction dir, std::string_view bytes) {
   }
   chunkSize_ = bytes.size();
   while (!bytes.empty()) {
-    if (dir == Direction::kReceived && namer_.inPrintLine()) {
-      // The print line goes on up to its carriage return: the run at once.
-      const size_t run = std::min(bytes.find(kRecordEnd), bytes.size());
-      if (run > 0) {
-        if (const TrafficRow* row = open(dir); row && row->state == RowState::kStray) {
-          end(dir, RowState::kStray);
-        }
-        add(dir, RowState::kOpen, {Frame::kPrintLine, 0}, bytes.substr(0, run));
-        bytes.remove_prefix(run);
+    if (dir == Direction::kReceived) {
+      // Print output line by line, not byte by byte.
+      if (const FrameNamer::PrintRun run = namer_.readPrint(bytes); run.size > 0) {
+        if (run.begins) end(dir, RowState::kBroken);
+        add(dir, RowState::kOpen, {Frame::kPrintLine, 0}, bytes.substr(0, run.size));
+        if (run.ends) complete(dir, {Frame::kPrintLine, 0});
+        bytes.remove_prefix(run.size);
         continue;
       }
     }
@@ -86,8 +104,11 @@ void TrafficRecord::take(Direction dir, FrameStep step, char byte) {
     case ByteRole::kBreaks:
       if (stray) end(dir, RowState::kStray);
       add(dir, RowState::kOpen, step.name, one);
-      if (step.role == ByteRole::kEnds) open(dir)->name = step.name;
-      end(dir, step.role == ByteRole::kEnds ? RowState::kComplete : RowState::kBroken);
+      if (step.role == ByteRole::kEnds) {
+        complete(dir, step.name);
+      } else {
+        end(dir, RowState::kBroken);
+      }
       return;
     case ByteRole::kStray:
       // Stray bytes share a row while they follow without a pause.
@@ -124,8 +145,7 @@ void TrafficRecord::add(Direction dir, RowState state, FrameName name, std::stri
       fresh.name = name;
       fresh.at = queue(dir).end();
       rows_.push_back(fresh);
-      open_[side(dir)] = fresh.seq;
-      into = &rows_.back();
+      into = open_[side(dir)] = &rows_.back();
     }
     queue(dir).push(bytes.substr(0, n));
     into->size += uint32_t(n);
@@ -138,13 +158,12 @@ void TrafficRecord::end(Direction dir, RowState state) {
   TrafficRow* row = open(dir);
   if (!row) return;
   if (row->state == RowState::kOpen) row->state = state;
-  open_[side(dir)] = kNoRow;
+  open_[side(dir)] = nullptr;
 }
 
-TrafficRow* TrafficRecord::open(Direction dir) {
-  const uint64_t seq = open_[side(dir)];
-  if (seq == kNoRow || rows_.empty() || seq < rows_.front().seq) return nullptr;
-  return &rows_[size_t(seq - rows_.front().seq)];
+void TrafficRecord::complete(Direction dir, FrameName name) {
+  if (TrafficRow* row = open(dir)) row->name = name;
+  end(dir, RowState::kComplete);
 }
 
 size_t TrafficRecord::bound(const TrafficRow& row) const {
@@ -164,8 +183,8 @@ void TrafficRecord::dropOldest() {
   const TrafficRow& row = rows_.front();
   queue(row.dir).pop(row.size);
   droppedBytes_ += row.size;
-  for (uint64_t& seq : open_) {
-    if (seq == row.seq) seq = kNoRow;
+  for (TrafficRow*& open : open_) {
+    if (open == &row) open = nullptr;
   }
   rows_.pop_front();
 }
@@ -174,7 +193,7 @@ void TrafficRecord::clear() {
   rows_.clear();
   sent_.clear();
   received_.clear();
-  open_[0] = open_[1] = kNoRow;
+  open_[0] = open_[1] = nullptr;
   droppedBytes_ = 0;
 }
 

@@ -119,21 +119,23 @@ class TrafficRecord {
 
  private:
   // The bytes that went one way, oldest first, with their place counted from the first byte
-  // ever recorded that way.
+  // ever recorded that way: a ring that grows (to a power of two) as far as the record lets it.
   class ByteQueue {
    public:
     uint64_t begin() const { return begin_; }
-    uint64_t end() const { return begin_ + bytes_.size(); }
-    size_t size() const { return bytes_.size(); }
-    void push(std::string_view bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    uint64_t end() const { return begin_ + size_; }
+    size_t size() const { return size_; }
+    void push(std::string_view bytes);
     void pop(size_t n);
     void clear();
     // The bytes from at on (at least begin()), n at most.
     std::string copy(uint64_t at, size_t n) const;
 
    private:
+    std::vector<char> ring_;  // its size a power of two, or 0
+    size_t head_ = 0;         // where begin() is in ring_
+    size_t size_ = 0;
     uint64_t begin_ = 0;
-    std::deque<char> bytes_;
   };
 
   static constexpr int kSides = 2;
@@ -149,7 +151,9 @@ class TrafficRecord {
   void add(Direction dir, RowState state, FrameName name, std::string_view bytes);
   // dir's open row takes no more bytes; a frame's row under way becomes state.
   void end(Direction dir, RowState state);
-  TrafficRow* open(Direction dir);
+  // dir's open row is the whole frame name.
+  void complete(Direction dir, FrameName name);
+  TrafficRow* open(Direction dir) { return open_[side(dir)]; }
   size_t bound(const TrafficRow& row) const;
   int32_t dayMs();
   void dropOldest();
@@ -162,9 +166,9 @@ class TrafficRecord {
   std::deque<TrafficRow> rows_;
   ByteQueue sent_;
   ByteQueue received_;
-  // The row of each side that takes its next bytes, by sequence number; kNoRow when none.
-  static constexpr uint64_t kNoRow = UINT64_MAX;
-  uint64_t open_[kSides] = {kNoRow, kNoRow};
+  // The row of each side that takes its next bytes, or none (rows_ keeps its rows in place while
+  // it grows at the back and drops at the front).
+  TrafficRow* open_[kSides] = {nullptr, nullptr};
   uint64_t droppedBytes_ = 0;
   uint64_t nextSeq_ = 0;
   // The time of the bytes being recorded, and how the monotonic clock maps onto the time of day
