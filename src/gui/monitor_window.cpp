@@ -90,7 +90,7 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   split->addWidget(view_);
   split->addWidget(detail_);
   split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 1);
+  split->setStretchFactor(1, 2);
   split->setChildrenCollapsible(false);
 
   auto* buttons = new QHBoxLayout;

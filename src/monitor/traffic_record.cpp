@@ -21,8 +21,9 @@ void TrafficRecord::ByteQueue::push(std::string_view bytes) {
     size_t capacity = std::max<size_t>(ring_.size(), 256);
     while (capacity < size_ + bytes.size()) capacity *= 2;
     std::vector<char> grown(capacity);
-    const std::string held = copy(begin_, size_);
-    std::copy(held.begin(), held.end(), grown.begin());
+    const size_t first = std::min(size_, ring_.size() - head_);
+    std::copy_n(ring_.data() + head_, first, grown.data());
+    std::copy_n(ring_.data(), size_ - first, grown.data() + first);
     ring_.swap(grown);
     head_ = 0;
   }

@@ -14,7 +14,7 @@
 
 namespace vu1 {
 
-// The trace file writes the bytes in pieces of at most this many, one line each.
+// The trace file and the hex dump of a row show the bytes in lines of at most this many.
 inline constexpr size_t kTrafficLineBytes = 16;
 
 // Stray bytes of one direction (bytes of no frame) share a row while they follow each other
