@@ -69,7 +69,7 @@ std::string HexText(std::string_view bytes) {
 
 std::string TimeOfDayText(int32_t dayMs) {
   const int32_t ms = dayMs < 0 ? 0 : dayMs;
-  char buf[24];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", int(ms / 3'600'000 % 24),
                 int(ms / 60'000 % 60), int(ms / 1000 % 60), int(ms % 1000));
   return buf;
@@ -100,7 +100,7 @@ std::string HexDump(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); at += kTrafficLineBytes) {
     const std::string_view piece = bytes.substr(at, kTrafficLineBytes);
     char offset[32];
-    std::snprintf(offset, sizeof offset, "%04zX  ", at);
+    std::snprintf(offset, sizeof offset, "%04X  ", unsigned(at));
     out += offset + PaddedHex(piece) + "  " + BytesText(piece) + "\n";
   }
   return out;
