@@ -20,7 +20,8 @@ void BM_PrinterCaptureMonitor(benchmark::State& state) {
   const bool tap = state.range(0) != 0;
   const size_t chunk = size_t(state.range(1));
   const std::string bytes = vu1::sim::generateReportBytes(size_t(1) << 20);
-  vu1::TrafficRecord record(vu1::SystemClock().monotonicMs());  // outlives the tool
+  const vu1::SystemClock clock{};
+  vu1::TrafficRecord record(clock);  // outlives the tool
   vu1::bench::CoreOnFiles core("monitor");
   vu1::Tool& tool = core.tool;
   if (tap) tool.traffic = &record;

@@ -57,6 +57,9 @@ inline constexpr int kBookHeaderPieces = 4;
 inline constexpr int kEntryHeadingBytes = 12;
 inline constexpr char kBookEntryEnd = '\xFF';
 
+// What the unit prints ends each line with kPrintLineEnd.
+inline constexpr char kPrintLineEnd = '\r';
+
 // The external PC window's commands, two characters each, and the answers it knows.
 inline constexpr std::string_view kExtConnect = "CE";
 inline constexpr std::string_view kExtGetStatus = "GS";

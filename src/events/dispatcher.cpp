@@ -129,7 +129,7 @@ void COM1_OnComm(Tool& t, char c) {
 }
 
 void ReceiveChunk(Tool& t, std::string_view bytes) {
-  if (t.traffic) t.traffic->record(Direction::kReceived, bytes, t.clock.monotonicMs());
+  if (t.traffic) t.traffic->record(Direction::kReceived, bytes);
   UnitSent(t);
   t.g.dropRestOfChunk = false;
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -35,7 +35,7 @@ std::function<void()> DropDown(QComboBox* box) {
 }
 
 TEST_F(EscapeTest, EscapeClosesTheOpenListFirstAndThenTheWindow) {
-  TrafficRecord record(0, 1024, 16);
+  TrafficRecord record(clock);
   ExtPcWindow form3(shell);
   MonitorWindow monitor(record);
   OverviewWindow overview(shell, QString());

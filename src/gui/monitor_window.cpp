@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <string>
 
@@ -29,11 +30,12 @@ constexpr const char* kBoth = "PC->VU1 und VU1->PC";
 MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
     : QWidget(parent, Qt::Window),
       record_(record),
-      model_(record.originMs()),
       view_(new QTableView),
+      detail_(new QPlainTextEdit),
       pause_(new QPushButton(QStringLiteral("&Pause"))),
       clear_(new QPushButton(QStringLiteral("&L\u00f6schen"))),
       save_(new QPushButton(QStringLiteral("&Speichern"))),
+      search_(new QLineEdit),
       direction_(new QComboBox) {
   setObjectName(QStringLiteral("frmMonitor"));
   setWindowTitle(QStringLiteral("Monitor"));
@@ -43,6 +45,7 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   view_->setFont(FixedPitchFont());
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setWordWrap(false);
   view_->verticalHeader()->hide();
   // Fixed row heights and column widths: the view never measures its tens of thousands of rows.
@@ -51,16 +54,31 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   const int ch = view_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   QHeaderView* columns = view_->horizontalHeader();
   columns->setSectionResizeMode(QHeaderView::Interactive);
-  columns->resizeSection(TrafficModel::kTime, 11 * ch);
+  columns->resizeSection(TrafficModel::kTime, 14 * ch);
   columns->resizeSection(TrafficModel::kDirection, 9 * ch);
+  columns->resizeSection(TrafficModel::kSize, 7 * ch);
+  columns->resizeSection(TrafficModel::kMeaning, 34 * ch);
   columns->resizeSection(TrafficModel::kHex, int(kTrafficLineBytes * 3 + 1) * ch);
-  columns->resizeSection(TrafficModel::kText, int(kTrafficLineBytes + 8) * ch);
   columns->setStretchLastSection(true);
+
+  // Every byte of the selected row, selectable and copyable; lines never wrap, so the hex and
+  // the text stay side by side.
+  detail_->setObjectName(QStringLiteral("txtDetail"));
+  detail_->setReadOnly(true);
+  detail_->setFont(FixedPitchFont());
+  detail_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  detail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  detail_->setMinimumHeight(4 * detail_->fontMetrics().height());
 
   pause_->setObjectName(QStringLiteral("cmdPause"));
   pause_->setCheckable(true);
   clear_->setObjectName(QStringLiteral("cmdLoeschen"));
   save_->setObjectName(QStringLiteral("cmdSpeichern"));
+  search_->setObjectName(QStringLiteral("txtSuchen"));
+  search_->setClearButtonEnabled(true);
+  search_->setPlaceholderText(QStringLiteral("Bedeutung, Text oder Hex"));
+  auto* searchLabel = new QLabel(QStringLiteral("S&uchen:"));
+  searchLabel->setBuddy(search_);
   direction_->setObjectName(QStringLiteral("cboRichtung"));
   direction_->addItem(QString::fromLatin1(kBoth));
   direction_->addItem(QString::fromLatin1(DirectionText(Direction::kSent)));
@@ -68,17 +86,26 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
   auto* directionLabel = new QLabel(QStringLiteral("&Richtung:"));
   directionLabel->setBuddy(direction_);
 
+  auto* split = new QSplitter(Qt::Vertical);
+  split->addWidget(view_);
+  split->addWidget(detail_);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  split->setChildrenCollapsible(false);
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(pause_);
   buttons->addWidget(clear_);
   buttons->addWidget(save_);
   buttons->addStretch();
+  buttons->addWidget(searchLabel);
+  buttons->addWidget(search_, 1);
   buttons->addWidget(directionLabel);
   buttons->addWidget(direction_);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(view_, 1);
+  layout->addWidget(split, 1);
   layout->addLayout(buttons);
-  resize(1000, 480);
+  resize(1000, 640);
 
   tick_.setInterval(kTickMs);
   connect(&tick_, &QTimer::timeout, this, &MonitorWindow::catchUp);
@@ -97,7 +124,21 @@ MonitorWindow::MonitorWindow(TrafficRecord& record, QWidget* parent)
     } else {
       filter_.setDirection(std::nullopt);
     }
+    showDetail();
   });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    filter_.setSearch(text);
+    showDetail();
+  });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &MonitorWindow::showDetail);
+  // The selected row may be a frame under way that has grown.
+  connect(&filter_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& top, const QModelIndex& bottom) {
+            const int current = view_->currentIndex().row();
+            if (current >= top.row() && current <= bottom.row()) showDetail();
+          });
+  connect(&filter_, &QAbstractItemModel::modelReset, this, &MonitorWindow::showDetail);
 }
 
 void MonitorWindow::showAndRaise() {
@@ -119,12 +160,20 @@ void MonitorWindow::hideEvent(QHideEvent* event) {
 
 void MonitorWindow::catchUp() {
   if (pause_->isChecked()) return;
-  // Follow the newest line only while the operator has not scrolled up to read.
+  // Follow the newest row only while the operator has not scrolled up to read.
   QScrollBar* bar = view_->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
   const int rows = filter_.rowCount();
   model_.catchUp(record_);
   if (atEnd && filter_.rowCount() != rows) view_->scrollToBottom();
+}
+
+void MonitorWindow::showDetail() {
+  const QModelIndex current = view_->currentIndex();
+  const QString text =
+      current.isValid() ? model_.detail(filter_.mapToSource(current).row()) : QString();
+  // Set only when it changed, so that a selection in the pane survives the ticks.
+  if (text != detail_->toPlainText()) detail_->setPlainText(text);
 }
 
 void MonitorWindow::clearAll() {

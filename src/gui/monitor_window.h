@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -12,17 +14,21 @@
 namespace vu1::gui {
 
 // The traffic monitor ("Monitor", from the menu "COM Port"): every byte sent to and received from
-// the unit, a line of up to 16 bytes that went one way without a pause, in the columns Zeit,
-// Richtung, Hex, Text and Bedeutung (the frames of the protocol the line ends). It never slows the
-// line: the record is filled by the core as bytes pass, and the window takes what is new in one
-// batch per tick of its timer, never per byte. The table holds as many lines as the record's
-// history; what the window missed (dropped from the history or cleared before it was shown) is
-// marked by a note row.
+// the unit, one row per frame of the protocol (a command, a location text record, a test-book
+// header or entry, a result block, a print line, an answer; stray bytes by burst), in the columns
+// Zeit (the time of day of its first byte, with milliseconds), Richtung, Bytes, Bedeutung (the
+// frame's name), Hex and Text (the start of a long frame). The detail pane below shows the
+// selected row in full: every byte in hex and as text, side by side, selectable. It never slows
+// the line: the record is filled by the core as bytes pass, and the window takes what is new in
+// one batch per tick of its timer, never per byte; a frame still under way grows in its row. The
+// table holds as many rows as the record's history; what the window missed (dropped from the
+// history or cleared before it was shown) is marked by a note row.
 //
 // "Pause" holds the view (the record goes on) and reads "Weiter" until it is pressed again, which
 // catches up; "Löschen" empties the record and the view; "Speichern" writes what the record holds
-// as UTF-8 text, to a name with ".txt" added when it has no extension; the box beside them shows
-// one direction or both.
+// (FormatHistory) as UTF-8 text, to a name with ".txt" added when it has no extension; "Suchen"
+// shows only the rows whose meaning, text or hex hold what is typed; "Richtung" shows one
+// direction or both.
 class MonitorWindow : public QWidget {
   Q_OBJECT
 
@@ -36,9 +42,11 @@ class MonitorWindow : public QWidget {
   bool saveTo(const QString& path, QString* error) const;
 
   QTableView* view() const { return view_; }
+  QPlainTextEdit* detailPane() const { return detail_; }
   QPushButton* pauseButton() const { return pause_; }
   QPushButton* clearButton() const { return clear_; }
   QPushButton* saveButton() const { return save_; }
+  QLineEdit* searchField() const { return search_; }
   QComboBox* directionBox() const { return direction_; }
 
  public slots:
@@ -51,14 +59,18 @@ class MonitorWindow : public QWidget {
  private:
   void clearAll();
   void saveWithDialog();
+  // Shows the current row in the detail pane (empty when there is none).
+  void showDetail();
 
   TrafficRecord& record_;
   TrafficModel model_;
-  DirectionFilter filter_;
+  TrafficFilter filter_;
   QTableView* view_;
+  QPlainTextEdit* detail_;
   QPushButton* pause_;
   QPushButton* clear_;
   QPushButton* save_;
+  QLineEdit* search_;
   QComboBox* direction_;
   QTimer tick_;
 };

@@ -28,8 +28,8 @@ RunningTool::RunningTool(PortMap ports, const std::filesystem::path& dataDir, Op
                          Log& log)
     : link_(ports),
       files_(dataDir),
-      traffic_(clock_.monotonicMs()),
-      port_(link_, traffic_, clock_),
+      traffic_(clock_),
+      port_(link_, traffic_),
       tool_(port_, files_, clock_, op, log),
       shell_(tool_, &link_),
       root_(dataDir),

@@ -17,6 +17,10 @@ FrameName Named(Frame frame, int number = 0) {
                                                               : number)};
 }
 
+FrameStep Step(ByteRole role, Frame frame, int number = 0) { return {role, Named(frame, number)}; }
+FrameStep Ends(Frame frame, int number = 0) { return Step(ByteRole::kEnds, frame, number); }
+FrameStep Stray() { return {}; }
+
 Frame FramedCommand(char command) {
   switch (command) {
     case kCmdConnect:
@@ -41,94 +45,50 @@ bool IsExtFirst(char c) {
   return false;
 }
 
-// An address as the windows show it, in three digits: "007".
-std::string Address(uint16_t address) {
-  std::string digits = std::to_string(address);
-  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
-
 }  // namespace
 
-std::string FrameText(FrameName name) {
-  switch (name.frame) {
-    case Frame::kNone:
-      return {};
-    case Frame::kConnectRequest:
-      return "Verbindungsanfrage";
-    case Frame::kUnconnect:
-      return "Unconnect";
-    case Frame::kLightOn:
-      return "Licht Ein";
-    case Frame::kLightOff:
-      return "Licht Aus";
-    case Frame::kFactorySettings:
-      return "Werkseinstellungen";
-    case Frame::kClock:
-      return "Uhrzeit / Datum setzen";
-    case Frame::kSearchProbe:
-      return "Portsuche";
-    case Frame::kTextsRequest:
-      return "Ortstexte Download";
-    case Frame::kUploadStart:
-      return "Ortstexte Upload";
-    case Frame::kUploadRecord:
-    case Frame::kTextsRecord:
-      return "Ortstext " + Address(name.number);
-    case Frame::kUploadEnd:
-      return "Ortstexte Upload Ende";
-    case Frame::kBookRequest:
-      return "Pr\374fbuch Download";
-    case Frame::kBookSelect:
-      return "Pr\374fbuch Eintrag " + std::to_string(name.number) + " anfordern";
-    case Frame::kExtConnect:
-      return "ext. PC Connect";
-    case Frame::kExtGetStatus:
-      return "ext. PC Get Status";
-    case Frame::kExtGetResult:
-      return "ext. PC Get Result";
-    case Frame::kExtStartCheck:
-      return "ext. PC Start Check";
-    case Frame::kProbeAnswer:
-      return "COM Port gefunden";
-    case Frame::kConnected:
-      return "VU1 verbunden";
-    case Frame::kTq2:
-      return "TQ-2 erkannt";
-    case Frame::kEndReached:
-      return "Ende erreicht";
-    case Frame::kTextsEnd:
-      return "Ortstexte Download beendet";
-    case Frame::kRecordTaken:
-      return "Ortstext " + Address(name.number) + " \374bernommen";
-    case Frame::kBookHeader:
-      return "Pr\374fbuch Kopf: Eintrag " + std::to_string(name.number);
-    case Frame::kBookEntry:
-      return "Pr\374fbuch Eintrag: " + std::to_string(name.number) + " Adressen";
-    case Frame::kExtConnected:
-      return "ext. PC verbunden";
-    case Frame::kExtNotConnected:
-      return "ext. PC nicht verbunden";
-    case Frame::kExtReady:
-      return "ext. PC bereit";
-    case Frame::kExtBusy:
-      return "ext. PC besch\344ftigt";
-    case Frame::kExtCheckOk:
-      return "Start Check ok";
-    case Frame::kExtCheckError:
-      return "Start Check Fehler " + std::to_string(name.number);
-    case Frame::kExtResults:
-      return "Ergebnis: " + std::to_string(name.number) + " Adressen";
-  }
-  return {};
-}
-
-FrameName FrameNamer::next(Direction dir, char byte) {
+FrameStep FrameNamer::next(Direction dir, char byte) {
   return dir == Direction::kSent ? sent(byte) : received(byte);
 }
 
-FrameName FrameNamer::sent(char byte) {
+bool FrameNamer::receivingFrame() const {
+  switch (awaiting_) {
+    case Awaiting::kNothing:
+      return printing_;
+    case Awaiting::kTextsRecord:
+      return true;
+    case Awaiting::kBookHeader:
+    case Awaiting::kBookEntry:
+    case Awaiting::kExtResults:
+      return receivedCount_ > 0;
+    default:
+      return false;
+  }
+}
+
+bool FrameNamer::sendingFrame() const {
+  switch (sending_) {
+    case Sending::kNothing:
+    case Sending::kUploadEnd:
+      return false;
+    case Sending::kUploadRecord:
+      return sentCount_ > 0;
+    default:
+      return true;
+  }
+}
+
+void FrameNamer::expect(Awaiting a, FrameStep& step) {
+  if (receivingFrame()) step.brokeOther = true;
+  awaiting_ = a;
+  printing_ = false;
+  receivedCount_ = 0;
+}
+
+FrameStep FrameNamer::sent(char byte) {
   const Sending was = sending_;
   sending_ = Sending::kNothing;
+  FrameStep step;
   switch (was) {
     case Sending::kNothing:
       break;
@@ -136,201 +96,255 @@ FrameName FrameNamer::sent(char byte) {
       if (byte == kCmdClock) {
         sending_ = Sending::kClockData;
         sentCount_ = 0;
-        return {};
+        return Step(ByteRole::kContinues, Frame::kCommand);
       }
       if (FramedCommand(byte) != Frame::kNone) {
         sending_ = Sending::kFrameEnd;
         pending_ = byte;
-        return {};
+        return Step(ByteRole::kContinues, Frame::kCommand);
       }
+      step.broke = true;
       break;
     case Sending::kFrameEnd:
       if (byte == kFrameEnd) {
-        if (pending_ == kCmdConnect) awaiting_ = Awaiting::kConnectAnswer;
-        return Named(FramedCommand(pending_));
+        step = Ends(FramedCommand(pending_));
+        if (pending_ == kCmdConnect) expect(Awaiting::kConnectAnswer, step);
+        return step;
       }
+      step.broke = true;
       break;
     case Sending::kClockData:
       sending_ = ++sentCount_ < kClockDataBytes ? Sending::kClockData : Sending::kClockClose;
-      return {};
+      return Step(ByteRole::kContinues, Frame::kCommand);
     case Sending::kClockClose:
       if (byte == kCmdClock) {
         sending_ = Sending::kClockEnd;
-        return {};
+        return Step(ByteRole::kContinues, Frame::kCommand);
       }
+      step.broke = true;
       break;
     case Sending::kClockEnd:
-      if (byte == kFrameEnd) return Named(Frame::kClock);
+      if (byte == kFrameEnd) return Ends(Frame::kClock);
+      step.broke = true;
       break;
     case Sending::kExtSecond: {
       const char pair[] = {pending_, byte};
       const std::string_view command(pair, 2);
-      if (command == kExtConnect) {
-        awaiting_ = Awaiting::kExtConnect;
-        return Named(Frame::kExtConnect);
+      const struct {
+        std::string_view command;
+        Frame frame;
+        Awaiting answer;
+      } commands[] = {
+          {kExtConnect, Frame::kExtConnect, Awaiting::kExtConnect},
+          {kExtGetStatus, Frame::kExtGetStatus, Awaiting::kExtStatus},
+          {kExtStartCheck, Frame::kExtStartCheck, Awaiting::kExtCheck},
+          {kExtGetResult, Frame::kExtGetResult, Awaiting::kExtResults},
+      };
+      for (const auto& c : commands) {
+        if (command != c.command) continue;
+        step = Ends(c.frame);
+        expect(c.answer, step);
+        return step;
       }
-      if (command == kExtGetStatus) {
-        awaiting_ = Awaiting::kExtStatus;
-        return Named(Frame::kExtGetStatus);
-      }
-      if (command == kExtStartCheck) {
-        awaiting_ = Awaiting::kExtCheck;
-        return Named(Frame::kExtStartCheck);
-      }
-      if (command == kExtGetResult) {
-        awaiting_ = Awaiting::kExtResults;
-        receivedCount_ = 0;
-        return Named(Frame::kExtGetResult);
-      }
+      step.broke = true;
       break;
     }
     case Sending::kUploadRecord:
       if (sentCount_ < kLocationFieldChars) {
-        ++sentCount_;
         sending_ = Sending::kUploadRecord;
-        return {};
+        return Step(++sentCount_ == 1 ? ByteRole::kBegins : ByteRole::kContinues,
+                    Frame::kUploadRecord);
       }
-      if (byte != kUploadRecordEnd) break;
-      awaiting_ = Awaiting::kRecordTaken;
+      if (byte != kUploadRecordEnd) {
+        step.broke = true;
+        break;
+      }
+      step = Ends(Frame::kUploadRecord, uploadAddress_);
+      expect(Awaiting::kRecordTaken, step);
       if (uploadAddress_ == kAddressCount) sending_ = Sending::kUploadEnd;
-      return Named(Frame::kUploadRecord, uploadAddress_);
+      return step;
     case Sending::kUploadEnd:
-      if (byte == kUploadEnd) return Named(Frame::kUploadEnd);
+      if (byte == kUploadEnd) return Ends(Frame::kUploadEnd);
       break;
     case Sending::kBookSelectZero:
       if (byte == '\0') {
         sending_ = Sending::kBookSelector;
-        return {};
+        return Step(ByteRole::kContinues, Frame::kBookSelect);
       }
+      step.broke = true;
       break;
     case Sending::kBookSelector:
-      awaiting_ = Awaiting::kBookEntry;
-      receivedCount_ = 0;
-      return Named(Frame::kBookSelect, static_cast<unsigned char>(byte));
+      step = Ends(Frame::kBookSelect, static_cast<unsigned char>(byte));
+      expect(Awaiting::kBookEntry, step);
+      return step;
   }
   // The byte begins something new, or it broke what was going out and may begin something new.
-  return sentFresh(byte);
+  return sentFresh(byte, step);
 }
 
-FrameName FrameNamer::sentFresh(char byte) {
+FrameStep FrameNamer::sentFresh(char byte, FrameStep step) {
+  step.role = ByteRole::kEnds;
   switch (byte) {
     case kFrameStart:
       sending_ = Sending::kFrameCommand;
-      return {};
+      step.role = ByteRole::kBegins;
+      step.name = Named(Frame::kCommand);
+      return step;
     case kSearchProbe:
-      awaiting_ = Awaiting::kProbeAnswer;
-      return Named(Frame::kSearchProbe);
+      step.name = Named(Frame::kSearchProbe);
+      expect(Awaiting::kProbeAnswer, step);
+      return step;
     case kTextsRequest:
-      awaiting_ = Awaiting::kTexts;
+      step.name = Named(Frame::kTextsRequest);
+      expect(Awaiting::kTexts, step);
       textsAddress_ = 1;
-      return Named(Frame::kTextsRequest);
+      return step;
     case kUploadStart:
       // The first record follows at once; every later one answers the unit's code 8.
       sending_ = Sending::kUploadRecord;
       sentCount_ = 0;
       uploadAddress_ = 1;
-      return Named(Frame::kUploadStart);
+      step.name = Named(Frame::kUploadStart);
+      return step;
     case kBookRequest:
-      awaiting_ = Awaiting::kBookHeader;
-      receivedCount_ = 0;
+      step.name = Named(Frame::kBookRequest);
+      expect(Awaiting::kBookHeader, step);
       headerValue_ = 0;
-      return Named(Frame::kBookRequest);
+      return step;
     case kBookSelect:
       sending_ = Sending::kBookSelectZero;
-      return {};
+      step.role = ByteRole::kBegins;
+      step.name = Named(Frame::kBookSelect);
+      return step;
     default:
       if (IsExtFirst(byte)) {
         sending_ = Sending::kExtSecond;
         pending_ = byte;
+        step.role = ByteRole::kBegins;
+        step.name = Named(Frame::kExtCommand);
+        return step;
       }
-      return {};
+      step.role = ByteRole::kStray;
+      return step;
   }
 }
 
-FrameName FrameNamer::received(char byte) {
-  const Awaiting was = awaiting_;
-  awaiting_ = Awaiting::kNothing;  // unless the byte fits what was awaited
-  switch (was) {
+FrameNamer::PrintRun FrameNamer::readPrint(std::string_view bytes) {
+  PrintRun run;
+  if (awaiting_ != Awaiting::kNothing || bytes.empty()) return run;
+  const size_t end = bytes.find(kPrintLineEnd);
+  run.ends = end != std::string_view::npos;
+  run.size = run.ends ? end + 1 : bytes.size();
+  run.begins = !printing_;
+  printing_ = !run.ends;
+  return run;
+}
+
+FrameStep FrameNamer::printed(char byte) {
+  if (byte == kPrintLineEnd) {
+    printing_ = false;
+    return Ends(Frame::kPrintLine);
+  }
+  const bool begins = !printing_;
+  printing_ = true;
+  return Step(begins ? ByteRole::kBegins : ByteRole::kContinues, Frame::kPrintLine);
+}
+
+FrameStep FrameNamer::received(char byte) {
+  switch (awaiting_) {
     case Awaiting::kNothing:
-      return {};
+      return printed(byte);
     case Awaiting::kProbeAnswer:
-      return byte == kUnitProbeAnswer ? Named(Frame::kProbeAnswer) : FrameName{};
+      awaiting_ = Awaiting::kNothing;
+      return byte == kUnitProbeAnswer ? Ends(Frame::kProbeAnswer) : Stray();
     case Awaiting::kConnectAnswer:
-      awaiting_ = Awaiting::kConnectAnswer;
-      if (byte == kUnitConnected) return Named(Frame::kConnected);
-      if (byte == kUnitTq2) return Named(Frame::kTq2);
+      if (byte == kUnitConnected) return Ends(Frame::kConnected);
+      if (byte == kUnitTq2) return Ends(Frame::kTq2);
       // Ignored while the connect request waits; anything else ends it (printer data).
-      if (byte != kUnitEndReached && byte != kUnitIgnored && byte != kUnitIgnoredToo) {
-        awaiting_ = Awaiting::kNothing;
-      }
-      return {};
+      if (byte == kUnitEndReached || byte == kUnitIgnored || byte == kUnitIgnoredToo)
+        return Stray();
+      awaiting_ = Awaiting::kNothing;
+      return printed(byte);
     case Awaiting::kTexts:
-      awaiting_ = Awaiting::kTexts;
       if (byte == kUnitRecordFollows) {
         awaiting_ = Awaiting::kTextsRecord;
         receivedCount_ = 0;
-        return {};
+        return Step(ByteRole::kBegins, Frame::kTextsRecord);
       }
-      if (byte == kUnitTextsEnd) return Named(Frame::kTextsEnd);
-      if (byte == kUnitEndReached) return Named(Frame::kEndReached);
+      if (byte == kUnitTextsEnd) return Ends(Frame::kTextsEnd);
+      if (byte == kUnitEndReached) return Ends(Frame::kEndReached);
       awaiting_ = Awaiting::kNothing;
-      return {};
+      return printed(byte);
     case Awaiting::kTextsRecord:
       if (byte == kRecordEnd) {
         awaiting_ = Awaiting::kTexts;
         const int address = textsAddress_;
         if (textsAddress_ <= kAddressCount) ++textsAddress_;
         // A record beyond the last address has no row and no address to name.
-        return address <= kAddressCount ? Named(Frame::kTextsRecord, address) : FrameName{};
+        return Ends(Frame::kTextsRecord, address <= kAddressCount ? address : 0);
       }
-      if (++receivedCount_ < kMaxRecordChars) awaiting_ = Awaiting::kTextsRecord;
-      return {};
+      if (++receivedCount_ < kMaxRecordChars)
+        return Step(ByteRole::kContinues, Frame::kTextsRecord);
+      // No record: the tool waits for the next code 5, and the address stays the same.
+      awaiting_ = Awaiting::kTexts;
+      return Step(ByteRole::kBreaks, Frame::kTextsRecord);
     case Awaiting::kRecordTaken: {
-      if (byte != kUnitRecordTaken) return {};
-      const int taken = uploadAddress_;
-      if (taken < kAddressCount) {
+      awaiting_ = Awaiting::kNothing;
+      if (byte != kUnitRecordTaken) return printed(byte);
+      FrameStep step = Ends(Frame::kRecordTaken, uploadAddress_);
+      if (sendingFrame()) step.brokeOther = true;
+      if (uploadAddress_ < kAddressCount) {
         sending_ = Sending::kUploadRecord;  // the next record answers this code 8
         sentCount_ = 0;
-        uploadAddress_ = taken + 1;
+        ++uploadAddress_;
       }
-      return Named(Frame::kRecordTaken, taken);
+      return step;
     }
     case Awaiting::kBookHeader:
       if (byte == kBookHeaderEnd && receivedCount_ >= kBookHeaderValueBytes) {
-        return Named(Frame::kBookHeader, headerValue_);
+        awaiting_ = Awaiting::kNothing;
+        return Ends(Frame::kBookHeader, headerValue_);
       }
       if (receivedCount_ < kBookHeaderValueBytes) {
         headerValue_ = headerValue_ * 256 + static_cast<unsigned char>(byte);
       }
-      if (++receivedCount_ < kBookHeaderPieces) awaiting_ = Awaiting::kBookHeader;
-      return {};
-    case Awaiting::kBookEntry:
-      if (byte == kBookEntryEnd) {
-        if (receivedCount_ < kEntryHeadingBytes) return {};
-        return Named(Frame::kBookEntry, receivedCount_ - kEntryHeadingBytes);
+      if (++receivedCount_ < kBookHeaderPieces) {
+        return Step(receivedCount_ == 1 ? ByteRole::kBegins : ByteRole::kContinues,
+                    Frame::kBookHeader);
       }
-      awaiting_ = Awaiting::kBookEntry;
+      awaiting_ = Awaiting::kNothing;
+      return Step(ByteRole::kBreaks, Frame::kBookHeader);
+    case Awaiting::kBookEntry: {
+      if (byte == kBookEntryEnd) {
+        awaiting_ = Awaiting::kNothing;
+        if (receivedCount_ < kEntryHeadingBytes) return Step(ByteRole::kBreaks, Frame::kBookEntry);
+        return Ends(Frame::kBookEntry, receivedCount_ - kEntryHeadingBytes);
+      }
+      const bool begins = receivedCount_ == 0;
       if (receivedCount_ < kCountLimit + kEntryHeadingBytes) ++receivedCount_;
-      return {};
+      return Step(begins ? ByteRole::kBegins : ByteRole::kContinues, Frame::kBookEntry);
+    }
     case Awaiting::kExtConnect:
       // Every byte answers while the command lasts, as the window reads it.
-      awaiting_ = Awaiting::kExtConnect;
-      return Named(byte == kExtConnected ? Frame::kExtConnected : Frame::kExtNotConnected);
+      return Ends(byte == kExtConnected ? Frame::kExtConnected : Frame::kExtNotConnected);
     case Awaiting::kExtStatus:
     case Awaiting::kExtCheck: {
-      awaiting_ = was;
-      if (byte < '0' || byte > '9') return {};
+      if (byte < '0' || byte > '9') return Stray();
       const int number = byte - '0';
-      if (was == Awaiting::kExtStatus)
-        return Named(number == 0 ? Frame::kExtReady : Frame::kExtBusy);
-      return number == 0 ? Named(Frame::kExtCheckOk) : Named(Frame::kExtCheckError, number);
+      if (awaiting_ == Awaiting::kExtStatus) {
+        return Ends(number == 0 ? Frame::kExtReady : Frame::kExtBusy);
+      }
+      return number == 0 ? Ends(Frame::kExtCheckOk) : Ends(Frame::kExtCheckError, number);
     }
     case Awaiting::kExtResults:
-      if (++receivedCount_ == kResultCount) return Named(Frame::kExtResults, kResultCount);
-      awaiting_ = Awaiting::kExtResults;
-      return {};
+      if (++receivedCount_ == kResultCount) {
+        awaiting_ = Awaiting::kNothing;
+        return Ends(Frame::kExtResults, kResultCount);
+      }
+      return Step(receivedCount_ == 1 ? ByteRole::kBegins : ByteRole::kContinues,
+                  Frame::kExtResults);
   }
-  return {};
+  return Stray();
 }
 
 }  // namespace vu1

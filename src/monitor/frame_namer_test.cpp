@@ -1,5 +1,5 @@
 // The frame namer: exchanges of the protocol, built from the wire table, and the names it gives
-// them; bytes outside an exchange stay unnamed.
+// them; what the unit sends outside an exchange is print lines, other bytes stay unnamed.
 
 #include "monitor/frame_namer.h"
 
@@ -36,7 +36,8 @@ std::vector<std::string> Names(const std::vector<Step>& steps) {
   std::vector<std::string> names;
   for (const Step& step : steps) {
     for (char c : step.bytes) {
-      if (const FrameName name = namer.next(step.dir, c)) names.push_back(FrameText(name));
+      const FrameStep read = namer.next(step.dir, c);
+      if (read.role == ByteRole::kEnds) names.push_back(FrameText(read.name));
     }
   }
   return names;
@@ -97,16 +98,16 @@ TEST(FrameNamerTest, NamesTheExchangesOfTheProtocolAndNothingElse) {
         Received(Ch(kUnitTextsEnd)), Received(Ch(kUnitEndReached))},
        {"Ortstexte Download", "Ortstext 001", "Ortstext 002", "Ortstext 003",
         "Ortstexte Download beendet", "Ende erreicht"}},
-      {"a record of 33 characters without CR is none",
+      {"a record of 33 characters without CR is none; the next one has the address",
        {Sent(Ch(kTextsRequest)),
-        Received(kUnitRecordFollows + std::string(size_t(kMaxRecordChars), 'z') + kRecordEnd +
+        Received(kUnitRecordFollows + std::string(size_t(kMaxRecordChars), 'z') +
                  TextsRecord("A"))},
-       {"Ortstexte Download"}},
+       {"Ortstexte Download", "Ortstext 001"}},
       {"a record of 32 characters is one",
        {Sent(Ch(kTextsRequest)),
         Received(TextsRecord(std::string(size_t(kMaxRecordChars) - 1, 'z')))},
        {"Ortstexte Download", "Ortstext 001"}},
-      {"a record with no download", {Received(TextsRecord("ABC"))}, {}},
+      {"a record with no download is printed", {Received(TextsRecord("ABC"))}, {"Druckzeile"}},
 
       // Location text upload: the records are named by address, their text is never a command.
       {"texts upload",
@@ -131,9 +132,9 @@ TEST(FrameNamerTest, NamesTheExchangesOfTheProtocolAndNothingElse) {
       {"a CR among the header's value bytes is a value",
        {Sent(Ch(kBookRequest)), Received(Text("\r\r\r", 3))},
        {"Pr\374fbuch Download", "Pr\374fbuch Kopf: Eintrag 3341"}},
-      {"a header without CR in four bytes is none",
+      {"a header without CR in four bytes is none; what follows is printed",
        {Sent(Ch(kBookRequest)), Received(Text("\x00\x05xy\r", 5))},
-       {"Pr\374fbuch Download"}},
+       {"Pr\374fbuch Download", "Druckzeile"}},
       {"an entry shorter than its heading is none",
        {Sent(Ch(kBookSelect) + '\0' + '\x01'), Received(entry.substr(0, 5) + kBookEntryEnd)},
        {"Pr\374fbuch Eintrag 1 anfordern"}},
@@ -182,13 +183,14 @@ TEST(FrameNamerTest, TheUploadOfEveryAddressEndsWithItsEndCode) {
   EXPECT_EQ(names.back(), "Ortstext 999 \374bernommen");
 }
 
-TEST(FrameNamerTest, ADownloadOfMoreRecordsThanAddressesNamesNoneBeyondTheLast) {
+TEST(FrameNamerTest, ARecordBeyondTheLastAddressHasNoAddress) {
   std::vector<Step> steps{Sent(Ch(kTextsRequest))};
   for (int i = 0; i <= kAddressCount; ++i) steps.push_back(Received(TextsRecord("r")));
   steps.push_back(Received(Ch(kUnitTextsEnd)));
   const std::vector<std::string> names = Names(steps);
-  ASSERT_EQ(names.size(), size_t(1 + kAddressCount + 1));
+  ASSERT_EQ(names.size(), size_t(1 + kAddressCount + 2));
   EXPECT_EQ(names[size_t(kAddressCount)], "Ortstext 999");
+  EXPECT_EQ(names[size_t(kAddressCount) + 1], "Ortstext ohne Adresse");
   EXPECT_EQ(names.back(), "Ortstexte Download beendet");
 }
 

@@ -4,17 +4,15 @@
 #include <string_view>
 
 #include "monitor/traffic_record.h"
-#include "platform/clock.h"
 #include "platform/serial_port.h"
 
 namespace vu1 {
 
 // The serial port with every byte written recorded in a traffic record: a decorator that hands
-// every call on to the real port. The record and the clock must outlive it.
+// every call on to the real port. The record must outlive it.
 class MonitoredPort : public SerialPort {
  public:
-  MonitoredPort(SerialPort& port, TrafficRecord& record, const Clock& clock)
-      : port_(port), record_(record), clock_(clock) {}
+  MonitoredPort(SerialPort& port, TrafficRecord& record) : port_(port), record_(record) {}
 
   Status selectPort(int n) override { return port_.selectPort(n); }
   int selectedPort() const override { return port_.selectedPort(); }
@@ -24,7 +22,7 @@ class MonitoredPort : public SerialPort {
   // Records the bytes only when the port took them.
   Status write(std::string_view bytes) override {
     Status s = port_.write(bytes);
-    if (s.ok()) record_.record(Direction::kSent, bytes, clock_.monotonicMs());
+    if (s.ok()) record_.record(Direction::kSent, bytes);
     return s;
   }
   void discardInput() override { port_.discardInput(); }
@@ -34,7 +32,6 @@ class MonitoredPort : public SerialPort {
  private:
   SerialPort& port_;
   TrafficRecord& record_;
-  const Clock& clock_;
 };
 
 }  // namespace vu1

@@ -14,6 +14,13 @@ constexpr const char* kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "E
 
 constexpr size_t kHexWidth = kTrafficLineBytes * 3 - 1;
 
+// The hex of at most a line's bytes, padded to a full line's width.
+std::string PaddedHex(std::string_view bytes) {
+  std::string hex = HexText(bytes);
+  hex.resize(std::max(hex.size(), kHexWidth), ' ');
+  return hex;
+}
+
 }  // namespace
 
 std::string ByteText(unsigned char byte) {
@@ -50,6 +57,7 @@ std::string BytesText(std::string_view bytes) {
 std::string HexText(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
+  hex.reserve(bytes.size() * 3);
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (!hex.empty()) hex += ' ';
@@ -59,36 +67,62 @@ std::string HexText(std::string_view bytes) {
   return hex;
 }
 
-std::string TimeText(const TrafficEntry& entry, int64_t originMs) {
-  return std::to_string(entry.ms - originMs) + " ms";
+std::string TimeOfDayText(int32_t dayMs) {
+  const int32_t ms = dayMs < 0 ? 0 : dayMs;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", int(ms / 3'600'000 % 24),
+                int(ms / 60'000 % 60), int(ms / 1000 % 60), int(ms % 1000));
+  return buf;
 }
 
-std::string NamesText(const TrafficRecord& record, const TrafficEntry& entry) {
-  std::string names;
-  if (entry.nameCount == 0) return names;
-  for (const FrameName name : record.namesOf(entry)) {
-    if (!names.empty()) names += ", ";
-    names += FrameText(name);
+std::string ByteCountText(size_t count) {
+  return std::to_string(count) + (count == 1 ? " Byte" : " Bytes");
+}
+
+std::string RowMeaning(const TrafficRow& row) {
+  switch (row.state) {
+    case RowState::kComplete:
+      return FrameText(row.name);
+    case RowState::kOpen:
+      return FrameKindText(row.name.frame) + " (unvollst\344ndig)";
+    case RowState::kCut:
+      return FrameKindText(row.name.frame) + " (Teil)";
+    case RowState::kBroken:
+      return FrameKindText(row.name.frame) + " (abgebrochen)";
+    case RowState::kStray:
+      break;
   }
-  return names;
+  return "unbekannt";
+}
+
+std::string HexDump(std::string_view bytes) {
+  std::string out;
+  for (size_t at = 0; at < bytes.size(); at += kTrafficLineBytes) {
+    const std::string_view piece = bytes.substr(at, kTrafficLineBytes);
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%04X  ", unsigned(at));
+    out += offset + PaddedHex(piece) + "  " + BytesText(piece) + "\n";
+  }
+  return out;
+}
+
+std::string FormatRow(const TrafficRow& row, std::string_view bytes) {
+  std::string out = TimeOfDayText(row.dayMs) + "  " + DirectionText(row.dir) + "  " +
+                    ByteCountText(bytes.size()) + "  " + RowMeaning(row) + "\n";
+  const std::string dump = HexDump(bytes);
+  for (size_t at = 0; at < dump.size();) {
+    const size_t end = dump.find('\n', at) + 1;
+    out += "  " + dump.substr(at, end - at);
+    at = end;
+  }
+  return out;
 }
 
 std::string FormatPiece(int64_t ms, int64_t originMs, Direction dir, std::string_view bytes) {
   char head[48];
   std::snprintf(head, sizeof head, "%9lld ms  %s  ", static_cast<long long>(ms - originMs),
                 DirectionText(dir));
-  std::string hex = HexText(bytes);
-  hex.resize(std::max(hex.size(), kHexWidth), ' ');
-  return head + hex + "  " + BytesText(bytes);
-}
-
-std::string FormatEntry(const TrafficRecord& record, const TrafficEntry& entry) {
-  std::string line = FormatPiece(entry.ms, record.originMs(), entry.dir, entry.bytes());
-  const std::string names = NamesText(record, entry);
-  if (names.empty()) return line;
-  const size_t textStart = line.size() - BytesText(entry.bytes()).size();
-  line.resize(std::max(line.size(), textStart + kTrafficLineBytes), ' ');
-  return line + "  " + names;
+  return head + PaddedHex(bytes) + "  " + BytesText(bytes);
 }
 
 std::string DroppedNote(uint64_t count) {
@@ -98,7 +132,7 @@ std::string DroppedNote(uint64_t count) {
 std::string FormatHistory(const TrafficRecord& record) {
   std::string out;
   if (record.droppedBytes() > 0) out += DroppedNote(record.droppedBytes()) + "\n";
-  for (const TrafficEntry& e : record.entries()) out += FormatEntry(record, e) + "\n";
+  for (const TrafficRow& row : record.rows()) out += FormatRow(row, record.bytesOf(row));
   return out;
 }
 

@@ -32,6 +32,11 @@ std::string Clock::timeText(const DateTime& t) const {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
+int32_t Clock::localMsOfDay() const {
+  const DateTime t = now();
+  return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000;
+}
+
 DateTime SystemClock::now() const { return LocalDateTime(std::time(nullptr)); }
 
 DateTime LocalDateTime(std::time_t raw) {
@@ -55,6 +60,14 @@ DateTime LocalDateTime(std::time_t raw) {
 int64_t SystemClock::monotonicMs() const {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int32_t SystemClock::localMsOfDay() const {
+  using namespace std::chrono;
+  const milliseconds since = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+  const seconds whole = floor<seconds>(since);
+  const DateTime t = LocalDateTime(std::time_t(whole.count()));
+  return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + int32_t((since - whole).count());
 }
 
 }  // namespace vu1

@@ -26,6 +26,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual DateTime now() const = 0;
   virtual int64_t monotonicMs() const = 0;
+  // The local time of day in milliseconds since midnight, 0 to 86 399 999. This default has the
+  // whole seconds of now().
+  virtual int32_t localMsOfDay() const;
   // The platform's short date text ("dd.mm.yyyy" unless the platform says otherwise).
   virtual std::string shortDateText(const DateTime& t) const;
   // The platform's time text with hours, minutes and seconds ("hh:mm:ss" by default).
@@ -40,6 +43,7 @@ class SystemClock : public Clock {
  public:
   DateTime now() const override;
   int64_t monotonicMs() const override;
+  int32_t localMsOfDay() const override;
 };
 
 }  // namespace vu1

@@ -166,13 +166,12 @@ bool Run(const QString& outDir, const QString& prefix) {
   if (!WaitFor([&] { return done(Job::kConnect); })) return Fail("the unit did not connect");
   window.widgets().cmdUploadOrtstexte->click();  // "Download (VU1 -> PC)"
   if (!WaitFor([&] { return done(Job::kTextsDownload); })) return Fail("no text download");
-  window.widgets().cmdDownloadTestBook->click();
-  if (!WaitFor([&] { return done(Job::kTestBook); })) return Fail("no test-book entry");
 
   const QString base = QDir(outDir).filePath(prefix + QStringLiteral("-"));
 
-  // The monitor with a short exchange whose frames it names: a connect request, the light on and
-  // off.
+  // The monitor with an exchange whose frames it names, one row each: a connect request and its
+  // answer, a test-book download (the entry of 999 addresses arrives in many reads), the light on
+  // and off; the entry selected, so that the detail pane shows its bytes.
   monitor.showAndRaise();
   monitor.findChild<QPushButton*>(QStringLiteral("cmdLoeschen"))->click();
   const auto next = [&tool](Job job) { return tool.jobs.latest(job).seq; };
@@ -180,12 +179,22 @@ bool Run(const QString& outDir, const QString& prefix) {
   window.widgets().cmdConnect->click();
   if (!WaitFor([&] { return next(Job::kConnect) > connects && done(Job::kConnect); }))
     return Fail("no answer to Connect");
+  window.widgets().cmdDownloadTestBook->click();
+  if (!WaitFor([&] { return done(Job::kTestBook); })) return Fail("no test-book entry");
   for (QPushButton* light : {window.widgets().cmdLichtOn, window.widgets().cmdLichtOff}) {
     const uint64_t before = next(Job::kServiceCommand);
     light->click();
     if (!WaitFor([&] { return next(Job::kServiceCommand) > before; })) return Fail("no light");
-    Settle();  // a pause between the two, so each has its own line
   }
+  monitor.catchUp();
+  QAbstractItemModel* rows = monitor.view()->model();
+  for (int row = 0; row < rows->rowCount(); ++row) {
+    const QModelIndex meaning = rows->index(row, vu1::gui::TrafficModel::kMeaning);
+    if (meaning.data().toString().startsWith(QStringLiteral("Pr\u00fcfbuch Eintrag:"))) {
+      monitor.view()->setCurrentIndex(meaning);
+    }
+  }
+  if (monitor.detailPane()->toPlainText().isEmpty()) return Fail("no test-book entry to show");
   if (!Save(monitor, base + QStringLiteral("monitor.png"))) return false;
   monitor.close();
   window.widgets().SSTab1->setCurrentIndex(0);

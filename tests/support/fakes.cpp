@@ -68,6 +68,11 @@ void FakeClock::setLocal(int year, int month, int day, int hour, int minute, int
   baseMs_ = ms_;
 }
 
+int32_t FakeClock::localMsOfDay() const {
+  constexpr int64_t kDayMs = 86'400'000;
+  return int32_t(((localBaseSeconds_ * 1000 + ms_ - baseMs_) % kDayMs + kDayMs) % kDayMs);
+}
+
 DateTime FakeClock::now() const {
   using namespace std::chrono;
   const int64_t secs = localBaseSeconds_ + (ms_ - baseMs_) / 1000;

@@ -74,6 +74,7 @@ class FakeClock : public Clock {
   FakeClock();
   DateTime now() const override;
   int64_t monotonicMs() const override { return ms_; }
+  int32_t localMsOfDay() const override;
   // Sets the local date and time (the monotonic count goes on from where it is).
   void setLocal(int year, int month, int day, int hour, int minute, int second);
   void setMs(int64_t ms) { ms_ = ms; }
