@@ -149,7 +149,7 @@ TEST_F(KeyboardTest, EveryButtonHasAnAccessKeyOfItsOwnAndReadsAsItsCaption) {
   PasswordDialog password(shell);
   OverviewWindow overview(shell, QString());
   LogbookWindow logbook(shell, "Anna");
-  TrafficRecord record(0, 1024, 16);
+  TrafficRecord record(clock);
   MonitorWindow monitor(record);
   InstallationDialog newInstallation(nullptr, 5);
   InstallationListDialog list({}, std::nullopt, nullptr);

@@ -188,7 +188,7 @@ TEST_F(WindowsAtOneAndAHalfTest, EveryWindowOpensWhollyOnTheScreen) {
   MainWindow window(shell);
   window.setSettingsFile(settings);
   window.places().setAreas({kLaptopAt1_5});
-  TrafficRecord record(0, 1024, 16);
+  TrafficRecord record(clock);
   MonitorWindow monitor(record);
   ExtPcWindow form3(shell);
   window.places().manage(monitor, window);
