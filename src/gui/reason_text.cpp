@@ -276,9 +276,9 @@ QString Fill(const QString& german, const QStringList& parts) {
   QString text;
   text.reserve(german.size() + 64);
   for (qsizetype i = 0; i < german.size(); ++i) {
-    const QChar c = german[i];
-    if (c == QLatin1Char('%') && i + 1 < german.size() && german[i + 1].isDigit()) {
-      const qsizetype n = german[i + 1].digitValue();
+    const QChar c = german.at(i);
+    if (c == QLatin1Char('%') && i + 1 < german.size() && german.at(i + 1).isDigit()) {
+      const qsizetype n = german.at(i + 1).digitValue();
       if (n >= 1 && n <= parts.size()) {
         text += parts[n - 1];
         ++i;
