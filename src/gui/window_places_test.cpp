@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -16,6 +17,7 @@
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
+#include "host/qt_compat.h"
 #include "monitor/traffic_record.h"
 #include "sim/sim_unit.h"
 #include "support/tool_fixture.h"
@@ -177,6 +179,10 @@ class WindowsAtOneAndAHalfTest : public vu1::test::ToolFixture {
 };
 
 TEST_F(WindowsAtOneAndAHalfTest, EveryWindowOpensWhollyOnTheScreen) {
+  // The windows' least sizes come from their captions' widths.
+  if (compat::FontFamilies<QFontDatabase>().isEmpty()) {
+    GTEST_SKIP() << "no fonts to measure the captions with (Qt's offscreen platform on Windows)";
+  }
   ASSERT_TRUE(dir.isValid());
   const QString settings = dir.filePath(QStringLiteral("vu1tool.ini"));
   {
