@@ -20,6 +20,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/main_window.h"
 #include "gui/report_pdf.h"
+#include "gui/unit_exchange_test_support.h"
 #include "installation/logbook.h"
 #include "sim/sim_unit.h"
 #include "support/tool_fixture.h"
@@ -42,16 +43,7 @@ class OverviewWindowTest : public vu1::test::ToolFixture {
     });
   }
 
-  // Carries the bytes between the tool and the simulated unit until both are quiet.
-  void exchange() {
-    for (;;) {
-      const std::string toUnit = port.takeWritten();
-      if (!toUnit.empty()) unit.receive(toUnit);
-      const std::string toTool = unit.takeOutput();
-      if (toUnit.empty() && toTool.empty()) return;
-      if (!toTool.empty()) shell.deliver([toTool](Tool& t) { ReceiveChunk(t, toTool); });
-    }
-  }
+  void exchange() { test::ExchangeWithUnit(port, unit, shell); }
   // Downloads the newest entry of the unit's test book: 999 addresses, 6 faults.
   void downloadEntry() {
     QTest::mouseClick(window.widgets().cmdDownloadTestBook, Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include "gui/main_window.h"
 #include "gui/monitor_window.h"
 #include "gui/overview_window.h"
+#include "gui/unit_exchange_test_support.h"
 #include "host/qt_compat.h"
 #include "monitor/traffic_record.h"
 #include "sim/sim_unit.h"
@@ -162,16 +163,7 @@ TEST_F(WindowPlacesShowTest, WithoutASettingsFileNothingIsRemembered) {
 // panel; a run at scale 1 left the windows of their own where that screen has no room for them.
 class WindowsAtOneAndAHalfTest : public vu1::test::ToolFixture {
  protected:
-  // Carries the bytes between the tool and the simulated unit until both are quiet.
-  void exchange() {
-    for (;;) {
-      const std::string toUnit = port.takeWritten();
-      if (!toUnit.empty()) unit.receive(toUnit);
-      const std::string toTool = unit.takeOutput();
-      if (toUnit.empty() && toTool.empty()) return;
-      if (!toTool.empty()) shell.deliver([toTool](Tool& t) { ReceiveChunk(t, toTool); });
-    }
-  }
+  void exchange() { test::ExchangeWithUnit(port, unit, shell); }
 
   host::Shell shell{tool, nullptr};
   sim::SimUnit unit{sim::SimOptions{}, [](std::string_view) {}};
